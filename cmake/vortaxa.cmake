@@ -1,0 +1,30 @@
+# Shared compile settings and the one helper that adds a test.
+
+function(vortaxa_target_defaults target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion
+    -Wno-sign-conversion -ffp-contract=off)
+  if(VORTAXA_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+  if(WIN32)
+    # C99 printf: "%lg" must print two exponent digits as on every other platform.
+    target_compile_definitions(${target} PUBLIC __USE_MINGW_ANSI_STDIO=1 UNICODE _UNICODE
+      WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
+  endif()
+  if(VORTAXA_SANITIZE STREQUAL "thread")
+    target_compile_options(${target} PUBLIC -fsanitize=thread -g -O1)
+    target_link_options(${target} PUBLIC -fsanitize=thread)
+  elseif(VORTAXA_SANITIZE STREQUAL "address")
+    target_compile_options(${target} PUBLIC -fsanitize=address,undefined -fno-sanitize-recover=all
+      -fno-omit-frame-pointer -g -O1)
+    target_link_options(${target} PUBLIC -fsanitize=address,undefined)
+  endif()
+endfunction()
+
+# Windows programs link the runtime statically so that they run under Wine
+# without the mingw DLLs beside them.
+function(vortaxa_static_windows target)
+  if(WIN32)
+    target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++)
+  endif()
+endfunction()

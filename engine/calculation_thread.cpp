@@ -1,0 +1,109 @@
+// The calculation thread of a Fractal: start, stop, suspend, resume, finish.
+#include <system_error>
+
+#include "engine/fractal.h"
+#include "engine/thread_priority.h"
+#include "files/slideshow.h"
+
+void Fractal::StartCalculation() {
+  if (loading || running.load()) return;
+  JoinFinishedThread();
+
+  PrepareCalculation();
+  ClearSurface();
+
+  running = true;
+  finished = false;
+  iterations.store(0);
+  suspended = false;
+  points.store(0);
+
+  Clock& clock = CurrentClock();
+  startTick = clock.TickCount();
+  endTick = 0;
+  startTime = clock.Now();
+  endTime = startTime;
+
+  hasThread = true;
+  try {
+    worker = std::thread([this] {
+      LowerCurrentThreadPriority();
+      CalculationThreadMain(this);
+    });
+  } catch (const std::system_error&) {
+    // No thread: end at once, so that nothing waits for a thread that never ran.
+    hasThread = false;
+    running = false;
+    endTick = clock.TickCount();
+    endTime = clock.Now();
+    finished = true;
+  }
+}
+
+int Fractal::CalculationThreadMain(Fractal* fractal) {
+  const int result = fractal->Calculate();
+  if (fractal->running.load() && fractal->alarm.load()) {
+    fractal->hostServices.Beep();
+    CurrentClock().Sleep(1000);
+    fractal->hostServices.Beep();
+  }
+  fractal->FinishCalculation();
+  return result;
+}
+
+void Fractal::FinishCalculation() {
+  hasThread = false;
+  running = false;
+  Clock& clock = CurrentClock();
+  endTick = clock.TickCount();
+  endTime = clock.Now();
+  finished.store(true, std::memory_order_release);  // the thread touches the object no more
+}
+
+void Fractal::StopCalculation() {
+  StopSlideshow(*this);
+  SaveParameters();
+  settings.WriteDword(L"Alarm", alarm ? 1u : 0u);
+  settings.WriteDword(L"AnimZoom", animZoom ? 1u : 0u);
+  settings.WriteDword(L"SlideshowDelay", static_cast<std::uint32_t>(slideshowDelay));
+  if (!running.load()) {
+    JoinFinishedThread();
+    return;
+  }
+  ResumeCalculation();
+  running = false;
+  // Joining is the wait for finished: it returns once the thread has ended.
+  JoinFinishedThread();
+}
+
+void Fractal::SuspendCalculation() {
+  if (suspended.load() || !hasThread.load()) return;
+  std::lock_guard<std::mutex> lock(suspendMutex);
+  suspended = true;
+}
+
+void Fractal::ResumeCalculation() {
+  if (!suspended.load() || !hasThread.load()) return;
+  {
+    std::lock_guard<std::mutex> lock(suspendMutex);
+    suspended = false;
+  }
+  resumeSignal.notify_all();
+}
+
+void Fractal::WaitWhileSuspended() {
+  std::unique_lock<std::mutex> lock(suspendMutex);
+  resumeSignal.wait(lock, [this] { return !suspended.load(); });
+}
+
+void Fractal::JoinFinishedThread() {
+  if (worker.joinable()) worker.join();
+}
+
+void Fractal::EndCalculationThread() {
+  if (running.load()) {
+    ResumeCalculation();
+    running = false;
+  }
+  JoinFinishedThread();
+}

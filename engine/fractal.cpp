@@ -1,0 +1,106 @@
+#include "engine/fractal.h"
+
+#include "engine/random.h"
+#include "files/slideshow.h"
+
+Fractal::Fractal(WindowSurface& window, HostServices& host)
+    : windowSurface(window), hostServices(host) {
+  clientRect = PixelRect{0, 0, windowSurface.Width(), windowSurface.Height()};
+  width = clientRect.right;
+  height = clientRect.bottom;
+  view.SetPixelSize(width, height);
+  view.CenterOnOrigin();
+  fileView.SetPixelSize(width, height);
+  fileView.CenterOnOrigin();
+
+  std::uint32_t value = 0;
+  if (settings.ReadDword(L"Alarm", &value)) alarm = value != 0;
+  if (settings.ReadDword(L"AnimZoom", &value)) animZoom = value != 0;
+  if (settings.ReadDword(L"AnimZoomSleep", &value)) animZoomSleep = static_cast<int>(value);
+  if (settings.ReadDword(L"SlideshowDelay", &value) && static_cast<std::int32_t>(value) > 0) {
+    slideshowDelay = static_cast<int>(value);
+  }
+
+  imagePath = L"My Documents\\Vortaxa";
+  maxFileNumber = kMaxFileNumber;
+  settings.ReadString(L"ImagePath", &imagePath, kPathCapacity * 2);
+
+  const LocalTime now = CurrentClock().Now();
+  SeedRandom(static_cast<std::uint32_t>(now.minute * 10000 + now.second * 1000 + now.milliseconds));
+
+  picture = Picture(width, height);
+  animationPicture = Picture(width, height);
+  RebuildColorTable();
+}
+
+Fractal::~Fractal() {
+  StopCalculation();
+  EndCalculationThread();
+}
+
+bool Fractal::LoadParameters() { return true; }
+bool Fractal::SaveParameters() { return true; }
+void Fractal::SetDefaultParameters() {}
+void Fractal::PrepareCalculation() {}
+void Fractal::SetDefaultView() {}
+
+void Fractal::ClearSurface() {
+  {
+    std::lock_guard<std::mutex> lock(drawingLock);
+    picture.FillWhite();
+  }
+  CopyToWindow(clientRect);
+}
+
+void Fractal::PlotPixel(int x, int y, Colorref color) {
+  std::lock_guard<std::mutex> lock(drawingLock);
+  windowSurface.SetPixel(x, y, color);
+  picture.SetPixel(x, y, color);
+}
+
+void Fractal::FillRectangle(const PixelRect& rect, Colorref color) {
+  std::lock_guard<std::mutex> lock(drawingLock);
+  windowSurface.FillRect(rect, color);
+  picture.FillRect(rect, color);
+}
+
+void Fractal::CopyToWindow(const PixelRect& rect) {
+  std::lock_guard<std::mutex> lock(drawingLock);
+  ShowOnWindowLocked(rect);
+}
+
+void Fractal::ShowOnWindowLocked(const PixelRect& rect) {
+  windowSurface.ShowPicture(picture, rect.left, rect.top, rect.right - rect.left + 1,
+                     rect.bottom - rect.top + 1);
+}
+
+void Fractal::PushZoomHistory() {
+  if (historyCount < historyCapacity) {
+    history[historyCount] = view;
+    ++historyCount;
+  }
+}
+
+void Fractal::PopZoomHistory() {
+  if (historyCount > 0) {
+    --historyCount;
+    view = history[historyCount];
+  }
+}
+
+void Fractal::RebuildColorTable() {
+  Colorref builtIn[kBuiltInColorCount];
+  BuildBuiltInColors(builtIn);
+  settings.ReadString(L"Palette", &palettePath, kPathCapacity * 2);
+  const int count = palette.LoadFile(palettePath, kPaletteFileMaxColors);
+  if (count == 0) palette.SetColors(builtIn, kBuiltInColorCount);
+}
+
+void Fractal::ZoomAtCenter(double factor) { ZoomAtPoint(view.centerX, view.centerY, factor); }
+
+void Fractal::ZoomAtPoint(double x, double y, double factor) {
+  StopCalculation();
+  PushZoomHistory();
+  view.ZoomAbout(x, y, factor);
+  StartCalculation();
+}

@@ -1,0 +1,168 @@
+#pragma once
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/clock.h"
+#include "engine/colors.h"
+#include "engine/geometry.h"
+#include "engine/host_services.h"
+#include "engine/palette.h"
+#include "engine/picture.h"
+#include "engine/view_window.h"
+#include "engine/window_surface.h"
+#include "settings/settings_key.h"
+
+// The abstract root of the nine fractal types: drawing surface, calculation
+// thread and statistics, view, zoom history, colours, options and the
+// bookkeeping of picture files.
+//
+// Threads: every operation runs on the user-interface thread except
+// Calculate, which runs on the calculation thread. Drawing goes through
+// PlotPixel, FillRectangle and CopyToWindow, each atomic under drawingLock.
+class Fractal {
+ public:
+  static constexpr int kHistoryCapacity = 16;
+  static constexpr int kTypeNameCapacity = 80;
+  static constexpr int kFileParametersLimit = 255;  // bytes
+  static constexpr int kPathCapacity = 260;         // characters
+  static constexpr int kMaxFileNumber = 999;
+
+  // window is the surface the object draws on for its whole life; host gives
+  // it timers, navigation-bar text and the alarm sound. Neither is owned.
+  Fractal(WindowSurface& window, HostServices& host);
+  Fractal(const Fractal&) = delete;
+  Fractal& operator=(const Fractal&) = delete;
+
+  // The virtual operations, in slot order.
+  virtual ~Fractal();                                                         // 0
+  virtual bool LoadParameters();                                              // 1
+  virtual bool SaveParameters();                                              // 2
+  virtual void SetDefaultParameters();                                        // 3
+  virtual int Calculate() = 0;                                                // 4
+  virtual void StartCalculation();                                            // 5
+  virtual void StopCalculation();                                             // 6
+  virtual void SuspendCalculation();                                          // 7
+  virtual void ResumeCalculation();                                           // 8
+  virtual void PrepareCalculation();                                          // 9
+  virtual void ClearSurface();                                                // 10
+  virtual void SetDefaultView();                                              // 11
+  virtual void ZoomPrevious();                                                // 12 zoom/
+  virtual void ZoomAtCenter(double factor);                                   // 13
+  virtual void ZoomAtPoint(double x, double y, double factor);                // 14
+  virtual void ZoomByFactor(double factor);                                   // 15 zoom/
+  virtual void ZoomToRect(double x1, double y1, double x2, double y2, bool zoomIn);  // 16 zoom/
+  virtual int SaveToFile(const std::wstring& path);                           // 17 files/
+  virtual int LoadFromFile(const std::wstring& path, bool animate);           // 18 files/
+
+  // Drawing primitives: each draws on the window and the off-screen picture.
+  void PlotPixel(int x, int y, Colorref color);
+  void FillRectangle(const PixelRect& rect, Colorref color);  // right, bottom excluded
+  void CopyToWindow(const PixelRect& rect);                   // right, bottom included
+
+  void PushZoomHistory();
+  void PopZoomHistory();
+  void RebuildColorTable();
+
+  // zoom/: the animation between a pixel rectangle and the whole surface, and
+  // the three-line selection outline.
+  void AnimateZoom(const PixelRect& rect, bool zoomIn, bool prepared);
+  void DrawSelectionRect(PixelPoint a, PixelPoint b, bool draw);
+
+  // The calculation thread's procedure and its last step.
+  static int CalculationThreadMain(Fractal* fractal);
+  void FinishCalculation();
+
+  // The stop test of Calculate, made before every unit of work: waits while
+  // the calculation is suspended, then tells whether it is to go on.
+  bool KeepRunning() {
+    if (suspended.load(std::memory_order_relaxed)) WaitWhileSuspended();
+    return running.load(std::memory_order_relaxed);
+  }
+  // Statistics of Calculate: single writer, so plain load and store suffice.
+  void AddStatistics(std::uint32_t pointCount, std::uint32_t iterationCount) {
+    points.store(points.load(std::memory_order_relaxed) + pointCount, std::memory_order_relaxed);
+    iterations.store(iterations.load(std::memory_order_relaxed) + iterationCount,
+                     std::memory_order_relaxed);
+  }
+
+  // Whether a calculation thread exists (the platform's thread handle is not none).
+  bool HasThread() const { return hasThread.load(); }
+  std::mutex& DrawingLock() { return drawingLock; }
+  WindowSurface& Window() { return windowSurface; }
+  HostServices& Host() { return hostServices; }
+
+  // ---- Fields, in the order of the object's description ----
+  SettingsKey settings;
+  ViewWindow view;
+  WindowSurface& windowSurface;  // the window's surface, not owned
+  HostServices& hostServices;
+  Picture picture;  // the off-screen picture
+  std::wstring typeName = L"Unknown";
+  int typeNameCapacity = kTypeNameCapacity;
+  PixelRect clientRect;
+  int width = 0;
+  int height = 0;
+  Palette palette;
+  std::atomic<std::uint32_t> points{0};
+  std::atomic<std::uint32_t> iterations{0};
+  std::atomic<bool> running{false};
+  std::atomic<bool> finished{false};
+  std::atomic<bool> suspended{false};
+  bool loading = false;
+  std::atomic<bool> randomColor{true};
+  std::atomic<bool> alarm{false};
+  bool animZoom = true;
+  int animZoomSleep = 30;
+  int slideshowDelay = 2000;
+  ViewWindow history[kHistoryCapacity];
+  int historyCapacity = kHistoryCapacity;
+  int historyCount = 0;
+  std::uint32_t startTick = 0;
+  std::atomic<std::uint32_t> endTick{0};
+  LocalTime startTime;
+  LocalTime endTime;  // written by the thread before finished; read it once finished is set
+  int typeId = 0;
+  int fileTypeId = 0;
+  std::wstring fileParameters;
+  int fileParametersLimit = kFileParametersLimit;
+  Picture animationPicture;  // scratch of the zoom animation and the file transition
+
+  // Slideshow state (files/slideshow).
+  unsigned slideshowTimer = 0;
+  std::wstring slideshowPattern;
+  std::wstring slideshowFolder;
+  std::optional<std::vector<std::wstring>> slideshowFiles;  // none when no slideshow runs
+  int slideshowCount = 0;
+  int slideshowNext = 0;
+  std::optional<Picture> savedPicture;
+
+  int maxFileNumber = kMaxFileNumber;
+  std::wstring imagePath;
+  std::wstring palettePath;
+  ViewWindow fileView;
+
+ protected:
+  // For the families' destructors: ends a calculation that the owner failed to
+  // stop, before the derived part that Calculate uses is destroyed.
+  void EndCalculationThread();
+
+ private:
+  void WaitWhileSuspended();
+  void JoinFinishedThread();
+  void ShowOnWindowLocked(const PixelRect& rect);
+
+  std::mutex drawingLock;
+  std::atomic<bool> hasThread{false};
+  std::thread worker;
+  std::mutex suspendMutex;
+  std::condition_variable resumeSignal;
+};
+
+// Size of a picture row in a 24-bit bitmap: 3 bytes a pixel, padded to 4.
+constexpr int BitmapRowBytes(int width) { return 4 * ((3 * width + 3) / 4); }

@@ -1,0 +1,5 @@
+#pragma once
+
+// Lowers the calling thread's priority one step below normal, so that the
+// user interface is served first.
+void LowerCurrentThreadPriority();

@@ -1,0 +1,12 @@
+#pragma once
+#include <string>
+
+class Fractal;
+
+// The slideshow over a folder of picture files, run inside a Fractal, and the
+// numbered file name proposed for saving.
+bool ProposeFileName(Fractal& fractal, wchar_t* buffer, int capacity);
+int StartSlideshow(Fractal& fractal, const std::wstring& path, unsigned timerId, bool onlyThisType);
+int ShowNextSlide(Fractal& fractal);
+bool StopSlideshow(Fractal& fractal);
+int CompareFileNames(const std::wstring& a, const std::wstring& b);

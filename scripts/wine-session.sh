@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Starts Xvfb, a window manager and a fresh WINEPREFIX for a run of Windows
+# tests; prints the environment to source. Stop it with wine-session.sh stop DIR.
+#   eval "$(scripts/wine-session.sh start)"   ...   scripts/wine-session.sh stop "$VORTAXA_WINE_SESSION"
+set -u
+
+start_session() {
+  local dir display
+  dir=$(mktemp -d /tmp/vortaxa-wine.XXXXXX)
+  # Find a free display number.
+  for display in $(seq 90 140); do
+    if [ ! -e "/tmp/.X11-unix/X$display" ] && [ ! -e "/tmp/.X$display-lock" ]; then break; fi
+  done
+  Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >"$dir/xvfb.log" 2>&1 &
+  echo $! >"$dir/xvfb.pid"
+  for _ in $(seq 1 100); do
+    [ -e "/tmp/.X11-unix/X$display" ] && break
+    sleep 0.1
+  done
+  DISPLAY=":$display" fvwm -f /dev/null >"$dir/fvwm.log" 2>&1 &
+  echo $! >"$dir/fvwm.pid"
+  export DISPLAY=":$display" WINEPREFIX="$dir/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  timeout 300 wineboot -i >"$dir/wineboot.log" 2>&1
+  timeout 120 wineserver -w || wineserver -k
+  echo "export DISPLAY=$DISPLAY WINEPREFIX=$WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' VORTAXA_WINE_SESSION=$dir"
+}
+
+stop_session() {
+  local dir=$1
+  [ -d "$dir" ] || return 0
+  WINEPREFIX="$dir/prefix" wineserver -k >/dev/null 2>&1
+  for name in fvwm xvfb; do
+    [ -f "$dir/$name.pid" ] && kill "$(cat "$dir/$name.pid")" >/dev/null 2>&1
+  done
+  rm -rf "$dir"
+}
+
+case "${1:-}" in
+  start) start_session ;;
+  stop) stop_session "${2:-}" ;;
+  *) echo "usage: $0 start | stop DIR" >&2; exit 2 ;;
+esac
