@@ -93,3 +93,10 @@ int MemorySettingsStore::OpenKeyCount() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return static_cast<int>(open_.size());
 }
+
+void MemorySettingsStore::Clear() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  keys_.clear();
+  open_.clear();
+  writable_ = true;
+}

@@ -26,6 +26,8 @@ class MemorySettingsStore : public SettingsStore {
   const Value* Find(const std::wstring& path, const std::wstring& name) const;
   bool KeyExists(const std::wstring& path) const;
   int OpenKeyCount() const;
+  // Forgets every key and value.
+  void Clear();
   // Fails every later create and set, as a read-only registry would.
   void SetWritable(bool writable) { writable_ = writable; }
 
