@@ -1,0 +1,217 @@
+#include "files/bitmap_decoder.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/file_io.h"
+
+namespace {
+
+constexpr std::uint32_t kBiRgb = 0;
+constexpr std::uint32_t kBiBitfields = 3;
+constexpr std::size_t kFileHeaderBytes = 14;
+
+std::uint32_t U16(const unsigned char* p) {
+  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8);
+}
+std::uint32_t U32(const unsigned char* p) {
+  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+std::int32_t I32(const unsigned char* p) { return static_cast<std::int32_t>(U32(p)); }
+
+// One colour channel of a 16- or 32-bit pixel, scaled to 8 bits.
+struct Channel {
+  std::uint32_t mask = 0;
+  int shift = 0;
+  int bits = 0;
+
+  // False for an empty mask or one with gaps: neither describes a colour.
+  bool Set(std::uint32_t m) {
+    if (m == 0) return false;
+    mask = m;
+    shift = 0;
+    while (((m >> shift) & 1u) == 0) ++shift;
+    const std::uint32_t run = m >> shift;
+    if ((run & (run + 1)) != 0) return false;
+    bits = 0;
+    while (bits < 32 && ((run >> bits) & 1u) != 0) ++bits;
+    return true;
+  }
+
+  unsigned Extract(std::uint32_t pixel) const {
+    const std::uint32_t value = (pixel & mask) >> shift;
+    if (bits >= 8) return static_cast<unsigned>(value >> (bits - 8));
+    const std::uint32_t top = (1u << bits) - 1u;
+    return static_cast<unsigned>((value * 255u + top / 2u) / top);
+  }
+};
+
+struct Layout {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  bool topDown = false;
+  unsigned bitsPerPixel = 0;
+  std::uint64_t stride = 0;  // bytes of one stored row, padded to 4
+  std::size_t pixelOffset = 0;
+  std::vector<Colorref> palette;
+  Channel red;
+  Channel green;
+  Channel blue;
+};
+
+bool ReadLayout(const unsigned char* data, std::size_t size, Layout* layout) {
+  if (data == nullptr || size < kFileHeaderBytes + 4) return false;
+  if (data[0] != 'B' || data[1] != 'M') return false;
+  const std::uint32_t pixelOffset = U32(data + 10);
+  const std::uint32_t headerSize = U32(data + 14);
+  if (headerSize != 40 && headerSize != 108 && headerSize != 124) return false;
+  const std::size_t headerEnd = kFileHeaderBytes + headerSize;
+  if (size < headerEnd) return false;
+
+  const std::int32_t width = I32(data + 18);
+  const std::int32_t height = I32(data + 22);
+  const std::uint32_t planes = U16(data + 26);
+  const std::uint32_t bits = U16(data + 28);
+  const std::uint32_t compression = U32(data + 30);
+  const std::uint32_t colorsUsed = U32(data + 46);
+
+  if (planes != 1) return false;
+  if (width <= 0 || width > kMaxBitmapSide) return false;
+  // INT32_MIN has no positive counterpart; it is far beyond the limit anyway.
+  if (height == 0 || height < -kMaxBitmapSide || height > kMaxBitmapSide) return false;
+  layout->width = static_cast<std::uint32_t>(width);
+  layout->topDown = height < 0;
+  layout->height = static_cast<std::uint32_t>(height < 0 ? -height : height);
+  if (static_cast<long long>(layout->width) * layout->height > kMaxBitmapPixels) return false;
+
+  switch (bits) {
+    case 1: case 4: case 8: case 16: case 24: case 32: break;
+    default: return false;
+  }
+  layout->bitsPerPixel = bits;
+  if (compression == kBiBitfields) {
+    if (bits != 16 && bits != 32) return false;
+    // A 40-byte header is followed by the three masks; the larger headers hold them.
+    const std::size_t masksAt = kFileHeaderBytes + 40;
+    if (size < masksAt + 12) return false;
+    if (!layout->red.Set(U32(data + masksAt)) || !layout->green.Set(U32(data + masksAt + 4)) ||
+        !layout->blue.Set(U32(data + masksAt + 8))) {
+      return false;
+    }
+    if (bits == 16 && ((layout->red.mask | layout->green.mask | layout->blue.mask) >> 16) != 0) {
+      return false;
+    }
+  } else if (compression == kBiRgb) {
+    if (bits == 16) {
+      layout->red.Set(0x7C00);
+      layout->green.Set(0x03E0);
+      layout->blue.Set(0x001F);
+    } else if (bits == 32) {
+      layout->red.Set(0x00FF0000);
+      layout->green.Set(0x0000FF00);
+      layout->blue.Set(0x000000FF);
+    }
+  } else {
+    return false;
+  }
+
+  if (bits <= 8) {
+    const std::uint32_t maxColors = 1u << bits;
+    const std::uint32_t count = colorsUsed == 0 ? maxColors : colorsUsed;
+    if (count > maxColors) return false;
+    if (size - headerEnd < static_cast<std::size_t>(count) * 4) return false;
+    layout->palette.resize(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+      const unsigned char* entry = data + headerEnd + 4 * static_cast<std::size_t>(i);
+      layout->palette[i] = MakeRgb(entry[2], entry[1], entry[0]);
+    }
+  }
+
+  if (pixelOffset < headerEnd || pixelOffset >= size) return false;
+  layout->pixelOffset = pixelOffset;
+  const std::uint64_t rowBits = static_cast<std::uint64_t>(layout->width) * bits;
+  layout->stride = (rowBits + 31) / 32 * 4;
+  // Every row must be present; only the last row's padding may be missing.
+  const std::uint64_t needed =
+      layout->stride * (layout->height - 1) + (rowBits + 7) / 8;
+  return needed <= size - pixelOffset;
+}
+
+Colorref PaletteColor(const Layout& layout, std::uint32_t index) {
+  // An index past a short table shows black, as a missing table entry would.
+  return index < layout.palette.size() ? layout.palette[index] : kBlack;
+}
+
+void DecodeRow(const Layout& layout, const unsigned char* row, Colorref* out) {
+  const std::uint32_t w = layout.width;
+  switch (layout.bitsPerPixel) {
+    case 1:
+      for (std::uint32_t x = 0; x < w; ++x) {
+        out[x] = PaletteColor(layout, (row[x / 8] >> (7 - x % 8)) & 1u);
+      }
+      break;
+    case 4:
+      for (std::uint32_t x = 0; x < w; ++x) {
+        const unsigned byte = row[x / 2];
+        out[x] = PaletteColor(layout, (x % 2 == 0) ? (byte >> 4) : (byte & 0x0Fu));
+      }
+      break;
+    case 8:
+      for (std::uint32_t x = 0; x < w; ++x) out[x] = PaletteColor(layout, row[x]);
+      break;
+    case 16:
+      for (std::uint32_t x = 0; x < w; ++x) {
+        const std::uint32_t pixel = U16(row + 2 * static_cast<std::size_t>(x));
+        out[x] = MakeRgb(layout.red.Extract(pixel), layout.green.Extract(pixel),
+                         layout.blue.Extract(pixel));
+      }
+      break;
+    case 24:
+      for (std::uint32_t x = 0; x < w; ++x) {
+        const unsigned char* p = row + 3 * static_cast<std::size_t>(x);
+        out[x] = MakeRgb(p[2], p[1], p[0]);
+      }
+      break;
+    default:  // 32
+      for (std::uint32_t x = 0; x < w; ++x) {
+        const std::uint32_t pixel = U32(row + 4 * static_cast<std::size_t>(x));
+        out[x] = MakeRgb(layout.red.Extract(pixel), layout.green.Extract(pixel),
+                         layout.blue.Extract(pixel));
+      }
+      break;
+  }
+}
+
+}  // namespace
+
+bool DecodeBitmap(const unsigned char* data, std::size_t size, Picture* out) {
+  if (out == nullptr) return false;
+  Layout layout;
+  if (!ReadLayout(data, size, &layout)) return false;
+
+  Picture picture(static_cast<int>(layout.width), static_cast<int>(layout.height));
+  std::vector<Colorref>& pixels = picture.MutablePixels();
+  for (std::uint32_t y = 0; y < layout.height; ++y) {
+    const std::uint32_t stored = layout.topDown ? y : layout.height - 1 - y;
+    const unsigned char* row = data + layout.pixelOffset + layout.stride * stored;
+    DecodeRow(layout, row, &pixels[static_cast<std::size_t>(y) * layout.width]);
+  }
+  *out = std::move(picture);
+  return true;
+}
+
+bool LoadBitmapFile(const std::wstring& path, Picture* out) {
+  UniqueFile file = OpenFile(path, "rb");
+  if (!file) return false;
+  std::vector<unsigned char> bytes;
+  unsigned char chunk[65536];
+  for (;;) {
+    const std::size_t got = std::fread(chunk, 1, sizeof chunk, file.get());
+    if (got == 0) break;
+    if (bytes.size() + got > kMaxBitmapFileBytes) return false;
+    bytes.insert(bytes.end(), chunk, chunk + got);
+  }
+  if (std::ferror(file.get())) return false;
+  return DecodeBitmap(bytes.data(), bytes.size(), out);
+}

@@ -1,0 +1,264 @@
+#include "files/picture_file.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "engine/fractal.h"
+#include "engine/file_io.h"
+#include "files/bitmap_decoder.h"
+#include "files/bitmap_encoder.h"
+
+namespace {
+
+constexpr std::uint32_t kParameterReadBytes = 255;
+
+bool IsSeparator(wchar_t c) {
+#ifdef _WIN32
+  return c == L'\\';
+#else
+  // Native paths use '/', so it separates folders here as well.
+  return c == L'\\' || c == L'/';
+#endif
+}
+
+std::size_t LastSeparator(const std::wstring& path) {
+  for (std::size_t i = path.size(); i > 0; --i) {
+    if (IsSeparator(path[i - 1])) return i - 1;
+  }
+  return std::wstring::npos;
+}
+
+class FileSource {
+ public:
+  explicit FileSource(std::FILE* file) : file_(file) {}
+  bool Seek(long long offset) {
+    if (offset < 0 || offset > LONG_MAX) return false;
+    return std::fseek(file_, static_cast<long>(offset), SEEK_SET) == 0;
+  }
+  std::size_t Read(unsigned char* buffer, std::size_t count) {
+    return std::fread(buffer, 1, count, file_);
+  }
+
+ private:
+  std::FILE* file_;
+};
+
+// Seeking past the end succeeds and reading there gives nothing, as with a file.
+class MemorySource {
+ public:
+  MemorySource(const unsigned char* data, std::size_t size) : data_(data), size_(size) {}
+  bool Seek(long long offset) {
+    if (offset < 0) return false;
+    position_ = static_cast<unsigned long long>(offset);
+    return true;
+  }
+  std::size_t Read(unsigned char* buffer, std::size_t count) {
+    if (data_ == nullptr || position_ >= size_) return 0;
+    const std::size_t available = size_ - static_cast<std::size_t>(position_);
+    const std::size_t n = count < available ? count : available;
+    for (std::size_t i = 0; i < n; ++i) buffer[i] = data_[position_ + i];
+    position_ += n;
+    return n;
+  }
+
+ private:
+  const unsigned char* data_;
+  std::size_t size_;
+  unsigned long long position_ = 0;
+};
+
+template <typename Source>
+void ReadTrailer(Source& source, long long offset, int* typeNumber, std::wstring* text,
+                 int capacityBytes) {
+  if (!source.Seek(offset)) return;
+  unsigned char number[4];
+  if (source.Read(number, 4) == 4 && typeNumber != nullptr) {
+    *typeNumber = static_cast<int>(static_cast<std::uint32_t>(number[0]) |
+                                   (static_cast<std::uint32_t>(number[1]) << 8) |
+                                   (static_cast<std::uint32_t>(number[2]) << 16) |
+                                   (static_cast<std::uint32_t>(number[3]) << 24));
+  }
+  std::vector<unsigned char> bytes(capacityBytes > 0 ? static_cast<std::size_t>(capacityBytes) : 0);
+  const std::size_t got = bytes.empty() ? 0 : source.Read(bytes.data(), bytes.size());
+  if (text == nullptr) return;
+  // An odd last byte is half a character and is dropped by the terminator.
+  text->clear();
+  for (std::size_t i = 0; i + 1 < got; i += 2) {
+    const wchar_t unit = static_cast<wchar_t>(bytes[i] | (bytes[i + 1] << 8));
+    if (unit == L'\0') break;
+    text->push_back(unit);
+  }
+}
+
+void AppendUtf16(const std::wstring& text, std::vector<unsigned char>* out) {
+  // One 16-bit unit per character, as the settings store keeps it.
+  for (wchar_t c : text) {
+    const auto unit = static_cast<std::uint32_t>(c) & 0xFFFFu;
+    out->push_back(static_cast<unsigned char>(unit & 0xFFu));
+    out->push_back(static_cast<unsigned char>(unit >> 8));
+  }
+  out->push_back(0);
+  out->push_back(0);
+}
+
+// A name beside the target that no file has yet.
+std::wstring TemporaryPathFor(const std::wstring& path) {
+  const std::size_t cut = LastSeparator(path);
+  const std::wstring folder = cut == std::wstring::npos ? std::wstring() : path.substr(0, cut + 1);
+  for (int n = 0; n < 1000; ++n) {
+    std::wstring candidate = folder + L"~vortaxa-save-" + std::to_wstring(n) + L".tmp";
+    if (!FileExists(candidate)) return candidate;
+  }
+  return std::wstring();
+}
+
+bool WriteAll(std::FILE* file, const std::vector<unsigned char>& bytes) {
+  return bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+}
+
+bool ScanViewCorners(const std::wstring& text, double corners[4]) {
+  std::string narrow;
+  narrow.reserve(text.size());
+  for (wchar_t c : text) {
+    narrow.push_back(static_cast<std::uint32_t>(c) < 0x80 ? static_cast<char>(c) : '?');
+  }
+  return std::sscanf(narrow.c_str(), "%lf,%lf,%lf,%lf", &corners[0], &corners[1], &corners[2],
+                     &corners[3]) == 4;
+}
+
+}  // namespace
+
+long long TrailerOffset(int width, int height) {
+  if (width < 0 || height < 0) return -1;
+  const long long rowBytes = 4 * ((3 * static_cast<long long>(width) + 3) / 4);
+  return kBitmapHeaderBytes + static_cast<long long>(height) * rowBytes;
+}
+
+int ReadFileTrailer(const std::wstring& path, int width, int height, int* typeNumber,
+                    std::wstring* text, int capacityBytes) {
+  UniqueFile file = OpenFile(path, "rb");
+  if (!file) return 3;
+  FileSource source(file.get());
+  ReadTrailer(source, TrailerOffset(width, height), typeNumber, text, capacityBytes);
+  return 1;
+}
+
+int ReadFileTrailerFromMemory(const unsigned char* data, std::size_t size, int width, int height,
+                              int* typeNumber, std::wstring* text, int capacityBytes) {
+  MemorySource source(data, size);
+  ReadTrailer(source, TrailerOffset(width, height), typeNumber, text, capacityBytes);
+  return 1;
+}
+
+bool ViewLiesInside(const ViewWindow& part, const ViewWindow& whole) {
+  return part.xmin >= whole.xmin && part.ymin >= whole.ymin && part.xmax <= whole.xmax &&
+         part.ymax <= whole.ymax;
+}
+
+bool ViewRectWithin(const ViewWindow& part, const ViewWindow& whole, PixelRect* rect) {
+  const double kx = whole.pixelsPerUnitX;
+  const double ky = whole.pixelsPerUnitY;
+  const double lastRow = static_cast<double>(whole.lastRow);
+  PixelRect r;
+  if (!TruncateToInt((part.xmin - whole.xmin) * kx, &r.left) ||
+      !TruncateToInt(lastRow - (part.ymax - whole.ymin) * ky, &r.top) ||
+      !TruncateToInt((part.xmax - whole.xmin) * kx, &r.right) ||
+      !TruncateToInt(lastRow - (part.ymin - whole.ymin) * ky, &r.bottom)) {
+    return false;
+  }
+  *rect = r;
+  return true;
+}
+
+std::wstring PictureFolderOf(const std::wstring& path) {
+  std::wstring folder = path.substr(0, Fractal::kPathCapacity - 1);
+  const std::size_t cut = LastSeparator(folder);
+  if (cut != std::wstring::npos) folder.resize(cut);
+  return folder;
+}
+
+// A failed save never touches the target: everything goes to a temporary file
+// beside it, which replaces the target only once it is completely written.
+int Fractal::SaveToFile(const std::wstring& path) {
+  if (path.empty()) return 4;
+  const std::wstring temporary = TemporaryPathFor(path);
+  if (temporary.empty()) return 4;
+  UniqueFile file = OpenFile(temporary, "wb");
+  if (!file) return 4;
+
+  // The calculation may be drawing: take the picture as it is at this moment.
+  Picture snapshot;
+  {
+    std::lock_guard<std::mutex> lock(DrawingLock());
+    snapshot = picture;
+  }
+  bool ok = WriteAll(file.get(), EncodeBitmap24(snapshot, width, height));
+
+  std::vector<unsigned char> trailer;
+  const auto type = static_cast<std::uint32_t>(typeId);
+  for (int shift = 0; shift < 32; shift += 8) {
+    trailer.push_back(static_cast<unsigned char>((type >> shift) & 0xFFu));
+  }
+  SaveParameters();
+  std::wstring parameters;
+  if (settings.ReadString(typeName.c_str(), &parameters, kParameterReadBytes)) {
+    AppendUtf16(parameters, &trailer);
+  }
+  ok = ok && WriteAll(file.get(), trailer);
+  ok = ok && std::fflush(file.get()) == 0 && std::ferror(file.get()) == 0;
+  ok = (std::fclose(file.release()) == 0) && ok;
+  if (ok) ok = ReplaceFileWith(temporary, path);
+  if (!ok) {
+    const int reason = errno;  // what the caller reports, not the clean-up's
+    RemoveFile(temporary);
+    errno = reason;
+    return 4;
+  }
+
+  imagePath = PictureFolderOf(path);
+  settings.WriteString(L"ImagePath", imagePath.c_str());
+  return 1;
+}
+
+int Fractal::LoadFromFile(const std::wstring& path, bool animate) {
+  Picture filePicture;
+  if (!LoadBitmapFile(path, &filePicture)) return 5;
+  const int fileWidth = filePicture.Width();
+  const int fileHeight = filePicture.Height();
+
+  ReadFileTrailer(path, fileWidth, fileHeight, &fileTypeId, &fileParameters,
+                  fileParametersLimit);
+
+  const ViewWindow oldView = fileView;
+  double corners[4];
+  if (ScanViewCorners(fileParameters, corners)) {
+    fileView.SetCorners(corners[0], corners[1], corners[2], corners[3]);
+  }
+
+  const auto showOnPicture = [&] {
+    std::lock_guard<std::mutex> lock(DrawingLock());
+    picture.StretchFrom(filePicture, 0, 0, width, height, 0, 0, fileWidth, fileHeight);
+  };
+
+  PixelRect rect;
+  // Without the scratch picture the animation draws nothing; show the file directly.
+  if (!animate || !animationPicture.IsValid()) {
+    showOnPicture();
+  } else if (ViewLiesInside(fileView, oldView)) {
+    if (ViewRectWithin(fileView, oldView, &rect)) {
+      animationPicture.StretchFrom(filePicture, 0, 0, animationPicture.Width(),
+                                   animationPicture.Height(), 0, 0, fileWidth, fileHeight);
+      AnimateZoom(rect, true, true);
+    } else {
+      // A view too degenerate to place: show the picture without the transition.
+      showOnPicture();
+    }
+  } else {
+    if (ViewRectWithin(oldView, fileView, &rect)) AnimateZoom(rect, false, true);
+    showOnPicture();
+  }
+  return 1;
+}
