@@ -1,0 +1,63 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+#include "engine/colors.h"
+#include "engine/fractal.h"
+
+// The shared part of the orbit types: the three parameters, the current
+// point, the plotting loop and its colour sequence, and the stored parameter
+// text. A concrete type supplies Step and its defaults.
+class OrbitFractal : public Fractal {
+ public:
+  static constexpr std::int32_t kDefaultPointsPerColor = 5000;
+
+  OrbitFractal(WindowSurface& window, HostServices& host, double a, double b, double c);
+  // Ends a calculation still running before Step's object is gone.
+  ~OrbitFractal() override;
+
+  bool LoadParameters() override;      // 1
+  bool SaveParameters() override;      // 2
+  int Calculate() override;            // 4
+  void PrepareCalculation() override;  // 9
+
+  // New slots, 19 to 24.
+  virtual void SetParameters(double newA, double newB, double newC);
+  virtual double GetX() { return x; }
+  virtual double GetY() { return y; }
+  virtual void Step() = 0;
+  virtual int GetPointsPerColor() { return pointsPerColor.load(std::memory_order_relaxed); }
+  virtual void SetPointsPerColor(int n) { pointsPerColor.store(n, std::memory_order_relaxed); }
+
+  double a = 0;
+  double b = 0;
+  double c = 0;
+  double x = 0;
+  double nextX = 0;
+  double y = 0;
+  std::int32_t pointsInColor = 0;
+  std::int32_t colorIndex = 0;
+  Colorref currentColor = kBlack;
+  // The parameters dialog changes it while the calculation thread reads it.
+  std::atomic<std::int32_t> pointsPerColor{kDefaultPointsPerColor};
+
+  // For the command-line renderer, which needs a calculation that ends: 0 is
+  // the program's endless orbit; otherwise Calculate clears `running` and
+  // returns once `points` reaches this count, as if StopCalculation had been
+  // called (so no completion alarm sounds).
+  std::uint32_t pointLimit = 0;
+
+ protected:
+  // Stores the parameters without stopping or starting: for the overrides
+  // of SetParameters that do their own bracketing.
+  void StoreParameters(double newA, double newB, double newC) {
+    a = newA;
+    b = newB;
+    c = newC;
+  }
+  // Resets the colour sequence; PrepareCalculation also resets the point.
+  void ResetColors();
+
+ private:
+  void NextColor();
+};

@@ -1,0 +1,95 @@
+#pragma once
+#include "engine/fractal_type_id.h"
+#include "orbit/orbit_fractal.h"
+
+// What sets one orbit type apart besides its map: its number, name, default
+// parameters and default view.
+struct OrbitTypeDefaults {
+  FractalTypeId typeId;
+  int nameStringId;
+  double a, b, c;
+  // The default view: the origin centred at one unit a pixel, or two corners.
+  bool centredPixelView;
+  double x1, y1, x2, y2;
+};
+
+// The part the seven maps share: identity, SetDefaultParameters and
+// SetDefaultView, all driven by the type's defaults.
+class OrbitMapFractal : public OrbitFractal {
+ public:
+  void SetDefaultParameters() override;
+  void SetDefaultView() override;
+
+  const OrbitTypeDefaults& Defaults() const { return defaults_; }
+
+ protected:
+  OrbitMapFractal(WindowSurface& window, HostServices& host, double initialA, double initialB,
+                  double initialC, const OrbitTypeDefaults& defaults);
+
+ private:
+  const OrbitTypeDefaults& defaults_;
+};
+
+class HopalongFractal final : public OrbitMapFractal {
+ public:
+  HopalongFractal(WindowSurface& window, HostServices& host, double initialA, double initialB,
+                  double initialC);
+  void Step() override;
+};
+
+class QuadruptwoFractal final : public OrbitMapFractal {
+ public:
+  QuadruptwoFractal(WindowSurface& window, HostServices& host, double initialA, double initialB,
+                    double initialC);
+  void Step() override;
+};
+
+class ThreeplyFractal final : public OrbitMapFractal {
+ public:
+  ThreeplyFractal(WindowSurface& window, HostServices& host, double initialA, double initialB,
+                  double initialC);
+  void SetParameters(double newA, double newB, double newC) override;
+  void Step() override;
+
+  double cosB = 0;
+  double sinABC = 0;
+
+ private:
+  void UpdateDerived();
+};
+
+class ChipFractal final : public OrbitMapFractal {
+ public:
+  ChipFractal(WindowSurface& window, HostServices& host, double initialA, double initialB,
+              double initialC);
+  void Step() override;
+};
+
+// Takes only a: b and c are always 0.
+class MartinFractal final : public OrbitMapFractal {
+ public:
+  MartinFractal(WindowSurface& window, HostServices& host, double initialA, double initialB,
+                double initialC);
+  void SetParameters(double newA, double newB, double newC) override;
+  void Step() override;
+};
+
+// Takes a and b: c is always 0.
+class HenonFractal final : public OrbitMapFractal {
+ public:
+  HenonFractal(WindowSurface& window, HostServices& host, double initialA, double initialB,
+               double initialC);
+  void SetParameters(double newA, double newB, double newC) override;
+  void Step() override;
+};
+
+// a and b are the starting point, which survives a restart: after a zoom
+// the orbit goes on from where it was.
+class GingerbreadmanFractal final : public OrbitMapFractal {
+ public:
+  GingerbreadmanFractal(WindowSurface& window, HostServices& host, double initialA, double initialB,
+                        double initialC);
+  void SetParameters(double newA, double newB, double newC) override;
+  void PrepareCalculation() override;
+  void Step() override;
+};
