@@ -1,0 +1,73 @@
+#pragma once
+#include <cstdint>
+#include <limits>
+
+// The escape-time iteration z <- z^2 + c shared by Mandelbrot and Julia, in
+// double precision and in Q28 fixed point (value * 2^28 in a signed 64-bit
+// integer, 4.0 = 2^30). Both return the iteration count: 1 when the start
+// value already has |z|^2 >= 4, maxIterations when the point never escapes
+// or escapes only in the last allowed iteration.
+
+constexpr int kQ28FractionBits = 28;
+constexpr double kQ28One = 268435456.0;  // 2^28
+
+// Converts to Q28, truncating toward zero. Values whose magnitude is 2^35 or
+// more do not fit; they saturate to the largest or smallest 64-bit value, and
+// NaN becomes 0, so that the conversion is never undefined behaviour.
+inline std::int64_t ToQ28(double value) {
+  if (value != value) return 0;
+  const double scaled = value * kQ28One;  // exact: a power-of-two scale
+  constexpr double kLimit = 9223372036854775808.0;  // 2^63
+  if (scaled >= kLimit) return std::numeric_limits<std::int64_t>::max();
+  if (scaled <= -kLimit) return std::numeric_limits<std::int64_t>::min();
+  return static_cast<std::int64_t>(scaled);
+}
+
+inline int IterateDouble(double zr, double zi, double cr, double ci, int maxIterations) {
+  int i = 0;
+  while (i < maxIterations) {
+    const double zr2 = zr * zr;
+    const double zi2 = zi * zi;
+    ++i;
+    // The escape test is on the old value, so the new one is only formed when
+    // the loop goes on; the result is the same as forming it first.
+    if (zr2 + zi2 >= 4.0) return i;
+    zi = (zi * zr) * 2.0 + ci;
+    zr = zr2 - zi2 + cr;
+  }
+  return i;
+}
+
+namespace q28_detail {
+// Two's-complement wrap-around made defined: the arithmetic runs on unsigned
+// 64-bit values and the conversion back to signed is modular in C++20.
+inline std::int64_t Mul(std::int64_t a, std::int64_t b) {
+  return static_cast<std::int64_t>(static_cast<std::uint64_t>(a) * static_cast<std::uint64_t>(b));
+}
+inline std::int64_t Add(std::int64_t a, std::int64_t b) {
+  return static_cast<std::int64_t>(static_cast<std::uint64_t>(a) + static_cast<std::uint64_t>(b));
+}
+inline std::int64_t Sub(std::int64_t a, std::int64_t b) {
+  return static_cast<std::int64_t>(static_cast<std::uint64_t>(a) - static_cast<std::uint64_t>(b));
+}
+}  // namespace q28_detail
+
+// All four inputs already in Q28. >> on int64 is an arithmetic shift in C++20.
+inline int IterateQ28(std::int64_t zr, std::int64_t zi, std::int64_t cr, std::int64_t ci,
+                      int maxIterations) {
+  using q28_detail::Add;
+  using q28_detail::Mul;
+  using q28_detail::Sub;
+  constexpr std::uint64_t kFour = std::uint64_t{1} << 30;
+  int i = 0;
+  while (i < maxIterations) {
+    const std::int64_t zr2 = Mul(zr, zr) >> kQ28FractionBits;
+    const std::int64_t zi2 = Mul(zi, zi) >> kQ28FractionBits;
+    ++i;
+    // Read as unsigned, a wrapped (negative) sum escapes too.
+    if (static_cast<std::uint64_t>(zr2) + static_cast<std::uint64_t>(zi2) >= kFour) return i;
+    zi = Add(Mul(zr, zi) >> (kQ28FractionBits - 1), ci);
+    zr = Add(Sub(cr, zi2), zr2);
+  }
+  return i;
+}

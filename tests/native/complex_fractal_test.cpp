@@ -1,0 +1,571 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "complex/complex_fractal.h"
+#include "complex/julia_fractal.h"
+#include "complex/mandelbrot_fractal.h"
+#include "engine/fractal_type_id.h"
+#include "tests/support/fakes.h"
+
+namespace {
+
+constexpr Colorref kUnpainted = 0x00ABCDEF;
+
+// A window that logs what is drawn on it and can clear `running` after a
+// given number of pixels, as a stop request arriving mid-way would.
+class RecordingSurface : public MemorySurface {
+ public:
+  RecordingSurface(int width, int height) : MemorySurface(width, height) {
+    MutableShown().FillRect(PixelRect{0, 0, width, height}, kUnpainted);
+  }
+
+  void SetPixel(int x, int y, Colorref color) override {
+    MemorySurface::SetPixel(x, y, color);
+    ++pixels;
+    if (stopped) ++drawsAfterStop;
+    if (fractal != nullptr && pixels == stopAfter) {
+      fractal->running = false;
+      stopped = true;
+    }
+  }
+  void FillRect(const PixelRect& rect, Colorref color) override {
+    MemorySurface::FillRect(rect, color);
+    fills.push_back(rect);
+    if (stopped) ++drawsAfterStop;
+  }
+
+  int CountColor(Colorref color) const {
+    return static_cast<int>(std::count(Shown().Pixels().begin(), Shown().Pixels().end(), color));
+  }
+
+  Fractal* fractal = nullptr;
+  long stopAfter = -1;
+  long pixels = 0;
+  bool stopped = false;
+  int drawsAfterStop = 0;
+  std::vector<PixelRect> fills;
+};
+
+// A family member whose count is a function of the pixel, so that tests can
+// lay out exactly the counts they need. Its view maps column c to x = c and
+// row r to y = H - 2 - r.
+class ProbeFractal : public ComplexFractal {
+ public:
+  ProbeFractal(WindowSurface& window, HostServices& host) : ComplexFractal(window, host) {
+    view.SetCorners(0, 0, width, height);
+    loading = true;  // no thread: tests call Calculate themselves
+  }
+  ~ProbeFractal() override { EndCalculationThread(); }
+
+  int IteratePoint(double x, double y) override {
+    const int column = static_cast<int>(x);
+    const int row = height - 2 - static_cast<int>(y);
+    visits.emplace_back(column, row);
+    return count(column, row);
+  }
+
+  std::function<int(int, int)> count = [](int, int) { return 1; };
+  std::vector<std::pair<int, int>> visits;
+};
+
+void RunSynchronously(Fractal& fractal) {
+  fractal.running = true;
+  fractal.Calculate();
+  fractal.running = false;
+}
+
+std::wstring StoredText(const wchar_t* name) {
+  SettingsKey key;
+  std::wstring text;
+  if (!key.ReadString(name, &text, 1024)) return L"<missing>";
+  return text;
+}
+
+}  // namespace
+
+TEST(complex_fractal, constructor_defaults) {
+  TestEnvironment env;
+  MemorySurface surface(24, 20);
+  ProbeFractal fractal(surface, env.host);
+  EXPECT_EQ(fractal.typeName, L"Complex");
+  EXPECT_EQ(fractal.method.load(), kRelief);
+  EXPECT_EQ(fractal.reliefAmount.load(), 100);
+  EXPECT_EQ(fractal.maxIterations, 100);
+  EXPECT_TRUE(fractal.integerAlgorithm);
+  EXPECT_EQ(fractal.real0, 0.0);
+  EXPECT_EQ(fractal.imag0, 0.0);
+
+  MandelbrotFractal mandelbrot(surface, env.host);
+  JuliaFractal julia(surface, env.host);
+  EXPECT_EQ(mandelbrot.typeName, L"Mandelbrot");
+  EXPECT_EQ(julia.typeName, L"Julia");
+  EXPECT_EQ(mandelbrot.typeId, kMandelbrotId);
+  EXPECT_EQ(mandelbrot.fileTypeId, kMandelbrotId);
+  EXPECT_EQ(julia.typeId, kJuliaId);
+  EXPECT_EQ(julia.fileTypeId, kJuliaId);
+}
+
+TEST(complex_fractal, type_name_is_cut_to_its_capacity) {
+  TestEnvironment env;
+  MemorySurface surface(8, 8);
+  struct ShortName : MandelbrotFractal {
+    using MandelbrotFractal::MandelbrotFractal;
+    static std::wstring Load(int id, int capacity) { return LoadTypeName(id, capacity); }
+  };
+  EXPECT_EQ(ShortName::Load(505, 5), L"Mand");
+  EXPECT_EQ(ShortName::Load(505, 80), L"Mandelbrot");
+  EXPECT_EQ(ShortName::Load(-1, 80), L"");
+}
+
+// The stored text after the defaults, on the handheld's 240 x 268 surface.
+// The corners are the default corners widened in y (Mandelbrot) or in x
+// (Julia) about their centre to the surface's aspect ratio.
+TEST(complex_fractal, default_parameter_texts) {
+  struct Case {
+    int typeId;
+    const wchar_t* name;
+    const wchar_t* text;
+  } const cases[] = {
+      {kMandelbrotId, L"Mandelbrot", L"-2.100000,-1.715833,1.000000,1.745833,200,0,0,1,1,100"},
+      {kJuliaId, L"Julia", L"-2.228358,-2.600000,2.428358,2.600000,200,-0.7,0.3,1,1,100"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestEnvironment env;
+    MemorySurface surface(240, 268);
+    std::unique_ptr<ComplexFractal> fractal;
+    if (c.typeId == kMandelbrotId) {
+      fractal = std::make_unique<MandelbrotFractal>(surface, env.host);
+    } else {
+      fractal = std::make_unique<JuliaFractal>(surface, env.host);
+    }
+    fractal->loading = true;
+    fractal->reliefAmount = 3;
+    fractal->SetDefaultParameters();
+    fractal->SetDefaultView();
+    fractal->StopCalculation();  // every stop stores the text
+    EXPECT_EQ(StoredText(c.name), c.text);
+  }
+}
+
+TEST(complex_fractal, mandelbrot_and_julia_roles_of_the_pixel) {
+  TestEnvironment env;
+  MemorySurface surface(8, 8);
+  MandelbrotFractal mandelbrot(surface, env.host);
+  JuliaFractal julia(surface, env.host);
+  for (bool integer : {true, false}) {
+    SCOPED_TRACE(integer);
+    mandelbrot.maxIterations = 200;
+    mandelbrot.integerAlgorithm = integer;
+    EXPECT_EQ(mandelbrot.IteratePoint(0, 0), 200);
+    EXPECT_EQ(mandelbrot.IteratePoint(-2.1, 0), 2);
+    mandelbrot.real0 = 3.0;  // perturbed start value outside the circle
+    EXPECT_EQ(mandelbrot.IteratePoint(0, 0), 1);
+    mandelbrot.real0 = 0.0;
+
+    julia.maxIterations = 200;
+    julia.integerAlgorithm = integer;
+    julia.real0 = -2.1;  // c
+    EXPECT_EQ(julia.IteratePoint(0, 0), 2);
+    EXPECT_EQ(julia.IteratePoint(3, 0), 1);
+    julia.real0 = 0.0;
+    EXPECT_EQ(julia.IteratePoint(0.5, -0.5), 200);
+  }
+}
+
+TEST(complex_fractal, simple_visits_columns_top_down_and_counts) {
+  TestEnvironment env;
+  RecordingSurface surface(5, 4);
+  ProbeFractal fractal(surface, env.host);
+  fractal.method = kSimple;
+  fractal.count = [](int c, int r) { return 1 + c + 10 * r; };
+  RunSynchronously(fractal);
+
+  std::vector<std::pair<int, int>> expected;
+  for (int c = 0; c < 5; ++c) {
+    for (int r = 0; r < 4; ++r) expected.emplace_back(c, r);
+  }
+  EXPECT_EQ(fractal.visits, expected);
+  EXPECT_EQ(fractal.points.load(), 20u);
+  unsigned sum = 0;
+  for (const auto& [c, r] : expected) sum += 1u + static_cast<unsigned>(c + 10 * r);
+  EXPECT_EQ(fractal.iterations.load(), sum);
+  EXPECT_EQ(surface.Shown().Pixel(2, 3), fractal.palette.ColorAt(33));
+  EXPECT_EQ(fractal.picture.Pixel(2, 3), fractal.palette.ColorAt(33));
+  EXPECT_TRUE(surface.fills.empty());
+}
+
+TEST(complex_fractal, unknown_method_calculates_like_simple) {
+  TestEnvironment env;
+  RecordingSurface surface(3, 3);
+  ProbeFractal fractal(surface, env.host);
+  fractal.SetMethod(7);
+  EXPECT_EQ(fractal.method.load(), 7);
+  RunSynchronously(fractal);
+  ASSERT_EQ(fractal.visits.size(), 9u);
+  EXPECT_EQ(fractal.visits[1], std::make_pair(0, 1));
+}
+
+TEST(complex_fractal, relief_visits_diagonals_from_the_bottom_left) {
+  TestEnvironment env;
+  RecordingSurface surface(4, 3);
+  ProbeFractal fractal(surface, env.host);
+  fractal.method = kRelief;
+  RunSynchronously(fractal);
+
+  // Diagonal index c - r + H - 1, each diagonal from its upper-left end.
+  std::vector<std::pair<int, int>> expected;
+  for (int c = 0; c < 4; ++c) {
+    for (int r = 0; r < 3; ++r) expected.emplace_back(c, r);
+  }
+  std::stable_sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) {
+    return a.first - a.second < b.first - b.second;
+  });
+  EXPECT_EQ(fractal.visits, expected);
+  EXPECT_EQ(fractal.visits.front(), std::make_pair(0, 2));
+  EXPECT_EQ(fractal.visits.back(), std::make_pair(3, 0));
+}
+
+TEST(complex_fractal, relief_shades_against_the_upper_left_neighbour) {
+  TestEnvironment env;
+  RecordingSurface surface(4, 4);
+  ProbeFractal fractal(surface, env.host);
+  fractal.method = kRelief;
+  fractal.maxIterations = 100;
+  fractal.reliefAmount = 60;
+  // Main diagonal 5, 7, 7, 3; the one above it black then 9; the one below
+  // 4 then two blacks; everything else 2.
+  fractal.count = [](int c, int r) {
+    if (c == r) return c == 0 ? 5 : c == 3 ? 3 : 7;
+    if (c == 1 && r == 0) return 2;
+    if (c == 2 && r == 1) return 100;
+    if (c == 3 && r == 2) return 9;
+    if (c == 0 && r == 1) return 4;
+    if (c == 1 && r == 2) return 100;
+    if (c == 2 && r == 3) return 100;
+    return 2;
+  };
+  RunSynchronously(fractal);
+
+  const Palette& palette = fractal.palette;
+  const auto at = [&](int c, int r) { return surface.Shown().Pixel(c, r); };
+  EXPECT_EQ(at(0, 0), palette.ColorAt(5));               // first of its diagonal
+  EXPECT_EQ(at(1, 1), Lighten(palette.ColorAt(7), 60));  // more than its neighbour
+  EXPECT_EQ(at(2, 2), palette.ColorAt(7));               // equal
+  EXPECT_EQ(at(3, 3), Darken(palette.ColorAt(3), 60));   // fewer
+  EXPECT_EQ(at(2, 1), kBlack);                           // black is never shaded
+  EXPECT_EQ(at(3, 2), Darken(palette.ColorAt(9), 60));   // compared with 100
+  EXPECT_EQ(at(0, 1), palette.ColorAt(4));
+  EXPECT_EQ(at(1, 2), kBlack);
+  EXPECT_EQ(at(2, 3), kBlack);
+  EXPECT_EQ(at(0, 3), palette.ColorAt(2));  // single-pixel diagonals stay plain
+  EXPECT_EQ(at(3, 0), palette.ColorAt(2));
+  EXPECT_NE(Lighten(palette.ColorAt(7), 60), palette.ColorAt(7));
+  EXPECT_NE(Darken(palette.ColorAt(3), 60), palette.ColorAt(3));
+}
+
+TEST(complex_fractal, relief_amount_zero_draws_the_simple_picture) {
+  TestEnvironment env;
+  MemorySurface simpleSurface(40, 30);
+  MemorySurface reliefSurface(40, 30);
+  MandelbrotFractal simple(simpleSurface, env.host);
+  MandelbrotFractal relief(reliefSurface, env.host);
+  for (MandelbrotFractal* f : {&simple, &relief}) {
+    f->loading = true;
+    f->SetDefaultParameters();
+    f->SetDefaultView();
+  }
+  simple.SetMethod(kSimple);
+  relief.SetMethod(kRelief);
+  relief.reliefAmount = 0;
+  RunSynchronously(simple);
+  RunSynchronously(relief);
+  EXPECT_EQ(simpleSurface.Shown().Pixels(), reliefSurface.Shown().Pixels());
+
+  relief.reliefAmount = 100;
+  RunSynchronously(relief);
+  EXPECT_NE(simpleSurface.Shown().Pixels(), reliefSurface.Shown().Pixels());
+}
+
+TEST(complex_fractal, tesseral_fills_a_uniform_border_without_its_interior) {
+  TestEnvironment env;
+  RecordingSurface surface(8, 8);
+  ProbeFractal fractal(surface, env.host);
+  fractal.method = kTesseral;
+  fractal.maxIterations = 100;
+  // Every 4 x 4 quadrant has a border of count 5; the top-left interior holds
+  // detail the border does not show.
+  fractal.count = [](int c, int r) { return (c == 1 || c == 2) && (r == 1 || r == 2) ? 50 : 5; };
+  RunSynchronously(fractal);
+
+  EXPECT_EQ(fractal.points.load(), 4u * 12u);  // four borders of 12 pixels
+  EXPECT_EQ(fractal.iterations.load(), 4u * 12u * 5u);
+  for (const auto& visit : fractal.visits) {
+    EXPECT_FALSE((visit.first == 1 || visit.first == 2) && (visit.second == 1 || visit.second == 2));
+  }
+  ASSERT_EQ(surface.fills.size(), 4u);
+  EXPECT_EQ(surface.fills[0].left, 0);
+  EXPECT_EQ(surface.fills[0].top, 0);
+  EXPECT_EQ(surface.fills[0].right, 4);
+  EXPECT_EQ(surface.fills[0].bottom, 4);
+  EXPECT_EQ(surface.CountColor(fractal.palette.ColorAt(5)), 64);
+  EXPECT_EQ(fractal.picture.Pixel(1, 1), fractal.palette.ColorAt(5));
+}
+
+TEST(complex_fractal, tesseral_recurses_where_the_border_differs) {
+  TestEnvironment env;
+  RecordingSurface surface(8, 8);
+  ProbeFractal fractal(surface, env.host);
+  fractal.method = kTesseral;
+  fractal.maxIterations = 100;
+  // One border pixel of the top-right quadrant differs, as does its interior.
+  fractal.count = [](int c, int r) {
+    if (c == 5 && r == 0) return 7;
+    if (c == 6 && r == 2) return 9;
+    return 100;  // inside the set
+  };
+  RunSynchronously(fractal);
+
+  // Three black blocks, then the top-right border and its 2 x 2 interior.
+  EXPECT_EQ(fractal.points.load(), 4u * 12u + 4u);
+  ASSERT_EQ(surface.fills.size(), 3u);
+  EXPECT_EQ(surface.CountColor(kUnpainted), 0);
+  EXPECT_EQ(surface.Shown().Pixel(5, 0), fractal.palette.ColorAt(7));
+  EXPECT_EQ(surface.Shown().Pixel(6, 2), fractal.palette.ColorAt(9));
+  EXPECT_EQ(surface.CountColor(kBlack), 62);
+  // The top-right border starts at its corner and goes down the left edge.
+  EXPECT_EQ(fractal.visits[12], std::make_pair(4, 0));
+  EXPECT_EQ(fractal.visits[13], std::make_pair(4, 1));
+}
+
+TEST(complex_fractal, tesseral_covers_odd_sizes) {
+  TestEnvironment env;
+  for (const auto& [w, h] : {std::pair{1, 1}, std::pair{1, 9}, std::pair{9, 1}, std::pair{37, 23},
+                             std::pair{2, 3}}) {
+    SCOPED_TRACE(testing::Message() << w << "x" << h);
+    RecordingSurface surface(w, h);
+    MandelbrotFractal fractal(surface, env.host);
+    fractal.loading = true;
+    fractal.SetDefaultParameters();
+    fractal.SetDefaultView();
+    fractal.SetMethod(kTesseral);
+    RunSynchronously(fractal);
+    EXPECT_EQ(surface.CountColor(kUnpainted), 0);
+    EXPECT_GE(fractal.points.load(), std::min(w * h, 2 * (w + h) - 4 > 0 ? 2 * (w + h) - 4 : 1));
+  }
+}
+
+TEST(complex_fractal, one_iteration_draws_every_method_black) {
+  for (int method : {kSimple, kRelief, kTesseral}) {
+    SCOPED_TRACE(method);
+    TestEnvironment env;
+    RecordingSurface surface(30, 20);
+    MandelbrotFractal fractal(surface, env.host);
+    fractal.loading = true;
+    fractal.SetDefaultView();
+    fractal.SetComplexParameters(1, 0.0, 0.0, true);
+    fractal.SetMethod(method);
+    RunSynchronously(fractal);
+    EXPECT_EQ(surface.CountColor(kBlack), 600);
+    EXPECT_EQ(fractal.iterations.load(), fractal.points.load());
+  }
+}
+
+TEST(complex_fractal, stop_mid_way_keeps_what_is_drawn) {
+  for (int method : {kSimple, kRelief, kTesseral}) {
+    SCOPED_TRACE(method);
+    TestEnvironment env;
+    RecordingSurface surface(40, 30);
+    MandelbrotFractal fractal(surface, env.host);
+    fractal.loading = true;
+    fractal.SetDefaultParameters();
+    fractal.SetDefaultView();
+    fractal.SetMethod(method);
+    fractal.picture.FillRect(PixelRect{0, 0, 40, 30}, kUnpainted);
+    surface.fractal = &fractal;
+    surface.stopAfter = 137;
+    fractal.running = true;
+    EXPECT_EQ(fractal.Calculate(), 0);
+
+    EXPECT_TRUE(surface.stopped);
+    if (method == kTesseral) {
+      // The first pixel of a rectangle and the fill of a finished border are
+      // not preceded by a stop test: at most one of them may follow.
+      EXPECT_LE(surface.drawsAfterStop, 1);
+      EXPECT_LE(fractal.points.load(), 138u);
+    } else {
+      EXPECT_EQ(surface.drawsAfterStop, 0);
+      EXPECT_EQ(fractal.points.load(), 137u);
+    }
+    EXPECT_GT(surface.CountColor(kUnpainted), 40 * 30 - 200);
+    EXPECT_EQ(surface.Shown().Pixels(), fractal.picture.Pixels());
+  }
+}
+
+TEST(complex_fractal, max_iterations_below_one_is_ignored) {
+  TestEnvironment env;
+  MemorySurface surface(8, 8);
+  ProbeFractal fractal(surface, env.host);
+  fractal.SetMaxIterations(0);
+  EXPECT_EQ(fractal.maxIterations, 100);
+  fractal.SetMaxIterations(-5);
+  EXPECT_EQ(fractal.maxIterations, 100);
+  fractal.SetMaxIterations(1);
+  EXPECT_EQ(fractal.maxIterations, 1);
+  fractal.SetComplexParameters(0, 1.5, -2.5, false);
+  EXPECT_EQ(fractal.maxIterations, 1);
+  EXPECT_EQ(fractal.real0, 1.5);
+  EXPECT_EQ(fractal.imag0, -2.5);
+  EXPECT_FALSE(fractal.integerAlgorithm);
+}
+
+TEST(complex_fractal, load_parameters_applies_ten_fields) {
+  TestEnvironment env;
+  MemorySurface surface(240, 268);
+  MandelbrotFractal fractal(surface, env.host);
+  fractal.loading = true;
+  fractal.settings.WriteString(L"Mandelbrot", L"-2,-2,2,2,0,0.25,-0.5,0,2,300");
+  EXPECT_TRUE(fractal.LoadParameters());
+  EXPECT_EQ(fractal.view.xmin, -2.0);
+  EXPECT_EQ(fractal.view.xmax, 2.0);
+  EXPECT_EQ(fractal.view.ymin, -2.2333333333333334);  // widened to the aspect ratio
+  EXPECT_EQ(fractal.maxIterations, 100);              // 0 is ignored
+  EXPECT_EQ(fractal.real0, 0.25);
+  EXPECT_EQ(fractal.imag0, -0.5);
+  EXPECT_FALSE(fractal.integerAlgorithm);
+  EXPECT_EQ(fractal.method.load(), kTesseral);
+  EXPECT_EQ(fractal.reliefAmount.load(), 44);  // 300 modulo 256
+
+  fractal.settings.WriteString(L"Mandelbrot", L"-2,-2,2,2,50,0,0,7,-1,-1");
+  EXPECT_TRUE(fractal.LoadParameters());
+  EXPECT_TRUE(fractal.integerAlgorithm);
+  EXPECT_EQ(fractal.method.load(), -1);
+  EXPECT_EQ(fractal.reliefAmount.load(), 255);
+}
+
+TEST(complex_fractal, load_parameters_with_nine_fields_changes_nothing) {
+  TestEnvironment env;
+  MemorySurface surface(240, 268);
+  MandelbrotFractal fractal(surface, env.host);
+  fractal.loading = true;
+  const ViewWindow before = fractal.view;
+  const wchar_t* nine = L"-2,-2,2,2,300,0.25,-0.5,0,2";
+  fractal.settings.WriteString(L"Mandelbrot", nine);
+  EXPECT_TRUE(fractal.LoadParameters());
+  EXPECT_TRUE(fractal.view.Equals(before));
+  EXPECT_EQ(fractal.maxIterations, 100);
+  EXPECT_EQ(fractal.real0, 0.0);
+  EXPECT_EQ(fractal.method.load(), kRelief);
+  EXPECT_TRUE(fractal.integerAlgorithm);
+  EXPECT_EQ(StoredText(L"Mandelbrot"), nine);  // no stop, so nothing was rewritten
+}
+
+TEST(complex_fractal, load_parameters_fails_on_missing_or_too_long_text) {
+  TestEnvironment env;
+  MemorySurface surface(240, 268);
+  MandelbrotFractal fractal(surface, env.host);
+  fractal.loading = true;
+  EXPECT_FALSE(fractal.LoadParameters());
+
+  // 126 characters fit the 255 bytes with the terminator; 127 do not.
+  std::wstring text = L"-2,-2,2,2,300,0,0,1,0,100";
+  text.resize(126, L' ');
+  fractal.settings.WriteString(L"Mandelbrot", (text + L" ").c_str());
+  EXPECT_FALSE(fractal.LoadParameters());
+  EXPECT_EQ(fractal.maxIterations, 100);
+  fractal.settings.WriteString(L"Mandelbrot", text.c_str());
+  EXPECT_TRUE(fractal.LoadParameters());
+  EXPECT_EQ(fractal.maxIterations, 300);
+}
+
+TEST(complex_fractal, save_then_load_keeps_six_decimals_of_the_view) {
+  TestEnvironment env;
+  MemorySurface surface(240, 268);
+  MandelbrotFractal fractal(surface, env.host);
+  fractal.loading = true;
+  fractal.view.SetCorners(-0.7436438870, 0.1318259040, -0.7436438860, 0.1318259050);
+  fractal.SaveParameters();
+  EXPECT_TRUE(fractal.LoadParameters());
+  EXPECT_EQ(fractal.view.xmin, fractal.view.xmax);  // narrower than 1e-6: collapsed
+  EXPECT_EQ(fractal.view.xmin, -0.743644);
+}
+
+TEST(complex_fractal, set_default_parameters_keeps_the_method) {
+  TestEnvironment env;
+  MemorySurface surface(24, 20);
+  JuliaFractal fractal(surface, env.host);
+  fractal.loading = true;
+  fractal.SetMethod(kTesseral);
+  fractal.reliefAmount = 9;
+  fractal.SetComplexParameters(17, 1.0, 1.0, false);
+  fractal.SetDefaultParameters();
+  EXPECT_EQ(fractal.method.load(), kTesseral);
+  EXPECT_EQ(fractal.maxIterations, 200);
+  EXPECT_EQ(fractal.real0, -0.7);
+  EXPECT_EQ(fractal.imag0, 0.3);
+  EXPECT_TRUE(fractal.integerAlgorithm);
+  EXPECT_EQ(fractal.reliefAmount.load(), 100);
+}
+
+TEST(complex_fractal, set_default_view_can_be_undone) {
+  TestEnvironment env;
+  MemorySurface surface(240, 268);
+  MandelbrotFractal fractal(surface, env.host);
+  fractal.loading = true;
+  const ViewWindow before = fractal.view;
+  fractal.SetDefaultView();
+  EXPECT_EQ(fractal.historyCount, 1);
+  EXPECT_TRUE(fractal.history[0].Equals(before));
+  EXPECT_EQ(fractal.view.xmin, -2.1);
+  EXPECT_EQ(fractal.view.ymax, 1.7458333333333331);
+  fractal.PopZoomHistory();
+  EXPECT_TRUE(fractal.view.Equals(before));
+}
+
+TEST(complex_fractal, clear_surface_keeps_the_old_picture) {
+  TestEnvironment env;
+  RecordingSurface surface(6, 6);
+  ProbeFractal fractal(surface, env.host);
+  fractal.ClearSurface();
+  EXPECT_EQ(surface.CountColor(kUnpainted), 36);
+}
+
+TEST(complex_fractal, thread_draws_the_same_picture_as_a_direct_call) {
+  TestEnvironment env;
+  MemorySurface threaded(64, 48);
+  MemorySurface direct(64, 48);
+  MandelbrotFractal reference(direct, env.host);
+  reference.loading = true;
+  reference.SetDefaultParameters();
+  reference.SetDefaultView();
+  RunSynchronously(reference);
+
+  MandelbrotFractal fractal(threaded, env.host);
+  fractal.SetDefaultParameters();  // starts a calculation
+  fractal.SetDefaultView();        // stops it and starts the one we check
+  ASSERT_TRUE(WaitUntil([&] { return fractal.finished.load(); }));
+  EXPECT_FALSE(fractal.running.load());
+  EXPECT_EQ(fractal.points.load(), 64u * 48u);
+  EXPECT_EQ(fractal.iterations.load(), reference.iterations.load());
+  EXPECT_EQ(threaded.Shown().Pixels(), direct.Shown().Pixels());
+  EXPECT_EQ(fractal.picture.Pixels(), direct.Shown().Pixels());
+}
+
+TEST(complex_fractal, destroying_a_running_fractal_ends_its_thread_first) {
+  TestEnvironment env;
+  MemorySurface surface(400, 300);
+  auto fractal = std::make_unique<MandelbrotFractal>(surface, env.host);
+  fractal->SetDefaultView();
+  fractal->SetComplexParameters(1000000, 0.0, 0.0, false);
+  ASSERT_TRUE(fractal->running.load());
+  ASSERT_TRUE(WaitUntil([&] { return fractal->points.load() > 0; }));
+  fractal.reset();  // must neither hang nor touch the destroyed derived part
+  SUCCEED();
+}

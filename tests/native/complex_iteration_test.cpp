@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "complex/complex_fractal.h"
+#include "complex/complex_parameter_text.h"
+#include "complex/escape_time.h"
+
+namespace {
+
+constexpr std::int64_t kMax64 = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t kMin64 = std::numeric_limits<std::int64_t>::min();
+
+struct PointCase {
+  double zr, zi, cr, ci;
+  int maxIterations;
+  int doubleCount;
+  int q28Count;
+};
+
+// Expected counts come from a separate model of both arithmetics (Python
+// floats for double, unbounded integers reduced mod 2^64 for Q28).
+const PointCase kPoints[] = {
+    {0, 0, 0, 0, 200, 200, 200},           // inside: never escapes
+    {0, 0, -2.1, 0, 200, 2, 2},            // z = -2.1 after one step, |z|^2 = 4.41
+    {0, 0, -2.1, 0, 2, 2, 2},              // escape seen in the last allowed iteration
+    {2, 0, 0, 0, 200, 1, 1},               // |z|^2 = 4 exactly at the start
+    {3, 0, 0, 0, 200, 1, 1},
+    {0, 0, -1, 0, 200, 200, 200},          // period two
+    {0, 0, 1, 1, 200, 3, 3},
+    {0, 0, -0.75, 0.1, 200, 34, 34},
+    {1.9, 0.5, 0, 0, 200, 2, 2},
+    {0.5, 0.5, -0.7, 0.3, 200, 5, 5},
+    // Near the boundary the truncated squares of Q28 change the count.
+    {0, 0, -0.7454, 0.1130, 200, 200, 176},
+    {0, 0, -0.22073473796138376, 0.731313478890147, 200, 180, 179},
+    {0, 0, 0.40550767721359904, 0.22067899915254086, 200, 77, 78},
+    // Saturated to INT64_MAX, the start value squares to 1 (mod 2^64) >> 28 = 0
+    // and does not escape in Q28, while the double escapes at once.
+    {1e300, 0, 0, 0, 200, 1, 200},
+};
+
+}  // namespace
+
+TEST(complex_iteration, counts_in_double_and_q28) {
+  for (const PointCase& p : kPoints) {
+    SCOPED_TRACE(testing::Message() << p.zr << "," << p.zi << " c=" << p.cr << "," << p.ci
+                                    << " max=" << p.maxIterations);
+    EXPECT_EQ(IterateDouble(p.zr, p.zi, p.cr, p.ci, p.maxIterations), p.doubleCount);
+    EXPECT_EQ(IterateQ28(ToQ28(p.zr), ToQ28(p.zi), ToQ28(p.cr), ToQ28(p.ci), p.maxIterations),
+              p.q28Count);
+  }
+}
+
+TEST(complex_iteration, zero_limit_returns_zero_without_iterating) {
+  EXPECT_EQ(IterateDouble(5, 5, 0, 0, 0), 0);
+  EXPECT_EQ(IterateQ28(ToQ28(5.0), 0, 0, 0, 0), 0);
+}
+
+TEST(complex_iteration, q28_conversion_truncates_and_saturates) {
+  const double largestBelow2To35 = std::nextafter(34359738368.0, 0.0);
+  struct Case {
+    double value;
+    std::int64_t expected;
+  } const cases[] = {
+      {0.0, 0},
+      {1.0, std::int64_t{1} << 28},
+      {4.0, std::int64_t{1} << 30},
+      {-1.5, -402653184},
+      {3.0 / 536870912.0, 1},    // 1.5 units: toward zero
+      {-3.0 / 536870912.0, -1},  // -1.5 units: toward zero
+      {1.0 / 536870912.0, 0},
+      {largestBelow2To35, kMax64 - 1023},  // 2^63 - 2^10 still fits
+      {34359738368.0, kMax64},             // 2^35 saturates
+      {-34359738368.0, kMin64},            // -2^35 is exactly the smallest value
+      {-1e300, kMin64},
+      {std::numeric_limits<double>::infinity(), kMax64},
+      {-std::numeric_limits<double>::infinity(), kMin64},
+      {std::numeric_limits<double>::quiet_NaN(), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(ToQ28(c.value), c.expected);
+  }
+}
+
+TEST(complex_iteration, q28_products_wrap_without_undefined_behaviour) {
+  // Products of saturated values overflow 64 bits; the sanitizer build checks
+  // that this stays defined. Counts from the same separate model.
+  EXPECT_EQ(IterateQ28(kMin64, kMin64, kMax64, kMin64, 50), 4);
+  EXPECT_EQ(IterateQ28(kMin64, 0, 0, 0, 50), 50);  // INT64_MIN squared is 0 mod 2^64
+  EXPECT_EQ(IterateQ28(std::int64_t{1} << 62, std::int64_t{1} << 62, 0, 0, 50), 50);
+  // zr*zr wraps to a negative square: only the unsigned reading of the sum escapes.
+  const std::int64_t big = std::int64_t{3037000499};  // its square is just below 2^63
+  EXPECT_EQ(IterateQ28(big * 2, 0, 0, 0, 50), 1);
+}
+
+TEST(complex_iteration, julia_with_c_zero_is_the_unit_disc) {
+  EXPECT_EQ(IterateDouble(0.5, 0.5, 0, 0, 300), 300);
+  EXPECT_EQ(IterateDouble(0.99, 0, 0, 0, 300), 300);
+  EXPECT_EQ(IterateDouble(-0.7, 0.7, 0, 0, 300), 300);
+  const int justOutside = IterateDouble(1.01, 0, 0, 0, 300);
+  const int further = IterateDouble(1.5, 0, 0, 0, 300);
+  EXPECT_LT(justOutside, 300);
+  EXPECT_GT(justOutside, further);  // counts grow toward the edge
+}
+
+TEST(complex_shading, lighten_and_darken_cap_each_byte) {
+  struct Case {
+    Colorref color;
+    unsigned amount;
+    Colorref lighter;
+    Colorref darker;
+  } const cases[] = {
+      {MakeRgb(10, 100, 200), 100, MakeRgb(110, 200, 255), MakeRgb(0, 0, 100)},
+      {MakeRgb(0, 0, 252), 0, MakeRgb(0, 0, 252), MakeRgb(0, 0, 252)},
+      {MakeRgb(255, 255, 255), 255, MakeRgb(255, 255, 255), MakeRgb(0, 0, 0)},
+      {MakeRgb(155, 156, 154), 100, MakeRgb(255, 255, 254), MakeRgb(55, 56, 54)},
+      {0xFF000000u | MakeRgb(1, 2, 3), 1, MakeRgb(2, 3, 4), MakeRgb(0, 1, 2)},  // top byte dropped
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.color << " by " << std::dec << c.amount);
+    EXPECT_EQ(Lighten(c.color, c.amount), c.lighter);
+    EXPECT_EQ(Darken(c.color, c.amount), c.darker);
+  }
+}
+
+TEST(complex_parameter_text, formats_corners_fixed_and_parameters_short) {
+  ComplexParameters p;
+  p.xmin = -2.1;
+  p.ymin = -1.7158333333333333;
+  p.xmax = 1.0;
+  p.ymax = 0.0000004;
+  p.maxIterations = 200;
+  p.real0 = -0.7;
+  p.imag0 = 1e-7;
+  p.integerAlgorithm = 1;
+  p.method = 2;
+  p.reliefAmount = 100;
+  EXPECT_EQ(FormatComplexParameterText(p),
+            L"-2.100000,-1.715833,1.000000,0.000000,200,-0.7,1e-07,1,2,100");
+  p.xmax = 123456789.0;
+  p.real0 = 1234567.0;
+  EXPECT_EQ(FormatComplexParameterText(p),
+            L"-2.100000,-1.715833,123456789.000000,0.000000,200,1.23457e+06,1e-07,1,2,100");
+}
+
+TEST(complex_parameter_text, parses_the_ten_fields) {
+  ComplexParameters p;
+  ASSERT_TRUE(ParseComplexParameterText(L"-2.5,-1.25,1.5e0,2,350,0.125,-3e-2,0,2,300", &p));
+  EXPECT_EQ(p.xmin, -2.5);
+  EXPECT_EQ(p.ymin, -1.25);
+  EXPECT_EQ(p.xmax, 1.5);
+  EXPECT_EQ(p.ymax, 2.0);
+  EXPECT_EQ(p.maxIterations, 350);
+  EXPECT_EQ(p.real0, 0.125);
+  EXPECT_EQ(p.imag0, -0.03);
+  EXPECT_EQ(p.integerAlgorithm, 0);
+  EXPECT_EQ(p.method, 2);
+  EXPECT_EQ(p.reliefAmount, 300);  // reduced to 8 bits by the fractal, not here
+}
+
+TEST(complex_parameter_text, accepts_what_scanf_accepts_and_nothing_else) {
+  struct Case {
+    const wchar_t* text;
+    bool accepted;
+  } const cases[] = {
+      {L"1,2,3,4,5,6,7,8,9,10", true},
+      {L" 1,\t2, 3,\n4, 5, 6, 7, 8, 9, 10", true},     // conversions skip white space
+      {L"1,2,3,4,5,6,7,8,9,10 trailing text", true},  // as sscanf, the rest is ignored
+      {L"1,2,3,4,5,6,7,8,9,10,11", true},
+      {L"1,2,3,4,+5,6,7,-8,9,10", true},
+      {L"1,2,3,4,5,inf,nan,8,9,10", true},
+      {L"1,2,3,4,5,6,7,8,9", false},  // nine fields
+      {L"1,2,3,4,5,6,7,8,9,", false},
+      {L"", false},
+      {L"1 ,2,3,4,5,6,7,8,9,10", false},  // a literal comma does not skip spaces
+      {L"1;2;3;4;5;6;7;8;9;10", false},
+      {L"1,2,3,4,5.5,6,7,8,9,10", false},   // %d stops at '.', then no comma
+      {L"1,2,3,4,0x10,6,7,8,9,10", false},  // %d reads 0, then 'x'
+      {L"1,2,3,4,-,6,7,8,9,10", false},
+      {L"1,2,3,4,5,6,7,8,9,99999999999999999999", false},  // does not fit an int
+      {L"1,2,3,4,2147483648,6,7,8,9,10", false},
+      {L"1,2,3,4,-2147483648,6,7,8,9,10", true},
+      {L"1,2,3,4,5,6,7,8,9,\x0661", false},  // a non-ASCII digit
+      {L"1,2,3,\x00e9,5,6,7,8,9,10", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "text #" << (&c - cases));
+    ComplexParameters p;
+    p.method = -77;
+    EXPECT_EQ(ParseComplexParameterText(c.text, &p), c.accepted);
+    if (!c.accepted) {
+      EXPECT_EQ(p.method, -77);  // untouched on failure
+    }
+  }
+  std::wstring withNul = L"1,2,3,4,5,6,7,8,9,10";
+  withNul[3] = L'\0';
+  ComplexParameters p;
+  EXPECT_FALSE(ParseComplexParameterText(withNul, &p));
+}
+
+TEST(complex_parameter_text, round_trip_keeps_six_decimals_of_the_view) {
+  ComplexParameters p;
+  p.xmin = -0.7436438870371587;
+  p.ymin = 0.1318259042053120;
+  p.xmax = -0.74364388;  // less than 1e-6 wide
+  p.ymax = 0.13182591;
+  p.maxIterations = 2000;
+  p.real0 = 0.1234567;
+  p.imag0 = -2.5e-9;
+  p.integerAlgorithm = 0;
+  p.method = 1;
+  p.reliefAmount = 7;
+  ComplexParameters back;
+  ASSERT_TRUE(ParseComplexParameterText(FormatComplexParameterText(p), &back));
+  EXPECT_EQ(back.xmin, -0.743644);
+  EXPECT_EQ(back.xmax, -0.743644);  // the narrow view collapses
+  EXPECT_EQ(back.ymin, 0.131826);
+  EXPECT_EQ(back.real0, 0.123457);  // six significant digits
+  EXPECT_EQ(back.imag0, -2.5e-9);
+  EXPECT_EQ(back.maxIterations, 2000);
+  EXPECT_EQ(back.method, 1);
+  EXPECT_EQ(back.reliefAmount, 7);
+}
