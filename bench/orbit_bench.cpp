@@ -1,0 +1,53 @@
+// Orbit points per second: the whole loop (step, stop test, pixel mapping,
+// locked drawing, colour decisions) on a memory surface.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "engine/host_services.h"
+#include "engine/window_surface.h"
+#include "orbit/orbit_maps.h"
+
+namespace {
+
+constexpr std::uint32_t kPointsPerRun = 200000;
+
+template <typename T>
+void RunOrbitPoints(benchmark::State& state, double a, double b, double c) {
+  MemorySurface surface(240, 268);
+  NullHost host;
+  T fractal(surface, host, a, b, c);
+  fractal.loading = true;
+  fractal.SetDefaultView();
+  fractal.randomColor = state.range(0) != 0;
+  fractal.SetPointsPerColor(static_cast<int>(state.range(1)));
+  fractal.PrepareCalculation();
+  for (auto _ : state) {
+    fractal.points.store(0);
+    fractal.iterations.store(0);
+    fractal.pointLimit = kPointsPerRun;
+    fractal.running = true;
+    fractal.Calculate();
+    benchmark::DoNotOptimize(fractal.x);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kPointsPerRun);
+}
+
+void BM_Hopalong(benchmark::State& state) { RunOrbitPoints<HopalongFractal>(state, 10, 20, 30); }
+void BM_Chip(benchmark::State& state) { RunOrbitPoints<ChipFractal>(state, 10, 20, 30); }
+void BM_Martin(benchmark::State& state) {
+  RunOrbitPoints<MartinFractal>(state, 3.141592653589793, 0, 0);
+}
+void BM_Henon(benchmark::State& state) { RunOrbitPoints<HenonFractal>(state, 1.4, 0.3, 0); }
+void BM_Gingerbreadman(benchmark::State& state) {
+  RunOrbitPoints<GingerbreadmanFractal>(state, -0.1, 0, 0);
+}
+
+}  // namespace
+
+// Arguments: random colours, points per colour.
+BENCHMARK(BM_Hopalong)->Args({1, 5000})->Args({1, 0})->Args({0, 0});
+BENCHMARK(BM_Chip)->Args({1, 5000});
+BENCHMARK(BM_Martin)->Args({1, 5000});
+BENCHMARK(BM_Henon)->Args({1, 5000});
+BENCHMARK(BM_Gingerbreadman)->Args({1, 5000});
