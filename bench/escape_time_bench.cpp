@@ -1,0 +1,128 @@
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <utility>
+
+#include "complex/escape_time.h"
+#include "complex/mandelbrot_fractal.h"
+#include "settings/memory_settings_store.h"
+#include "settings/settings_store.h"
+
+namespace {
+
+// A point inside the set runs the whole limit: the figure is the cost of one
+// iteration.
+constexpr double kInsideR = -0.5;
+constexpr double kInsideI = 0.1;
+
+void BM_IterateDouble(benchmark::State& state) {
+  const int limit = static_cast<int>(state.range(0));
+  std::int64_t total = 0;
+  for (auto _ : state) {
+    double cr = kInsideR;
+    benchmark::DoNotOptimize(cr);
+    total += IterateDouble(0.0, 0.0, cr, kInsideI, limit);
+  }
+  state.counters["iterations/s"] =
+      benchmark::Counter(static_cast<double>(total), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_IterateDouble)->Arg(2000);
+
+void BM_IterateQ28(benchmark::State& state) {
+  const int limit = static_cast<int>(state.range(0));
+  std::int64_t total = 0;
+  for (auto _ : state) {
+    double cr = kInsideR;
+    benchmark::DoNotOptimize(cr);
+    total += IterateQ28(ToQ28(0.0), ToQ28(0.0), ToQ28(cr), ToQ28(kInsideI), limit);
+  }
+  state.counters["iterations/s"] =
+      benchmark::Counter(static_cast<double>(total), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_IterateQ28)->Arg(2000);
+
+class NoHost : public HostServices {
+ public:
+  unsigned SetTimer(unsigned id, unsigned) override { return id; }
+  void KillTimer(unsigned) override {}
+  void SetNavBarText(const wchar_t*) override {}
+  void Beep() override {}
+};
+
+// A whole default Mandelbrot picture, computed synchronously on the calling
+// thread: args are method, width, height, maxIterations, integer algorithm.
+void BM_Picture(benchmark::State& state) {
+  MemorySettingsStore store;
+  SetSettingsStoreForTesting(&store);
+  {
+    const int width = static_cast<int>(state.range(1));
+    const int height = static_cast<int>(state.range(2));
+    MemorySurface surface(width, height);
+    NoHost host;
+    MandelbrotFractal fractal(surface, host);
+    fractal.loading = true;
+    fractal.SetDefaultView();
+    fractal.SetComplexParameters(static_cast<int>(state.range(3)), 0.0, 0.0, state.range(4) != 0);
+    fractal.SetMethod(static_cast<int>(state.range(0)));
+    std::uint64_t iterations = 0;
+    std::uint64_t points = 0;
+    for (auto _ : state) {
+      fractal.points = 0;
+      fractal.iterations = 0;
+      fractal.running = true;
+      fractal.Calculate();
+      iterations += fractal.iterations.load();
+      points += fractal.points.load();
+    }
+    fractal.running = false;
+    state.counters["iterations/s"] =
+        benchmark::Counter(static_cast<double>(iterations), benchmark::Counter::kIsRate);
+    state.counters["ns/iteration"] = benchmark::Counter(
+        static_cast<double>(iterations), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns/pixel"] = benchmark::Counter(
+        static_cast<double>(points), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  }
+  SetSettingsStoreForTesting(nullptr);
+}
+
+// The drawing primitive alone, in the column order of Simple: lock, window
+// surface and off-screen picture.
+void BM_PlotPixel(benchmark::State& state) {
+  MemorySettingsStore store;
+  SetSettingsStoreForTesting(&store);
+  {
+    MemorySurface surface(1024, 768);
+    NoHost host;
+    MandelbrotFractal fractal(surface, host);
+    Colorref color = 1;
+    for (auto _ : state) {
+      for (int column = 0; column < 1024; ++column) {
+        for (int row = 0; row < 768; ++row) fractal.PlotPixel(column, row, color);
+      }
+      ++color;
+    }
+    state.counters["ns/pixel"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * 1024.0 * 768.0,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  }
+  SetSettingsStoreForTesting(nullptr);
+}
+BENCHMARK(BM_PlotPixel)->Unit(benchmark::kMillisecond);
+
+void PictureArgs(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"method", "w", "h", "max", "int"});
+  for (int method : {0, 1, 2}) {
+    for (auto [w, h] : {std::pair{240, 268}, std::pair{1024, 768}}) {
+      for (int limit : {200, 2000}) {
+        for (int integer : {1, 0}) b->Args({method, w, h, limit, integer});
+      }
+    }
+  }
+  // One iteration a pixel: what is left is the per-pixel cost of visiting,
+  // the stop test, the colour and the locked drawing.
+  for (int method : {0, 1, 2}) b->Args({method, 1024, 768, 1, 1});
+  b->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_Picture)->Apply(PictureArgs);
+
+}  // namespace
