@@ -1,0 +1,80 @@
+#include "types/fractal_types.h"
+
+#include <gtest/gtest.h>
+
+#include "complex/complex_fractal.h"
+#include "orbit/orbit_fractal.h"
+#include "resources/strings.h"
+#include "tests/support/fakes.h"
+
+TEST(fractal_types, each_id_creates_its_type_with_its_construction_values) {
+  struct Case {
+    int id;
+    const wchar_t* name;
+    bool orbit;
+    double a, b, c;
+  };
+  const Case cases[] = {
+      {1, L"Hopalong", true, 10, 20, 30},     {2, L"Quadruptwo", true, 40, 10, 30},
+      {3, L"Threeply", true, 10, 20, 30},     {4, L"Chip", true, 10, 20, 30},
+      {5, L"Mandelbrot", false, 0, 0, 0},     {6, L"Julia", false, 0, 0, 0},
+      {7, L"Martin", true, 3.141592653589793, 0, 0}, {8, L"Henon", true, 1.4, 0.3, 0},
+      {9, L"Gingerbreadman", true, -0.1, 0, 0},
+  };
+  TestEnvironment env;
+  MemorySurface surface(240, 268);
+  for (const Case& c : cases) {
+    std::unique_ptr<Fractal> fractal = CreateFractal(c.id, surface, env.host);
+    ASSERT_NE(fractal, nullptr);
+    EXPECT_EQ(fractal->typeId, c.id);
+    EXPECT_EQ(fractal->fileTypeId, c.id);
+    EXPECT_EQ(fractal->typeName, c.name);
+    EXPECT_FALSE(fractal->running) << "creation starts no calculation";
+    auto* orbit = dynamic_cast<OrbitFractal*>(fractal.get());
+    EXPECT_EQ(orbit != nullptr, c.orbit) << c.id;
+    EXPECT_EQ(dynamic_cast<ComplexFractal*>(fractal.get()) != nullptr, !c.orbit) << c.id;
+    if (orbit != nullptr) {
+      EXPECT_EQ(orbit->a, c.a) << c.id;
+      EXPECT_EQ(orbit->b, c.b) << c.id;
+      EXPECT_EQ(orbit->c, c.c) << c.id;
+    }
+  }
+}
+
+TEST(fractal_types, any_other_id_gives_a_mandelbrot) {
+  TestEnvironment env;
+  MemorySurface surface(16, 16);
+  for (int id : {0, 10, -1, 1000}) {
+    EXPECT_EQ(CreateFractal(id, surface, env.host)->typeId, kMandelbrotId) << id;
+    EXPECT_EQ(FractalTypeFor(id).typeId, kMandelbrotId) << id;
+  }
+}
+
+TEST(fractal_types, names_come_from_the_string_table_and_match_any_case) {
+  for (const FractalTypeInfo& info : AllFractalTypes()) {
+    const wchar_t* name = LoadStringText(info.nameStringId);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(FindFractalTypeByName(name), &info);
+    EXPECT_NE(LoadStringText(info.descriptionStringId), nullptr);
+  }
+  EXPECT_EQ(FindFractalTypeByName(L"jULIA")->typeId, kJuliaId);
+  EXPECT_EQ(FindFractalTypeByName(L"Juli"), nullptr);
+  EXPECT_EQ(FindFractalTypeByName(L"Julias"), nullptr);
+  EXPECT_EQ(FindFractalTypeByName(L""), nullptr);
+}
+
+TEST(fractal_types, accepted_parameter_texts) {
+  const FractalTypeInfo& mandelbrot = FractalTypeFor(kMandelbrotId);
+  const FractalTypeInfo& chip = FractalTypeFor(kChipId);
+  EXPECT_TRUE(mandelbrot.acceptsParameterText(
+      L"-2.100000,-1.690000,1.000000,1.720000,200,0,0,1,1,100"));
+  EXPECT_FALSE(mandelbrot.acceptsParameterText(L"-2.100000,-1.690000,1.000000,1.720000,200,0,0,1,1"));
+  EXPECT_TRUE(chip.acceptsParameterText(L"-120.000000,-134.000000,120.000000,134.000000,10,20,30,5000,1"));
+  EXPECT_FALSE(chip.acceptsParameterText(L"1,2,3"));
+  // 127 characters do not fit the 255 bytes that loading reads.
+  std::wstring longText = L"-120.000000,-134.000000,120.000000,134.000000,10,20,30,5000,1";
+  longText.insert(1, 127 - longText.size(), L'0');  // -000…120.000000
+  ASSERT_EQ(longText.size(), 127u);
+  EXPECT_FALSE(chip.acceptsParameterText(longText));
+  EXPECT_TRUE(chip.acceptsParameterText(longText.substr(1)));
+}
