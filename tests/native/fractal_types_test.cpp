@@ -73,7 +73,7 @@ TEST(fractal_types, accepted_parameter_texts) {
   EXPECT_FALSE(chip.acceptsParameterText(L"1,2,3"));
   // 127 characters do not fit the 255 bytes that loading reads.
   std::wstring longText = L"-120.000000,-134.000000,120.000000,134.000000,10,20,30,5000,1";
-  longText.insert(1, 127 - longText.size(), L'0');  // -000…120.000000
+  longText.insert(1, 127 - longText.size(), L'0');  // -000...120.000000
   ASSERT_EQ(longText.size(), 127u);
   EXPECT_FALSE(chip.acceptsParameterText(longText));
   EXPECT_TRUE(chip.acceptsParameterText(longText.substr(1)));
