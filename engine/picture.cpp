@@ -63,15 +63,23 @@ void Picture::StretchFrom(const Picture& source, int dx, int dy, int dw, int dh,
     StretchFrom(copy, dx, dy, dw, dh, sx, sy, sw, sh);
     return;
   }
-  for (int row = 0; row < dh; ++row) {
-    const int ty = dy + row;
-    if (ty < 0 || ty >= height_) continue;
-    const int fy = sy + static_cast<int>((static_cast<long long>(row) * sh) / dh);
-    for (int col = 0; col < dw; ++col) {
-      const int tx = dx + col;
-      if (tx < 0 || tx >= width_) continue;
-      const int fx = sx + static_cast<int>((static_cast<long long>(col) * sw) / dw);
-      pixels_[static_cast<std::size_t>(ty) * width_ + tx] = source.Pixel(fx, fy);
+  // Only the part of the block inside this picture is visited: the zoom
+  // animation may stretch onto a block far larger than the picture.
+  const long long firstRow = std::max(0LL, -static_cast<long long>(dy));
+  const long long endRow = std::min<long long>(dh, static_cast<long long>(height_) - dy);
+  const long long firstCol = std::max(0LL, -static_cast<long long>(dx));
+  const long long endCol = std::min<long long>(dw, static_cast<long long>(width_) - dx);
+  for (long long row = firstRow; row < endRow; ++row) {
+    const long long ty = dy + row;
+    const long long fy = sy + (row * sh) / dh;
+    for (long long col = firstCol; col < endCol; ++col) {
+      const long long tx = dx + col;
+      const long long fx = sx + (col * sw) / dw;
+      const bool inside = fx >= 0 && fx < source.width_ && fy >= 0 && fy < source.height_;
+      pixels_[static_cast<std::size_t>(ty) * width_ + static_cast<std::size_t>(tx)] =
+          inside ? source.pixels_[static_cast<std::size_t>(fy) * source.width_ +
+                                  static_cast<std::size_t>(fx)]
+                 : kBlack;
     }
   }
 }
