@@ -1,0 +1,64 @@
+#pragma once
+// Resource and command numbers of the device program, shared by vortaxa.rc
+// and the C++ code. The string ids live in string_ids.h (from string_table.def).
+
+// Menu 102 and the menu-bar description of the same number.
+#define IDR_MAIN_MENU 102
+#define IDR_MENU_BAR 102
+
+// Popup index within menu 102.
+#define MENU_POPUP_FILE 0
+#define MENU_POPUP_FRACTAL 1
+
+// Commands: menu items and menu-bar buttons.
+#define IDM_EXIT 40004
+#define IDM_ABOUT 40005
+#define IDM_FILE_MENU 40006
+#define IDM_TYPE 40011
+#define IDM_PARAMETERS 40012
+#define IDM_FRACTAL_MENU 40013
+#define IDM_OPEN 40018
+#define IDM_SAVE 40019
+#define IDM_VIEW 40021
+#define IDM_SELECT_ZOOM 40025
+#define IDM_ZOOM_OUT 40026
+#define IDM_OPTIONS 40028
+#define IDM_STATISTICS 40029
+#define IDM_LOAD_PALETTE 40030
+#define IDM_SLIDESHOW 40031
+#define IDM_DISPLAY_OFF 40033
+#define IDM_ZOOM_PREVIOUS 40034
+#define IDM_CLEAR_SCREEN 40035
+// Ctrl+Q: no menu item; only the common preamble runs.
+#define IDM_QUIT_KEY 1
+
+// Dialog templates (their procedures live in dialogs/).
+#define IDD_ABOUT 103
+#define IDD_ORBIT_PARAMETERS 104
+#define IDD_FRACTAL_TYPE 105
+#define IDD_VIEW 106
+#define IDD_COMPLEX_PARAMETERS 107
+#define IDD_OPTIONS 108
+#define IDD_STATISTICS 109
+
+// Bitmaps and icon.
+#define IDB_MENU_BAR_BUTTONS 106
+#define IDI_APP 101
+
+// Accelerators.
+#define IDR_ACCELERATORS 3
+
+#ifndef RC_INVOKED
+#include <windows.h>
+
+// Main-window timers. The statistics dialog uses timer 1 of its own window.
+constexpr UINT_PTR kSlideshowTimerId = 2;
+constexpr UINT_PTR kFrameTimerId = 3;  // copies the calculation's new pixels to the window
+constexpr UINT kFramePeriodMs = 20;
+
+// Private messages.
+constexpr UINT WM_CREATE_FRACTAL = WM_USER + 1;  // wParam FractalTypeId, lParam 1 after an open
+
+// Sent to the menu bar: six tooltip texts, one per button (lParam: const wchar_t* const[6]).
+constexpr UINT kMenuBarSetToolTips = WM_USER + 81;
+#endif

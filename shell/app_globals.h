@@ -1,0 +1,84 @@
+#pragma once
+#include <windows.h>
+#include <commdlg.h>
+
+#include <memory>
+
+#include "engine/fractal.h"
+#include "shell/gdi_window_surface.h"
+#include "shell/pocket_shell.h"
+#include "shell/win_host_services.h"
+
+// The handheld's screen above the menu bar: pictures, files and examples use
+// this size whatever the desktop is.
+constexpr int kScreenWidth = 240;
+constexpr int kScreenHeight = 268;
+constexpr int kTextCapacity = 260;
+constexpr int kFilterCapacity = 128;
+
+struct SelectionState {
+  bool selecting = false;
+  bool dragging = false;
+  POINT anchor{};
+  POINT current{};
+};
+
+using FractalFactory = std::unique_ptr<Fractal> (*)(int typeId, WindowSurface& window,
+                                                     HostServices& host);
+
+// The platform calls that block on the user or touch the hardware, replaced
+// by the in-process tests.
+struct ShellPlatform {
+  BOOL(WINAPI* getOpenFileName)(OPENFILENAMEW*) = GetOpenFileNameW;
+  BOOL(WINAPI* getSaveFileName)(OPENFILENAMEW*) = GetSaveFileNameW;
+  int(WINAPI* messageBox)(HWND, LPCWSTR, LPCWSTR, UINT) = MessageBoxW;
+  bool (*setDisplayPower)(bool on) = nullptr;  // nullptr: SetDisplayPower
+  FractalFactory createFractal = nullptr;      // nullptr: CreateFractal of the type table
+};
+
+// The program's own modal dialogs, each given the owner and returning the
+// dialog's result; nullptr opens nothing. Filled by DefaultModalDialogs.
+struct ModalDialogs {
+  INT_PTR (*about)(HWND owner) = nullptr;              // 103
+  INT_PTR (*orbitParameters)(HWND owner) = nullptr;    // 104
+  INT_PTR (*fractalType)(HWND owner) = nullptr;        // 105: the chosen type, 0 on cancel
+  INT_PTR (*view)(HWND owner) = nullptr;               // 106
+  INT_PTR (*complexParameters)(HWND owner) = nullptr;  // 107
+  INT_PTR (*options)(HWND owner) = nullptr;            // 108
+  INT_PTR (*statistics)(HWND owner) = nullptr;         // 109
+};
+ModalDialogs DefaultModalDialogs();
+
+// The program-wide record of the device program.
+struct AppGlobals {
+  HINSTANCE instance = nullptr;
+  HWND mainWindow = nullptr;
+  HWND menuBar = nullptr;
+  pocket::ActivateInfo activation;
+  OPENFILENAMEW pictureDialog{};
+  OPENFILENAMEW paletteDialog{};
+
+  // The window's surface and host services; every fractal draws through them.
+  std::unique_ptr<GdiWindowSurface> surface;
+  std::unique_ptr<WinHostServices> host;
+
+  std::unique_ptr<Fractal> currentFractal;
+  // After an open: the fractal that holds the opened picture until its
+  // successor has adopted it. It is the current fractal, so it is not owned here.
+  Fractal* pendingFractal = nullptr;
+
+  SelectionState selection;
+  bool displayOff = false;
+
+  wchar_t textBuffer[kTextCapacity] = {};
+  wchar_t pathBuffer[kTextCapacity] = {};
+  wchar_t titleBuffer[kTextCapacity] = {};
+  wchar_t initialFolder[kTextCapacity] = {};
+  wchar_t pictureFilter[kFilterCapacity] = {};
+  wchar_t paletteFilter[kFilterCapacity] = {};
+
+  ShellPlatform platform;
+  ModalDialogs dialogs = DefaultModalDialogs();
+};
+
+AppGlobals& App();

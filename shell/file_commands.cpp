@@ -1,0 +1,189 @@
+// The file dialogs: open, save, palette and slideshow.
+#include <cwchar>
+#include <cwctype>
+#include <string>
+
+#include "files/slideshow.h"
+#include "resources/resource_ids.h"
+#include "resources/string_ids.h"
+#include "shell/app_globals.h"
+#include "shell/main_window.h"
+
+namespace {
+
+constexpr int kShortText = 80;
+constexpr DWORD kOpenFlags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;  // 0x1804
+constexpr DWORD kSaveFlags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;  // 0x806
+constexpr DWORD kSlideshowFlags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;                 // 0x804
+
+std::wstring LoadText(int id) {
+  wchar_t text[kShortText] = {};
+  LoadStringW(App().instance, static_cast<UINT>(id), text, kShortText);
+  return text;
+}
+
+// "<name> (*.<ext>)#*.<ext>#<all> (*.*)#*.*##" with every # a terminator.
+void BuildFilter(wchar_t* filter, int nameId, const wchar_t* extension) {
+  const std::wstring text = LoadText(nameId) + L" (*." + extension + L")#*." + extension + L"#" +
+                            LoadText(IDS_FILTER_ALL_FILES) + L" (*.*)#*.*##";
+  const std::size_t count = std::min<std::size_t>(text.size(), kFilterCapacity - 1);
+  text.copy(filter, count);
+  filter[count] = L'\0';
+  ReplaceChar(filter, L'#', L'\0');
+}
+
+void FillDialogRecord(OPENFILENAMEW& dialog, HWND window, const wchar_t* filter,
+                      const wchar_t* extension) {
+  dialog = OPENFILENAMEW{};
+  dialog.lStructSize = sizeof(OPENFILENAMEW);
+  dialog.hwndOwner = window;
+  dialog.lpstrFilter = filter;
+  dialog.lpstrFile = App().pathBuffer;
+  dialog.nMaxFile = kTextCapacity;
+  dialog.nMaxFileTitle = kTextCapacity;
+  dialog.lpstrDefExt = extension;
+}
+
+// The title text must outlive the dialog call, so it sits in textBuffer.
+const wchar_t* DialogTitle(int id) {
+  AppGlobals& app = App();
+  LoadStringW(app.instance, static_cast<UINT>(id), app.textBuffer, kTextCapacity);
+  return app.textBuffer;
+}
+
+const wchar_t* SetInitialFolder(const std::wstring& folder) {
+  AppGlobals& app = App();
+  if (folder.empty()) return nullptr;  // the dialog uses its own
+  const std::size_t count = std::min<std::size_t>(folder.size(), kTextCapacity - 1);
+  folder.copy(app.initialFolder, count);
+  app.initialFolder[count] = L'\0';
+  return app.initialFolder;
+}
+
+}  // namespace
+
+void ReplaceChar(wchar_t* text, wchar_t from, wchar_t to) {
+  // The filter ends with two terminators once replaced, so walk by the
+  // original text: stop at the first terminator that was there before.
+  for (; *text != L'\0'; ++text) {
+    if (*text == from) *text = to;
+  }
+}
+
+std::wstring InitialOpenFolder(const std::wstring& imagePath) {
+  const std::size_t slash = imagePath.rfind(L'\\');
+  if (slash == std::wstring::npos) return std::wstring();
+  return imagePath.substr(slash + 1);
+}
+
+std::wstring TitleBeforeDigits(const wchar_t* title) {
+  std::wstring text(title);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] >= L'0' && text[i] <= L'9') return text.substr(0, i);
+  }
+  return text;
+}
+
+std::wstring FormatWithText(const wchar_t* format, const std::wstring& text) {
+  std::wstring result(format);
+  const std::size_t at = result.find(L"%s");
+  if (at != std::wstring::npos) result.replace(at, 2, text);
+  return result;
+}
+
+void InitFileDialogs(HWND window) {
+  AppGlobals& app = App();
+  BuildFilter(app.pictureFilter, IDS_FILTER_BITMAPS, L"bmp");
+  BuildFilter(app.paletteFilter, IDS_FILTER_PALETTES, L"pal");
+  FillDialogRecord(app.pictureDialog, window, app.pictureFilter, L"bmp");
+  FillDialogRecord(app.paletteDialog, window, app.paletteFilter, L"pal");
+}
+
+void OpenPicture(HWND window) {
+  AppGlobals& app = App();
+  Fractal& fractal = *app.currentFractal;
+  OPENFILENAMEW& dialog = app.pictureDialog;
+  dialog.hwndOwner = window;
+  app.pathBuffer[0] = L'\0';
+  dialog.lpstrFile = app.pathBuffer;
+  dialog.lpstrFileTitle = nullptr;
+  dialog.lpstrInitialDir = SetInitialFolder(InitialOpenFolder(fractal.imagePath));
+  dialog.lpstrTitle = DialogTitle(IDS_TITLE_OPEN_FRACTAL);
+  dialog.Flags = kOpenFlags;
+  if (!app.platform.getOpenFileName(&dialog)) return;
+
+  // The dialog's modal loop may have handled messages: look again.
+  if (!app.currentFractal) return;
+  Fractal& current = *app.currentFractal;
+  current.StopCalculation();
+  current.LoadFromFile(app.pathBuffer, false);  // a failed open goes on with the old file fields
+  app.pendingFractal = &current;
+  PostMessageW(window, WM_CREATE_FRACTAL, static_cast<WPARAM>(current.fileTypeId), 1);
+}
+
+void SavePicture(HWND window) {
+  AppGlobals& app = App();
+  Fractal& fractal = *app.currentFractal;
+  ProposeFileName(fractal, app.pathBuffer, kTextCapacity);
+  OPENFILENAMEW& dialog = app.pictureDialog;
+  dialog.hwndOwner = window;
+  dialog.lpstrFile = app.pathBuffer;
+  dialog.lpstrFileTitle = nullptr;
+  dialog.lpstrInitialDir = SetInitialFolder(fractal.imagePath);
+  dialog.lpstrTitle = DialogTitle(IDS_TITLE_SAVE_FRACTAL);
+  dialog.Flags = kSaveFlags;
+  if (!app.platform.getSaveFileName(&dialog) || !app.currentFractal) return;
+  // Saved as it stands; the calculation goes on.
+  app.currentFractal->SaveToFile(app.pathBuffer);
+}
+
+void LoadPalette(HWND window) {
+  AppGlobals& app = App();
+  Fractal& fractal = *app.currentFractal;
+  std::wstring stored;
+  if (fractal.settings.ReadString(L"Palette", &stored, kTextCapacity * 2)) {
+    const std::size_t count = std::min<std::size_t>(stored.size(), kTextCapacity - 1);
+    stored.copy(app.pathBuffer, count);
+    app.pathBuffer[count] = L'\0';
+  }
+  OPENFILENAMEW& dialog = app.paletteDialog;
+  dialog.hwndOwner = window;
+  dialog.lpstrFile = app.pathBuffer;
+  dialog.lpstrFileTitle = nullptr;
+  dialog.lpstrInitialDir = SetInitialFolder(fractal.imagePath);
+  dialog.lpstrTitle = DialogTitle(IDS_TITLE_OPEN_PALETTE);
+  dialog.Flags = kOpenFlags;
+  if (!app.platform.getOpenFileName(&dialog) || !app.currentFractal) return;
+  Fractal& current = *app.currentFractal;
+  current.StopCalculation();
+  current.settings.WriteString(L"Palette", app.pathBuffer);
+  current.RebuildColorTable();
+  current.StartCalculation();
+}
+
+void RunSlideshow(HWND window) {
+  AppGlobals& app = App();
+  Fractal& fractal = *app.currentFractal;
+  OPENFILENAMEW& dialog = app.pictureDialog;
+  dialog.hwndOwner = window;
+  app.pathBuffer[0] = L'\0';
+  app.titleBuffer[0] = L'\0';
+  dialog.lpstrFile = app.pathBuffer;
+  dialog.lpstrFileTitle = app.titleBuffer;
+  dialog.nMaxFileTitle = kTextCapacity;
+  dialog.lpstrInitialDir = SetInitialFolder(InitialOpenFolder(fractal.imagePath));
+  dialog.lpstrTitle = DialogTitle(IDS_TITLE_SLIDESHOW);
+  dialog.Flags = kSlideshowFlags;
+  const BOOL chosen = app.platform.getOpenFileName(&dialog);
+  dialog.lpstrFileTitle = nullptr;
+  if (!chosen || !app.currentFractal) return;
+
+  const std::wstring caption = LoadText(IDS_TITLE_SLIDESHOW);
+  const std::wstring question =
+      FormatWithText(LoadText(IDS_SLIDESHOW_QUESTION).c_str(), TitleBeforeDigits(app.titleBuffer));
+  const int answer =
+      app.platform.messageBox(window, question.c_str(), caption.c_str(), MB_YESNO | MB_ICONQUESTION);
+  if (!app.currentFractal) return;
+  StartSlideshow(*app.currentFractal, app.pathBuffer, static_cast<unsigned>(kSlideshowTimerId),
+                 answer == IDYES);
+}

@@ -1,0 +1,42 @@
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+#include "engine/fractal.h"
+
+// The window procedure of the main window and the pieces of it that the file
+// flows and the tests reach.
+LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Gives the new fractal the picture and parameters of the opened one, when the
+// opened file's type is the new fractal's type.
+void AdoptOpenedFractal(Fractal& created, Fractal& opened);
+
+// SetDisplayPower, or the platform's replacement in tests.
+bool SwitchDisplayPower(bool on);
+
+// WM_COMMAND, by menu area; each returns false when the command is not its own.
+bool OnFileCommand(HWND window, UINT command);
+bool OnFractalCommand(HWND window, UINT command);
+bool OnToolCommand(HWND window, UINT command);
+
+// Stylus selection of a zoom rectangle.
+LRESULT OnPenDown(HWND window, WPARAM wParam, LPARAM lParam);
+LRESULT OnPenMove(HWND window, WPARAM wParam, LPARAM lParam);
+LRESULT OnPenUp(HWND window, WPARAM wParam, LPARAM lParam);
+void CancelSelection(HWND window);
+
+// File dialogs.
+void InitFileDialogs(HWND window);
+void ReplaceChar(wchar_t* text, wchar_t from, wchar_t to);
+// The part of imagePath behind its last backslash; empty when it has none.
+std::wstring InitialOpenFolder(const std::wstring& imagePath);
+// The file title cut at its first decimal digit.
+std::wstring TitleBeforeDigits(const wchar_t* title);
+// The format with its one "%s" replaced by the text.
+std::wstring FormatWithText(const wchar_t* format, const std::wstring& text);
+void OpenPicture(HWND window);
+void SavePicture(HWND window);
+void LoadPalette(HWND window);
+void RunSlideshow(HWND window);

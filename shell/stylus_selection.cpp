@@ -1,0 +1,89 @@
+// Selecting a zoom rectangle with the stylus: Idle, Armed (selecting), Dragging.
+#include <cstdlib>
+
+#include "files/slideshow.h"
+#include "shell/app_globals.h"
+#include "shell/main_window.h"
+
+namespace {
+
+// Pen coordinates: low and high 16 bits of lParam, unsigned.
+POINT PenPoint(LPARAM lParam) {
+  const auto bits = static_cast<DWORD>(lParam);
+  return POINT{static_cast<LONG>(LOWORD(bits)), static_cast<LONG>(HIWORD(bits))};
+}
+
+PixelPoint ToPixel(POINT p) { return PixelPoint{static_cast<int>(p.x), static_cast<int>(p.y)}; }
+
+void DrawSelection(bool draw) {
+  AppGlobals& app = App();
+  if (!app.currentFractal) return;
+  app.currentFractal->DrawSelectionRect(ToPixel(app.selection.anchor),
+                                        ToPixel(app.selection.current), draw);
+}
+
+// The plane rectangle under the two pixels, by the view's own pixel mapping.
+void ZoomToSelection() {
+  AppGlobals& app = App();
+  if (!app.currentFractal) return;
+  Fractal& fractal = *app.currentFractal;
+  const ViewWindow& view = fractal.view;
+  const double x1 = view.PlaneX(static_cast<int>(app.selection.anchor.x));
+  const double y1 = view.PlaneY(static_cast<int>(app.selection.anchor.y));
+  const double x2 = view.PlaneX(static_cast<int>(app.selection.current.x));
+  const double y2 = view.PlaneY(static_cast<int>(app.selection.current.y));
+  fractal.ZoomToRect(x1, y1, x2, y2, true);
+}
+
+}  // namespace
+
+void CancelSelection(HWND window) {
+  AppGlobals& app = App();
+  InvalidateRect(window, nullptr, FALSE);  // the next paint removes the rectangle
+  app.selection.dragging = false;
+  app.selection.selecting = false;
+  pocket::SetNavBarText(window, nullptr);
+}
+
+LRESULT OnPenDown(HWND window, WPARAM wParam, LPARAM lParam) {
+  AppGlobals& app = App();
+  if (app.currentFractal) StopSlideshow(*app.currentFractal);
+  SelectionState& selection = app.selection;
+  if (!selection.selecting) return DefWindowProcW(window, WM_LBUTTONDOWN, wParam, lParam);
+  if (selection.dragging) {
+    CancelSelection(window);
+    return 0;
+  }
+  selection.anchor = selection.current = PenPoint(lParam);
+  DrawSelection(true);
+  selection.dragging = true;
+  return 0;
+}
+
+LRESULT OnPenMove(HWND window, WPARAM wParam, LPARAM lParam) {
+  SelectionState& selection = App().selection;
+  if (!selection.dragging) return DefWindowProcW(window, WM_MOUSEMOVE, wParam, lParam);
+  DrawSelection(false);
+  selection.current = PenPoint(lParam);
+  DrawSelection(true);
+  return 0;
+}
+
+LRESULT OnPenUp(HWND window, WPARAM wParam, LPARAM lParam) {
+  AppGlobals& app = App();
+  SelectionState& selection = app.selection;
+  if (!selection.selecting) return DefWindowProcW(window, WM_LBUTTONUP, wParam, lParam);
+  DrawSelection(false);
+  selection.current = PenPoint(lParam);
+  // At least 5 pixels in both directions make a zoom; less only repaints.
+  if (std::abs(selection.current.x - selection.anchor.x) <= 4 ||
+      std::abs(selection.current.y - selection.anchor.y) <= 4) {
+    InvalidateRect(window, nullptr, FALSE);
+  } else {
+    ZoomToSelection();
+  }
+  selection.selecting = false;
+  selection.dragging = false;
+  pocket::SetNavBarText(window, nullptr);
+  return 0;
+}
