@@ -1,0 +1,42 @@
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/file_io.h"
+#include "render/render_options.h"
+#include "render/renderer.h"
+
+namespace {
+
+int Run(const std::vector<std::wstring>& args) {
+  RenderOptions options;
+  const RenderParse parse = ParseRenderOptions(args, &options);
+  switch (parse.command) {
+    case RenderCommand::kHelp:
+      std::fputs(RenderUsage(), stdout);
+      return 0;
+    case RenderCommand::kBadArguments:
+      std::fprintf(stderr, "vortaxa-render: %s\n%s", parse.message.c_str(), RenderUsage());
+      return 2;
+    case RenderCommand::kRender:
+      break;
+  }
+  return RunRender(options, stderr);
+}
+
+}  // namespace
+
+#ifdef _WIN32
+// Wide arguments, so that paths outside the ANSI code page survive.
+int wmain(int argc, wchar_t** argv) {
+  std::vector<std::wstring> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  return Run(args);
+}
+#else
+int main(int argc, char** argv) {
+  std::vector<std::wstring> args;
+  for (int i = 1; i < argc; ++i) args.push_back(FromUtf8(argv[i]));
+  return Run(args);
+}
+#endif

@@ -1,0 +1,142 @@
+#include "render/renderer.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "engine/file_io.h"
+#include "engine/random.h"
+#include "engine/window_surface.h"
+#include "orbit/orbit_fractal.h"
+#include "settings/memory_settings_store.h"
+#include "settings/settings_key.h"
+#include "types/fractal_types.h"
+
+namespace {
+
+// The renderer never touches the user's settings: a private store for its run.
+class PrivateSettings {
+ public:
+  PrivateSettings() { SetSettingsStoreForTesting(&store_); }
+  ~PrivateSettings() { SetSettingsStoreForTesting(nullptr); }
+  PrivateSettings(const PrivateSettings&) = delete;
+  PrivateSettings& operator=(const PrivateSettings&) = delete;
+
+ private:
+  MemorySettingsStore store_;
+};
+
+std::string Quoted(const std::wstring& text) { return "'" + ToUtf8(text) + "'"; }
+
+int Fail(std::FILE* err, int status, const std::string& message) {
+  std::fprintf(err, "vortaxa-render: %s\n", message.c_str());
+  return status;
+}
+
+// Why a file cannot be read: the system's reason, or that it is no picture.
+std::string ReadFailure(const std::wstring& path, const char* notUsable) {
+  errno = 0;
+  UniqueFile file = OpenFile(path, "rb");
+  if (!file) return "cannot read " + Quoted(path) + ": " + std::strerror(errno != 0 ? errno : ENOENT);
+  return "cannot read " + Quoted(path) + ": " + notUsable;
+}
+
+// Applies a stored parameter text as the program applies an adopted one:
+// through the settings, with `loading` set so that no calculation starts.
+void ApplyParameterText(Fractal& fractal, const std::wstring& text) {
+  fractal.settings.WriteString(fractal.typeName.c_str(), text.c_str());
+  fractal.loading = true;
+  fractal.LoadParameters();
+  fractal.loading = false;
+}
+
+void WaitForEnd(Fractal& fractal, const RenderOptions& options, std::FILE* err) {
+  const auto start = std::chrono::steady_clock::now();
+  auto nextReport = start + std::chrono::seconds(1);
+  bool reported = false;
+  const auto* orbit = dynamic_cast<const OrbitFractal*>(&fractal);
+  while (!fractal.finished.load(std::memory_order_acquire)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (options.quiet || std::chrono::steady_clock::now() < nextReport) continue;
+    nextReport += std::chrono::seconds(1);
+    const std::uint32_t points = fractal.points.load(std::memory_order_relaxed);
+    if (orbit != nullptr) {
+      std::fprintf(err, "\rvortaxa-render: %u of %u points", points, orbit->pointLimit);
+    } else {
+      std::fprintf(err, "\rvortaxa-render: %u points", points);
+    }
+    reported = true;
+  }
+  if (reported) std::fprintf(err, "\n");
+}
+
+}  // namespace
+
+int RunRender(const RenderOptions& options, std::FILE* err) {
+  int typeId = options.typeId;
+  if (!options.typeName.empty()) {
+    const FractalTypeInfo* info = FindFractalTypeByName(options.typeName);
+    if (info == nullptr) return Fail(err, 2, "--type " + Quoted(options.typeName) + ": no such type");
+    typeId = info->typeId;
+  }
+  if (options.params && !FractalTypeFor(typeId).acceptsParameterText(*options.params)) {
+    return Fail(err, 2, "--params " + Quoted(*options.params) +
+                            ": not a parameter text that this type applies");
+  }
+  if (!options.palettePath.empty() && !OpenFile(options.palettePath, "rb")) {
+    return Fail(err, 1, ReadFailure(options.palettePath, "unreadable"));
+  }
+
+  PrivateSettings privateSettings;
+  if (!options.palettePath.empty()) {
+    SettingsKey key;
+    // The constructor's colour table reads this value.
+    key.WriteString(L"Palette", options.palettePath.c_str());
+  }
+  MemorySurface surface(options.width, options.height);
+  NullHost host;
+  std::unique_ptr<Fractal> fractal;
+
+  if (!options.fromPath.empty()) {
+    // As the open command: the fractal on the screen loads the file, then a
+    // fractal of the file's type adopts its parameter text.
+    int fileTypeId = 0;
+    std::wstring fileText;
+    {
+      std::unique_ptr<Fractal> shown = CreateFractal(typeId, surface, host);
+      if (shown->LoadFromFile(options.fromPath, false) != 1) {
+        return Fail(err, 1, ReadFailure(options.fromPath, "not a bitmap picture this program opens"));
+      }
+      fileTypeId = shown->fileTypeId;
+      fileText = shown->fileParameters;
+    }
+    fractal = CreateFractal(fileTypeId, surface, host);
+    if (fractal->typeId == fileTypeId) ApplyParameterText(*fractal, fileText);
+  } else {
+    fractal = CreateFractal(typeId, surface, host);
+    if (options.params) {
+      ApplyParameterText(*fractal, *options.params);
+    } else {
+      fractal->loading = true;
+      fractal->SetDefaultParameters();
+      fractal->SetDefaultView();
+      fractal->loading = false;
+    }
+  }
+
+  if (auto* orbit = dynamic_cast<OrbitFractal*>(fractal.get())) orbit->pointLimit = options.points;
+  if (options.seed) SeedRandom(*options.seed);
+  fractal->StartCalculation();
+  WaitForEnd(*fractal, options, err);
+  fractal->StopCalculation();
+
+  errno = 0;
+  if (fractal->SaveToFile(options.output) != 1) {
+    const int reason = errno != 0 ? errno : EIO;
+    return Fail(err, 1, "cannot write " + Quoted(options.output) + ": " + std::strerror(reason));
+  }
+  return 0;
+}

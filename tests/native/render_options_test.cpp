@@ -1,0 +1,84 @@
+#include "render/render_options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(render_options, defaults_and_every_option) {
+  RenderOptions o;
+  ASSERT_EQ(ParseRenderOptions({L"out.bmp"}, &o).command, RenderCommand::kRender);
+  EXPECT_EQ(o.typeId, 5);
+  EXPECT_TRUE(o.typeName.empty());
+  EXPECT_EQ(o.width, 240);
+  EXPECT_EQ(o.height, 268);
+  EXPECT_FALSE(o.params.has_value());
+  EXPECT_EQ(o.points, 1000000u);
+  EXPECT_FALSE(o.seed.has_value());
+  EXPECT_FALSE(o.quiet);
+  EXPECT_EQ(o.output, L"out.bmp");
+
+  ASSERT_EQ(ParseRenderOptions({L"--type", L"JULIA", L"--size=1024x768", L"--params", L"1,2",
+                                L"--points", L"4294967295", L"--seed", L"0", L"--palette", L"p.pal",
+                                L"--quiet", L"x.bmp"},
+                               &o)
+                .command,
+            RenderCommand::kRender);
+  EXPECT_EQ(o.typeName, L"JULIA");
+  EXPECT_EQ(o.width, 1024);
+  EXPECT_EQ(o.height, 768);
+  EXPECT_EQ(o.params.value_or(L""), L"1,2");
+  EXPECT_EQ(o.points, 4294967295u);
+  EXPECT_EQ(o.seed.value_or(7), 0u);
+  EXPECT_EQ(o.palettePath, L"p.pal");
+  EXPECT_TRUE(o.quiet);
+  EXPECT_EQ(o.output, L"x.bmp");
+
+  ASSERT_EQ(ParseRenderOptions({L"--type", L"9", L"--from", L"in.bmp", L"--", L"--odd.bmp"}, &o).command,
+            RenderCommand::kRender);
+  EXPECT_EQ(o.typeId, 9);
+  EXPECT_EQ(o.fromPath, L"in.bmp");
+  EXPECT_EQ(o.output, L"--odd.bmp");
+  EXPECT_EQ(ParseRenderOptions({L"--size", L"bad", L"--help"}, &o).command, RenderCommand::kBadArguments);
+  EXPECT_EQ(ParseRenderOptions({L"--help", L"--size", L"bad"}, &o).command, RenderCommand::kHelp);
+}
+
+TEST(render_options, bad_arguments_are_named) {
+  const struct {
+    std::vector<std::wstring> args;
+    const char* named;
+  } cases[] = {
+      {{}, "OUTPUT"},
+      {{L"a.bmp", L"b.bmp"}, "b.bmp"},
+      {{L"--colour", L"red", L"a.bmp"}, "--colour"},
+      {{L"a.bmp", L"--size"}, "--size"},
+      {{L"--type", L"0", L"a.bmp"}, "--type '0'"},
+      {{L"--type", L"10", L"a.bmp"}, "--type '10'"},
+      {{L"--type", L"5x", L"a.bmp"}, "--type '5x'"},
+      {{L"--type=", L"a.bmp"}, "--type"},
+      {{L"--size", L"240", L"a.bmp"}, "--size '240'"},
+      {{L"--size", L"0x10", L"a.bmp"}, "--size '0x10'"},
+      {{L"--size", L"-5x10", L"a.bmp"}, "--size '-5x10'"},
+      {{L"--size", L"32769x1", L"a.bmp"}, "--size '32769x1'"},
+      {{L"--size", L"32768x32768", L"a.bmp"}, "--size '32768x32768'"},  // too many pixels
+      {{L"--size", L"4294967536x268", L"a.bmp"}, "--size"},             // 240 after wrapping
+      {{L"--points", L"0", L"a.bmp"}, "--points '0'"},
+      {{L"--points", L"4294967296", L"a.bmp"}, "--points '4294967296'"},
+      {{L"--seed", L"-1", L"a.bmp"}, "--seed '-1'"},
+      {{L"--seed", L" 1", L"a.bmp"}, "--seed ' 1'"},
+      {{L"--palette", L"", L"a.bmp"}, "--palette"},
+      {{L"--params", L"1", L"--from", L"f.bmp", L"a.bmp"}, "--params and --from"},
+  };
+  for (const auto& c : cases) {
+    RenderOptions o;
+    o.output = L"untouched";
+    const RenderParse parse = ParseRenderOptions(c.args, &o);
+    EXPECT_EQ(parse.command, RenderCommand::kBadArguments) << c.named;
+    EXPECT_NE(parse.message.find(c.named), std::string::npos) << parse.message;
+    EXPECT_EQ(o.output, L"untouched");
+  }
+}
+
+}  // namespace
