@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# End-to-end cases of vortaxa-render: every type writes a valid picture file,
+# bad arguments and unwritable outputs fail with the right status and leave
+# nothing behind, and a file rendered from its own trailer is the same file.
+#   tests/e2e/render_cases.sh path/to/vortaxa-render
+set -u
+render=${1:?usage: render_cases.sh path/to/vortaxa-render}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+# run EXPECTED_STATUS ARGS...: runs the renderer, keeps its stderr in $work/err.
+run() {
+  local expected=$1
+  shift
+  "$render" "$@" >"$work/out" 2>"$work/err"
+  local status=$?
+  [ "$status" -eq "$expected" ] || fail "vortaxa-render $* gave $status, expected $expected: $(cat "$work/err")"
+}
+
+u32_at() { od -An -tu4 -j "$2" -N4 "$1" | tr -d ' '; }
+u16_at() { od -An -tu2 -j "$2" -N2 "$1" | tr -d ' '; }
+
+# check_picture FILE TYPE_ID WIDTH HEIGHT: header and trailer as the program writes them.
+check_picture() {
+  local file=$1 type=$2 width=$3 height=$4
+  [ -f "$file" ] || { fail "$file not written"; return; }
+  local row=$(( (3 * width + 3) / 4 * 4 ))
+  local bitmap=$(( 58 + row * height ))
+  [ "$(head -c2 "$file")" = "BM" ] || fail "$file: no BM"
+  [ "$(u32_at "$file" 2)" = "$bitmap" ] || fail "$file: bitmap size field"
+  [ "$(u32_at "$file" 10)" = 58 ] || fail "$file: pixel offset"
+  [ "$(u32_at "$file" 18)" = "$width" ] || fail "$file: width"
+  [ "$(u32_at "$file" 22)" = "$height" ] || fail "$file: height"
+  [ "$(u16_at "$file" 28)" = 24 ] || fail "$file: bits per pixel"
+  [ "$(u32_at "$file" "$bitmap")" = "$type" ] || fail "$file: type number"
+  local size text_bytes
+  size=$(wc -c <"$file")
+  text_bytes=$(( size - bitmap - 4 ))
+  if [ "$text_bytes" -lt 20 ] || [ "$text_bytes" -gt 254 ] || [ $(( text_bytes % 2 )) -ne 0 ]; then
+    fail "$file: parameter text of $text_bytes bytes"
+  fi
+  [ "$(u16_at "$file" $(( size - 2 )))" = 0 ] || fail "$file: text not terminated"
+  # A picture, not a blank page: more than one colour among the pixels.
+  local colours
+  colours=$(tail -c +59 "$file" | head -c $(( row * height )) | od -An -v -tx1 -w3 | sort -u | head -3 | wc -l)
+  [ "$colours" -ge 2 ] || fail "$file: a single colour"
+}
+
+names=(Hopalong Quadruptwo Threeply Chip Mandelbrot Julia Martin Henon Gingerbreadman)
+for id in 1 2 3 4 5 6 7 8 9; do
+  name=${names[$((id - 1))]}
+  run 0 --type "$name" --points 20000 --seed 7 --quiet "$work/$name.bmp"
+  check_picture "$work/$name.bmp" "$id" 240 268
+done
+run 0 --type 6 --size 241x50 --quiet "$work/odd.bmp"
+check_picture "$work/odd.bmp" 6 241 50
+run 0 --type JULIA --size 241x50 --quiet "$work/odd2.bmp"
+cmp -s "$work/odd.bmp" "$work/odd2.bmp" || fail "type by number and by name differ"
+
+# The same seed gives the same orbit picture.
+run 0 --type hopalong --points 20000 --seed 7 --quiet "$work/again.bmp"
+cmp -s "$work/Hopalong.bmp" "$work/again.bmp" || fail "same seed, different picture"
+
+# --from: the trailer's type and text give the same file back.
+for name in Julia Chip; do
+  run 0 --from "$work/$name.bmp" --points 20000 --seed 7 --quiet "$work/from-$name.bmp"
+  cmp -s "$work/$name.bmp" "$work/from-$name.bmp" || fail "--from $name.bmp is not the same file"
+done
+# A text that the type applies renders the view it names.
+run 0 --type mandelbrot --size 60x40 --params "-0.800000,-0.200000,-0.600000,0.000000,300,0,0,1,0,100" \
+  --quiet "$work/params.bmp"
+check_picture "$work/params.bmp" 5 60 40
+trailer_text=$(tail -c +$(( 58 + 180 * 40 + 5 )) "$work/params.bmp" | tr -d '\000')
+case "$trailer_text" in
+  -0.850000,-0.200000,-0.550000,0.000000,300,0,0,1,0,100) ;;  # x widened to the 3:2 surface
+  *) fail "--params text not in the trailer: $trailer_text" ;;
+esac
+
+# Bad arguments: status 2, the argument named, nothing written.
+before=$(ls "$work")
+run 2 --type nosuchtype "$work/bad1.bmp"
+grep -q -- "--type" "$work/err" || fail "bad --type message does not name it"
+run 2 --type 12 "$work/bad2.bmp"
+run 2 --type julia --params "1,2,3" "$work/bad3.bmp"
+grep -q -- "--params" "$work/err" || fail "bad --params message does not name it"
+run 2 --type hopalong --params "-1.0,-1.0,1.0,1.0,1,2,3,100" "$work/bad4.bmp"
+run 2 --size 0x5 "$work/bad5.bmp"
+run 2 --frobnicate "$work/bad6.bmp"
+run 2
+[ "$(ls "$work")" = "$before" ] || fail "a refused run left a file: $(ls "$work")"
+
+# Read and write failures: status 1, the path and a reason, nothing left behind.
+run 1 --quiet "$work/no/such/folder/x.bmp"
+grep -q "no/such/folder/x.bmp" "$work/err" || fail "unwritable output message lacks the path"
+mkdir "$work/taken.bmp"
+run 1 --size 20x20 --quiet "$work/taken.bmp"
+[ -d "$work/taken.bmp" ] || fail "output folder replaced"
+run 1 --from "$work/missing.bmp" "$work/y.bmp"
+grep -q "missing.bmp" "$work/err" || fail "missing --from message lacks the path"
+echo "not a bitmap" >"$work/text.bmp"
+run 1 --from "$work/text.bmp" "$work/z.bmp"
+run 1 --palette "$work/missing.pal" "$work/p.bmp"
+rmdir "$work/taken.bmp"
+rm "$work/text.bmp"
+[ "$(ls "$work")" = "$before" ] || fail "a failed run left a file: $(ls "$work")"
+
+# A palette file changes the colours.
+printf '255 0 0\n0 0 255\n' >"$work/two.pal"
+run 0 --type mandelbrot --size 60x40 --palette "$work/two.pal" --quiet "$work/pal.bmp"
+run 0 --type mandelbrot --size 60x40 --quiet "$work/nopal.bmp"
+cmp -s "$work/pal.bmp" "$work/nopal.bmp" && fail "--palette made no difference"
+
+run 0 --help
+grep -q "usage: vortaxa-render" "$work/out" || fail "--help prints no usage"
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures render case(s) failed" >&2
+  exit 1
+fi
+echo "all render cases passed"
