@@ -42,7 +42,7 @@ using orbit_maps = OrbitMapsFixture;
 
 }  // namespace
 
-TEST_F(orbit_maps, identity_defaults_and_default_view) {
+TEST_F(orbit_maps, identity_defaults_and_default_view_undone_by_zoom_previous) {
   struct Case {
     Maker make;
     int typeId;
@@ -88,6 +88,10 @@ TEST_F(orbit_maps, identity_defaults_and_default_view) {
     // The view before the default can be returned to.
     ASSERT_EQ(fractal->historyCount, 1);
     EXPECT_TRUE(fractal->history[0].Equals(before));
+    fractal->animZoom = false;
+    fractal->ZoomPrevious();
+    EXPECT_TRUE(fractal->view.Equals(before));
+    EXPECT_EQ(fractal->historyCount, 0);
   }
 }
 
