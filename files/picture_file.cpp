@@ -104,9 +104,15 @@ void AppendUtf16(const std::wstring& text, std::vector<unsigned char>* out) {
   out->push_back(0);
 }
 
-// A name beside the target that no file has yet.
+// A name beside the target that no file has yet. Any separator the system
+// accepts counts here (Windows takes '/' and "C:name" too): the temporary file
+// must be on the target's volume for the replace to succeed.
 std::wstring TemporaryPathFor(const std::wstring& path) {
-  const std::size_t cut = LastSeparator(path);
+#ifdef _WIN32
+  const std::size_t cut = path.find_last_of(L"\\/:");
+#else
+  const std::size_t cut = path.find_last_of(L'/');
+#endif
   const std::wstring folder = cut == std::wstring::npos ? std::wstring() : path.substr(0, cut + 1);
   for (int n = 0; n < 1000; ++n) {
     std::wstring candidate = folder + L"~vortaxa-save-" + std::to_wstring(n) + L".tmp";

@@ -1,0 +1,38 @@
+// Saving and opening pictures: the slideshow opens one per step, so the
+// decoder must stay far below the animation's frame budget.
+#include <benchmark/benchmark.h>
+
+#include "files/bitmap_decoder.h"
+#include "files/bitmap_encoder.h"
+
+namespace {
+
+Picture Pattern(int width, int height) {
+  Picture picture(width, height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) picture.SetPixel(x, y, MakeRgb(x * 3u, y * 5u, x ^ y));
+  }
+  return picture;
+}
+
+void BM_EncodeBitmap24(benchmark::State& state) {
+  const Picture picture = Pattern(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(EncodeBitmap24(picture, picture.Width(), picture.Height()));
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0) * state.range(1));
+}
+BENCHMARK(BM_EncodeBitmap24)->Args({240, 268})->Args({1024, 768});
+
+void BM_DecodeBitmap24(benchmark::State& state) {
+  const Picture picture = Pattern(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  const std::vector<unsigned char> bytes = EncodeBitmap24(picture, picture.Width(), picture.Height());
+  for (auto _ : state) {
+    Picture out;
+    benchmark::DoNotOptimize(DecodeBitmap(bytes.data(), bytes.size(), &out));
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0) * state.range(1));
+}
+BENCHMARK(BM_DecodeBitmap24)->Args({240, 268})->Args({1024, 768});
+
+}  // namespace
