@@ -192,6 +192,11 @@ LRESULT OnCreateFractal(HWND window, WPARAM wParam, LPARAM lParam) {
     fractal.SetDefaultParameters();
     fractal.SetDefaultView();
   }
+  // Loading or the defaults may have started the calculation. On the handheld
+  // its lower-priority thread had drawn nothing before this clear; here it runs
+  // on another core, so it is restarted behind the clear instead of having its
+  // first pixels whitened.
+  if (fractal.running.load()) fractal.StopCalculation();
   fractal.Fractal::ClearSurface();
   fractal.StartCalculation();
   return 0;

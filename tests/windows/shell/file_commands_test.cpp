@@ -1,0 +1,195 @@
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "complex/complex_fractal.h"
+#include "engine/file_io.h"
+#include "resources/resource_ids.h"
+#include "shell/main_window.h"
+#include "tests/support/temp_dir.h"
+#include "tests/windows/shell/shell_fixture.h"
+#include "types/fractal_types.h"
+
+namespace {
+
+class FileCommandsTest : public ShellTest {
+ protected:
+  // A folder for pictures, stored as the picture folder before the program starts.
+  void UsePictureFolder() { WriteStringSetting(L"ImagePath", folder.Path().wstring()); }
+  TempDir folder;
+};
+
+constexpr DWORD kOpenFlags = 0x1804;
+constexpr DWORD kSaveFlags = 0x806;
+constexpr DWORD kSlideshowFlags = 0x804;
+
+}  // namespace
+
+TEST(file_dialogs, TextHelpers) {
+  EXPECT_EQ(InitialOpenFolder(L"My Documents\\Vortaxa"), L"Vortaxa");
+  EXPECT_EQ(InitialOpenFolder(L"C:\\a\\b\\"), L"");
+  EXPECT_EQ(InitialOpenFolder(L"Pictures"), L"");
+
+  EXPECT_EQ(TitleBeforeDigits(L"Mandelbrot007.bmp"), L"Mandelbrot");
+  EXPECT_EQ(TitleBeforeDigits(L"Julia.bmp"), L"Julia.bmp");
+  EXPECT_EQ(TitleBeforeDigits(L"7up.bmp"), L"");
+
+  EXPECT_EQ(FormatWithText(L"Only fractals of type %s...?", L"Julia"),
+            L"Only fractals of type Julia...?");
+
+  wchar_t filter[] = L"a#b##";
+  ReplaceChar(filter, L'#', L'\0');
+  EXPECT_EQ(std::wstring(filter, 5), std::wstring(L"a\0b\0\0", 5));
+}
+
+TEST_F(FileCommandsTest, OpeningAJuliaPictureWhileAHopalongRuns) {
+  // The picture: a Julia with parameters of its own, saved and then forgotten
+  // by the settings, so that only the file can bring them back.
+  std::wstring juliaText;
+  std::vector<Colorref> juliaPixels;
+  {
+    MemorySurface surface(kScreenWidth, kScreenHeight);
+    NullHost host;
+    std::unique_ptr<Fractal> julia = CreateFractal(6, surface, host);
+    julia->SetDefaultParameters();
+    julia->SetDefaultView();
+    dynamic_cast<ComplexFractal&>(*julia).SetComplexParameters(60, -0.75, 0.11, false);
+    julia->StartCalculation();
+    ASSERT_TRUE(WaitUntil([&] { return julia->finished.load(); }));
+    julia->StopCalculation();
+    ASSERT_EQ(julia->SaveToFile(folder.File(L"Julia004.bmp")), 1);
+    juliaText = ReadStringSetting(L"Julia").value_or(L"");
+    juliaPixels = julia->picture.Pixels();
+  }
+  ASSERT_FALSE(juliaText.empty());
+  ClearSettings();
+
+  StartProgram();
+  ASSERT_TRUE(CreateFractalOfType(1, 1));
+  ASSERT_TRUE(Current().running.load());
+
+  // Cancelled: nothing happens.
+  Fractal* hopalong = App().currentFractal.get();
+  Command(IDM_OPEN);
+  PumpQueued();
+  EXPECT_EQ(App().currentFractal.get(), hopalong);
+  EXPECT_TRUE(hopalong->running.load());
+  ASSERT_EQ(Fakes().openCalls.size(), 1u);
+  const DialogCall& asked = Fakes().openCalls[0];
+  EXPECT_EQ(asked.title, L"Open fractal:");
+  EXPECT_EQ(asked.flags, kOpenFlags);
+  EXPECT_EQ(asked.initialDir, L"Vortaxa");  // behind the last backslash of the default folder
+  EXPECT_EQ(asked.defaultExtension, L"bmp");
+  EXPECT_EQ(asked.filter, L"Bitmaps (*.bmp)|*.bmp|All files (*.*)|*.*||");
+  EXPECT_EQ(asked.structSize, sizeof(OPENFILENAMEW));
+  EXPECT_EQ(asked.fileOnEntry, L"");
+  EXPECT_FALSE(asked.hasFileTitle);
+  EXPECT_EQ(asked.owner, Window());
+
+  Fakes().openAnswer = folder.File(L"Julia004.bmp");
+  Command(IDM_OPEN);
+  ASSERT_TRUE(PumpUntil([] { return App().currentFractal && App().currentFractal->typeId == 6; }));
+  Fractal& opened = Current();
+  EXPECT_EQ(App().pendingFractal, nullptr);
+  EXPECT_FALSE(opened.running.load());
+  EXPECT_FALSE(opened.HasThread());
+  const auto& complex = dynamic_cast<ComplexFractal&>(opened);
+  EXPECT_EQ(complex.maxIterations, 60);
+  EXPECT_DOUBLE_EQ(complex.real0, -0.75);
+  EXPECT_DOUBLE_EQ(complex.imag0, 0.11);
+  EXPECT_EQ(opened.picture.Pixels(), juliaPixels);
+  UpdateWindow(Window());
+  EXPECT_EQ(App().surface->ShownPixel(120, 134), juliaPixels[134 * kScreenWidth + 120]);
+
+  // Clear Screen computes it again, from the file's parameters and view.
+  Command(IDM_CLEAR_SCREEN);
+  ASSERT_TRUE(WaitForCalculationEnd());
+  EXPECT_GT(opened.points.load(), 0u);
+  EXPECT_EQ(opened.picture.Pixels(), juliaPixels);
+  // Stopping stores what the file brought.
+  EXPECT_EQ(ReadStringSetting(L"Julia"), juliaText);
+}
+
+TEST_F(FileCommandsTest, SaveWritesTheProposedFileAndThePictureFolder) {
+  UsePictureFolder();
+  StartProgram();
+  ASSERT_TRUE(WaitForCalculationEnd());
+  Command(IDM_SAVE);
+  ASSERT_EQ(Fakes().saveCalls.size(), 1u);
+  const DialogCall& asked = Fakes().saveCalls[0];
+  EXPECT_EQ(asked.fileOnEntry, L"Mandelbrot001");
+  EXPECT_EQ(asked.initialDir, folder.Path().wstring());
+  EXPECT_EQ(asked.title, L"Save fractal:");
+  EXPECT_EQ(asked.flags, kSaveFlags);
+  EXPECT_EQ(asked.defaultExtension, L"bmp");
+  EXPECT_TRUE(FileExists(folder.File(L"Mandelbrot001.bmp")));
+  const std::optional<std::wstring> stored = ReadStringSetting(L"ImagePath");
+  ASSERT_TRUE(stored.has_value());
+  EXPECT_EQ(std::filesystem::path(*stored), folder.Path());
+
+  Command(IDM_SAVE);
+  ASSERT_EQ(Fakes().saveCalls.size(), 2u);
+  EXPECT_EQ(Fakes().saveCalls[1].fileOnEntry, L"Mandelbrot002");
+  EXPECT_TRUE(FileExists(folder.File(L"Mandelbrot002.bmp")));
+
+  Fakes().saveAccepts = false;  // cancelled: no file
+  Command(IDM_SAVE);
+  EXPECT_FALSE(FileExists(folder.File(L"Mandelbrot003.bmp")));
+}
+
+TEST_F(FileCommandsTest, PaletteRebuildsTheColours) {
+  StartProgram();
+  const std::wstring path = folder.Write(L"three.pal", "255 0 0\n0 255 0\n0 0 255\n");
+  Fakes().openAnswer = path;
+  Command(IDM_LOAD_PALETTE);
+  ASSERT_EQ(Fakes().openCalls.size(), 1u);
+  EXPECT_EQ(Fakes().openCalls[0].title, L"Open palette:");
+  EXPECT_EQ(Fakes().openCalls[0].flags, kOpenFlags);
+  EXPECT_EQ(Fakes().openCalls[0].defaultExtension, L"pal");
+  EXPECT_EQ(Fakes().openCalls[0].filter, L"Color palettes (*.pal)|*.pal|All files (*.*)|*.*||");
+
+  Fractal& fractal = Current();
+  ASSERT_EQ(fractal.palette.colorCount, 3);
+  EXPECT_EQ(fractal.palette.colors[0], MakeRgb(255, 0, 0));
+  EXPECT_EQ(fractal.palette.colors[2], MakeRgb(0, 0, 255));
+  EXPECT_EQ(ReadStringSetting(L"Palette"), path);
+  EXPECT_TRUE(fractal.running.load() || fractal.finished.load());  // computed again
+
+  // The stored palette is proposed next time.
+  Fakes().openAnswer.reset();
+  Command(IDM_LOAD_PALETTE);
+  ASSERT_EQ(Fakes().openCalls.size(), 2u);
+  EXPECT_EQ(Fakes().openCalls[1].fileOnEntry, path);
+  EXPECT_EQ(Current().palette.colorCount, 3);
+}
+
+TEST_F(FileCommandsTest, SlideshowAsksAboutTheChosenType) {
+  UsePictureFolder();
+  StartProgram();
+  ASSERT_TRUE(WaitForCalculationEnd());
+  ASSERT_EQ(Current().SaveToFile(folder.File(L"Mandelbrot007.bmp")), 1);
+  Fakes().openAnswer = folder.File(L"Mandelbrot007.bmp");
+  Fakes().openTitle = L"Mandelbrot007.bmp";
+  Fakes().messageBoxAnswer = IDYES;
+  Command(IDM_SLIDESHOW);
+
+  ASSERT_EQ(Fakes().openCalls.size(), 1u);
+  const DialogCall& asked = Fakes().openCalls[0];
+  EXPECT_EQ(asked.title, L"Slideshow:");
+  EXPECT_EQ(asked.flags, kSlideshowFlags);
+  EXPECT_TRUE(asked.hasFileTitle);
+  EXPECT_EQ(asked.initialDir, folder.Path().filename().wstring());
+  ASSERT_EQ(Fakes().messageBoxes.size(), 1u);
+  EXPECT_EQ(Fakes().messageBoxes[0].text, L"Only fractals of type Mandelbrot...?");
+  EXPECT_EQ(Fakes().messageBoxes[0].caption, L"Slideshow:");
+  EXPECT_EQ(Fakes().messageBoxes[0].style, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
+  EXPECT_EQ(Current().slideshowTimer, kSlideshowTimerId);
+  ASSERT_TRUE(Current().slideshowFiles.has_value());
+  EXPECT_NE(Current().slideshowPattern.find(L"Mandelbrot*.bmp"), std::wstring::npos);
+
+  // The timer shows the next picture; any command ends the show.
+  SendMessageW(Window(), WM_TIMER, kSlideshowTimerId, 0);
+  EXPECT_EQ(Current().slideshowNext, 1);
+  Command(IDM_QUIT_KEY);
+  EXPECT_EQ(Current().slideshowTimer, 0u);
+}

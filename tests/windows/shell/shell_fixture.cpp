@@ -1,0 +1,202 @@
+#include "tests/windows/shell/shell_fixture.h"
+
+#include "resources/resource_ids.h"
+#include "resources/string_ids.h"
+#include "shell/main_window.h"
+#include "shell/startup.h"
+
+namespace {
+
+constexpr wchar_t kKeyPath[] = L"Software\\Kelmor\\Vortaxa";
+FakeSystemDialogs g_fakes;
+std::atomic<long> g_spyUnitLimit{50};
+
+std::wstring OrNone(const wchar_t* text) { return text != nullptr ? text : L"<none>"; }
+
+DialogCall Record(const OPENFILENAMEW* dialog) {
+  DialogCall call;
+  call.title = OrNone(dialog->lpstrTitle);
+  call.initialDir = OrNone(dialog->lpstrInitialDir);
+  call.fileOnEntry = dialog->lpstrFile != nullptr ? dialog->lpstrFile : L"";
+  call.defaultExtension = OrNone(dialog->lpstrDefExt);
+  for (const wchar_t* p = dialog->lpstrFilter; p != nullptr && (p[0] != L'\0' || p[1] != L'\0');
+       ++p) {
+    call.filter += p[0] == L'\0' ? L'|' : p[0];
+  }
+  if (dialog->lpstrFilter != nullptr) call.filter += L"||";
+  call.flags = dialog->Flags;
+  call.structSize = dialog->lStructSize;
+  call.hasFileTitle = dialog->lpstrFileTitle != nullptr;
+  call.owner = dialog->hwndOwner;
+  return call;
+}
+
+void CopyOut(const std::wstring& text, wchar_t* buffer, DWORD capacity) {
+  const std::size_t count = std::min<std::size_t>(text.size(), capacity - 1);
+  text.copy(buffer, count);
+  buffer[count] = L'\0';
+}
+
+BOOL WINAPI FakeOpen(OPENFILENAMEW* dialog) {
+  g_fakes.openCalls.push_back(Record(dialog));
+  if (!g_fakes.openAnswer) return FALSE;
+  CopyOut(*g_fakes.openAnswer, dialog->lpstrFile, dialog->nMaxFile);
+  if (dialog->lpstrFileTitle != nullptr) {
+    CopyOut(g_fakes.openTitle, dialog->lpstrFileTitle, dialog->nMaxFileTitle);
+  }
+  return TRUE;
+}
+
+BOOL WINAPI FakeSave(OPENFILENAMEW* dialog) {
+  g_fakes.saveCalls.push_back(Record(dialog));
+  if (!g_fakes.saveAccepts) return FALSE;
+  std::wstring path = dialog->lpstrInitialDir != nullptr ? dialog->lpstrInitialDir : L"";
+  if (!path.empty()) path += L"\\";
+  path += dialog->lpstrFile;
+  path += L".bmp";  // the dialog's default extension
+  CopyOut(path, dialog->lpstrFile, dialog->nMaxFile);
+  return TRUE;
+}
+
+int WINAPI FakeMessageBox(HWND, LPCWSTR text, LPCWSTR caption, UINT style) {
+  g_fakes.messageBoxes.push_back({OrNone(text), OrNone(caption), style});
+  return g_fakes.messageBoxAnswer;
+}
+
+bool FakeDisplayPower(bool on) {
+  g_fakes.displayPowerCalls.push_back(on);
+  return g_fakes.displayPowerResult;
+}
+
+std::unique_ptr<Fractal> MakeSpy(int type, WindowSurface& window, HostServices& host) {
+  auto spy = std::make_unique<SpyFractal>(window, host);
+  spy->typeId = spy->fileTypeId = type;
+  spy->unitLimit = g_spyUnitLimit.load();
+  return spy;
+}
+
+}  // namespace
+
+FakeSystemDialogs& Fakes() { return g_fakes; }
+
+std::wstring ResourceString(UINT id) {
+  const wchar_t* text = nullptr;
+  const int length = LoadStringW(GetModuleHandleW(nullptr), id, reinterpret_cast<LPWSTR>(&text), 0);
+  return length > 0 ? std::wstring(text, static_cast<std::size_t>(length)) : std::wstring();
+}
+
+void ShellTest::SetUp() {
+  ClearSettings();
+  g_fakes = FakeSystemDialogs{};
+  AppGlobals& app = App();
+  app.platform.getOpenFileName = FakeOpen;
+  app.platform.getSaveFileName = FakeSave;
+  app.platform.messageBox = FakeMessageBox;
+  app.platform.setDisplayPower = FakeDisplayPower;
+  app.platform.createFractal = nullptr;
+}
+
+void ShellTest::TearDown() {
+  if (App().mainWindow != nullptr) {
+    SendMessageW(App().mainWindow, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(PumpUntil([] { return App().mainWindow == nullptr; }));
+  }
+  PumpQueued();  // the quit message of the destroyed window
+  AppGlobals& app = App();
+  app.platform = ShellPlatform{};
+  app.dialogs = DefaultModalDialogs();
+  app.selection = SelectionState{};
+  app.displayOff = false;
+  ClearSettings();
+}
+
+HWND ShellTest::StartProgram() {
+  EXPECT_TRUE(InitInstance(GetModuleHandleW(nullptr), SW_SHOWNORMAL));
+  EXPECT_TRUE(PumpUntil([] { return App().currentFractal != nullptr; }));
+  return App().mainWindow;
+}
+
+void ShellTest::UseSpyFractals(long unitLimit) {
+  g_spyUnitLimit = unitLimit;
+  App().platform.createFractal = MakeSpy;
+}
+
+SpyFractal& ShellTest::Spy() { return dynamic_cast<SpyFractal&>(*App().currentFractal); }
+
+bool ShellTest::PumpUntil(const std::function<bool()>& condition,
+                          std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    PumpQueued();
+    if (condition()) return true;
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+  }
+}
+
+void ShellTest::PumpQueued() {
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) continue;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
+bool ShellTest::CreateFractalOfType(int requested, int expectedType) {
+  PostMessageW(Window(), WM_CREATE_FRACTAL, static_cast<WPARAM>(requested), 0);
+  Fractal* before = App().currentFractal.get();
+  return PumpUntil([&] {
+    const Fractal* now = App().currentFractal.get();
+    return now != nullptr && now != before && now->typeId == expectedType;
+  });
+}
+
+bool ShellTest::WaitForCalculationEnd() {
+  return PumpUntil([] {
+    const Fractal* f = App().currentFractal.get();
+    return f != nullptr && !f->running.load() && !f->HasThread();
+  });
+}
+
+LRESULT ShellTest::Command(UINT command) {
+  return SendMessageW(Window(), WM_COMMAND, MAKEWPARAM(command, 0), 0);
+}
+
+void ShellTest::ClearSettings() { RegDeleteTreeW(HKEY_CURRENT_USER, kKeyPath); }
+
+std::optional<std::uint32_t> ShellTest::ReadDwordSetting(const wchar_t* name) {
+  DWORD value = 0;
+  DWORD size = sizeof(value);
+  if (RegGetValueW(HKEY_CURRENT_USER, kKeyPath, name, RRF_RT_REG_DWORD, nullptr, &value, &size) !=
+      ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::optional<std::wstring> ShellTest::ReadStringSetting(const wchar_t* name) {
+  wchar_t text[1024] = {};
+  DWORD size = sizeof(text);
+  if (RegGetValueW(HKEY_CURRENT_USER, kKeyPath, name, RRF_RT_REG_SZ, nullptr, text, &size) !=
+      ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  return std::wstring(text);
+}
+
+void ShellTest::WriteStringSetting(const wchar_t* name, const std::wstring& text) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kKeyPath, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                            &key, nullptr),
+            ERROR_SUCCESS);
+  RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                 static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+  RegCloseKey(key);
+}
+
+std::wstring ShellTest::Caption(HWND window) {
+  wchar_t text[260] = {};
+  GetWindowTextW(window, text, 260);
+  return text;
+}

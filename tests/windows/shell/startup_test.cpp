@@ -1,0 +1,165 @@
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include "resources/resource_ids.h"
+#include "shell/main_window.h"
+#include "shell/pocket_shell.h"
+#include "shell/startup.h"
+#include "tests/windows/shell/shell_fixture.h"
+
+namespace {
+
+int CountMainWindows() {
+  int count = 0;
+  EnumWindows(
+      [](HWND window, LPARAM counter) -> BOOL {
+        wchar_t name[64] = {};
+        GetClassNameW(window, name, 64);
+        if (std::wstring(name) == L"Vortaxa") ++*reinterpret_cast<int*>(counter);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&count));
+  return count;
+}
+
+// A plain pop-up window: no window manager frame, so its rectangle is exact.
+HWND Popup(int x, int y, int width, int height) {
+  return CreateWindowExW(0, L"STATIC", L"", WS_POPUP, x, y, width, height, nullptr, nullptr,
+                         GetModuleHandleW(nullptr), nullptr);
+}
+
+using StartupTest = ShellTest;
+
+}  // namespace
+
+TEST_F(StartupTest, WindowHoldsTheScreenAboveTheMenuBar) {
+  HWND window = StartProgram();
+  ASSERT_NE(window, nullptr);
+  HWND menuBar = App().menuBar;
+  ASSERT_NE(menuBar, nullptr);
+  const int barHeight = pocket::MenuBarHeight(menuBar);
+  EXPECT_GT(barHeight, 16);
+
+  RECT client{};
+  GetClientRect(window, &client);
+  EXPECT_EQ(client.right, kScreenWidth);
+  EXPECT_EQ(client.bottom, kScreenHeight + barHeight);
+  RECT bar{};
+  GetWindowRect(menuBar, &bar);
+  MapWindowPoints(HWND_DESKTOP, window, reinterpret_cast<POINT*>(&bar), 2);
+  EXPECT_EQ(bar.top, kScreenHeight);
+  EXPECT_EQ(bar.bottom, kScreenHeight + barHeight);
+  EXPECT_EQ(Current().width, kScreenWidth);
+  EXPECT_EQ(Current().height, kScreenHeight);
+  EXPECT_EQ(Caption(window), L"Vortaxa");
+}
+
+TEST_F(StartupTest, SecondStartBringsTheFirstForwardAndEnds) {
+  StartProgram();
+  ASSERT_EQ(CountMainWindows(), 1);
+  HWND first = App().mainWindow;
+  EXPECT_FALSE(InitInstance(GetModuleHandleW(nullptr), SW_SHOWNORMAL));
+  EXPECT_EQ(CountMainWindows(), 1);
+  EXPECT_EQ(App().mainWindow, first);
+}
+
+TEST_F(StartupTest, StoredTypeSelectsTheFirstFractal) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Kelmor\\Vortaxa", 0, nullptr, 0,
+                            KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  const DWORD martin = 7;
+  RegSetValueExW(key, L"Fractal", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&martin),
+                 sizeof(martin));
+  RegCloseKey(key);
+  StartProgram();
+  EXPECT_EQ(Current().typeId, 7);
+  EXPECT_EQ(Current().typeName, L"Martin");
+}
+
+TEST_F(StartupTest, ToolButtonsSendTheirCommandsAndShowTheirTooltips) {
+  UseSpyFractals();
+  StartProgram();
+  HWND menuBar = App().menuBar;
+  HWND toolbar = GetWindow(menuBar, GW_CHILD);
+  ASSERT_NE(toolbar, nullptr);
+
+  struct Case {
+    UINT command;
+    const wchar_t* tooltip;
+  };
+  const Case cases[] = {{IDM_SELECT_ZOOM, L"Select zoom area"},
+                        {IDM_ZOOM_OUT, L"Zoom out"},
+                        {IDM_ZOOM_PREVIOUS, L"Zoom previous"},
+                        {IDM_DISPLAY_OFF, L"Turn off the display"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    NMTTDISPINFOW info{};
+    info.hdr.hwndFrom = toolbar;
+    info.hdr.idFrom = c.command;
+    info.hdr.code = TTN_GETDISPINFOW;
+    SendMessageW(menuBar, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&info));
+    ASSERT_NE(info.lpszText, nullptr);
+    EXPECT_STREQ(info.lpszText, c.tooltip);
+  }
+
+  // A click on "Zoom out" reaches the window as its command.
+  RECT button{};
+  ASSERT_TRUE(pocket::MenuBarButtonRect(menuBar, IDM_ZOOM_OUT, &button));
+  MapWindowPoints(Window(), toolbar, reinterpret_cast<POINT*>(&button), 2);
+  const LPARAM at = MAKELPARAM((button.left + button.right) / 2, (button.top + button.bottom) / 2);
+  SendMessageW(toolbar, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  SendMessageW(toolbar, WM_LBUTTONUP, 0, at);
+  ASSERT_TRUE(PumpUntil([&] { return !Spy().zoomFactors.empty(); }));
+  EXPECT_EQ(Spy().zoomFactors, std::vector<double>{0.6});
+}
+
+TEST(startup, CentreWindowOverAReference) {
+  struct Case {
+    RECT window;
+    RECT reference;
+    RECT expected;  // left, top, width, height
+  };
+  const Case cases[] = {
+      // The worked example: 100x50 over 240x320 at the origin.
+      {{0, 0, 100, 50}, {0, 0, 240, 320}, {70, 135, 101, 51}},
+      // Larger than the reference: held at the origin, never above or left of it.
+      {{0, 0, 300, 400}, {0, 0, 240, 320}, {0, 0, 301, 401}},
+      {{500, 300, 600, 350}, {100, 100, 340, 420}, {170, 235, 101, 51}},
+  };
+  for (const Case& c : cases) {
+    HWND reference = Popup(c.reference.left, c.reference.top, c.reference.right - c.reference.left,
+                           c.reference.bottom - c.reference.top);
+    HWND window = Popup(c.window.left, c.window.top, c.window.right - c.window.left,
+                        c.window.bottom - c.window.top);
+    ASSERT_NE(reference, nullptr);
+    ASSERT_NE(window, nullptr);
+    CentreWindow(window, reference);
+    RECT placed{};
+    GetWindowRect(window, &placed);
+    EXPECT_EQ(placed.left, c.expected.left);
+    EXPECT_EQ(placed.top, c.expected.top);
+    EXPECT_EQ(placed.right - placed.left, c.expected.right);
+    EXPECT_EQ(placed.bottom - placed.top, c.expected.bottom);
+    DestroyWindow(window);
+    DestroyWindow(reference);
+  }
+}
+
+TEST(startup, CentreWindowKeepsInsideTheDesktop) {
+  RECT desktop{};
+  GetWindowRect(GetDesktopWindow(), &desktop);
+  HWND window = Popup(desktop.right - 50, desktop.bottom - 20, 100, 40);
+  ASSERT_NE(window, nullptr);
+  // A reference partly below and right of the screen would centre it off-screen.
+  HWND reference = Popup(desktop.right - 60, desktop.bottom - 30, 60, 60);
+  CentreWindow(window, reference);
+  RECT placed{};
+  GetWindowRect(window, &placed);
+  EXPECT_EQ(placed.right, desktop.right);
+  EXPECT_EQ(placed.bottom, desktop.bottom);
+  DestroyWindow(window);
+  DestroyWindow(reference);
+}
