@@ -86,7 +86,7 @@ TEST(palette, file_format_cases) {
       {"negative wraps like scanf", "-1 0 0", {MakeRgb(255, 0, 0)}},
       {"huge number saturates", "99999999999999999999999 0 0", {MakeRgb(255, 0, 0)}},
       {"empty file", "", {}},
-      {"utf16 text reads nothing", std::string("\xFF\xFE" "1\0 \0" "2\0 \0" "3\0", 14), {}},
+      {"utf16 text reads nothing", std::string("\xFF\xFE" "1\0 \0" "2\0 \0" "3\0", 12), {}},
   };
   for (const Case& c : cases) {
     Palette palette;
