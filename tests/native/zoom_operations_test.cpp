@@ -60,6 +60,9 @@ class ZoomFractal : public TestFractal {
       : TestFractal(surface, host), log(surface) {
     unitLimit = 0;  // each calculation ends at once and draws nothing
   }
+  // Joined here, before the base destructors change the object's dynamic type
+  // under a thread that may still be calling into it.
+  ~ZoomFractal() override { EndCalculationThread(); }
   void PrepareCalculation() override {
     TestFractal::PrepareCalculation();
     log.events.push_back(LoggingSurface::kStart);
