@@ -58,7 +58,9 @@ void WaitForEnd(Fractal& fractal, const RenderOptions& options, std::FILE* err) 
   auto nextReport = start + std::chrono::seconds(1);
   bool reported = false;
   const auto* orbit = dynamic_cast<const OrbitFractal*>(&fractal);
-  while (!fractal.finished.load(std::memory_order_acquire)) {
+  // A calculation that never started has no thread and would never finish.
+  while (!fractal.finished.load(std::memory_order_acquire) &&
+         (fractal.running.load() || fractal.HasThread())) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     if (options.quiet || std::chrono::steady_clock::now() < nextReport) continue;
     nextReport += std::chrono::seconds(1);
