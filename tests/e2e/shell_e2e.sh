@@ -1,0 +1,202 @@
+#!/usr/bin/env bash
+# vortaxa.exe as a user meets it: started under Wine on a virtual display with
+# a window manager, driven with real X input, checked by screenshots against
+# vortaxa-render, by the registry and by the files it saves.
+#   tests/e2e/shell_e2e.sh path/to/vortaxa.exe path/to/vortaxa-render.exe
+set -u
+for tool in wine xdotool import convert compare Xvfb fvwm; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
+done
+[ $# -eq 2 ] || { echo "usage: $0 vortaxa.exe vortaxa-render.exe"; exit 2; }
+vortaxa=$(readlink -f "$1")
+render=$(readlink -f "$2")
+here=$(cd "$(dirname "$0")" && pwd)
+scripts=$(cd "$here/../../scripts" && pwd)
+key='HKCU\Software\Kelmor\Vortaxa'
+
+work=$(mktemp -d /tmp/vortaxa-e2e.XXXXXX)
+eval "$("$scripts/wine-session.sh" start)"
+app_pid=""
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" >/dev/null 2>&1
+  "$scripts/wine-session.sh" stop "$VORTAXA_WINE_SESSION"
+  if [ "${failed:-0}" = 0 ]; then rm -rf "$work"; else echo "kept for inspection: $work"; fi
+}
+trap cleanup EXIT
+
+failed=0
+fail() { echo "FAIL: $*"; failed=1; exit 1; }
+pass() { echo "ok: $*"; }
+
+# Differing pixels of two pictures (any format ImageMagick reads).
+# The trailer behind a picture file's pixels makes ImageMagick warn and exit 1
+# although it reads the pixels, so success is judged by the output.
+pixel_difference() {
+  rm -f "$work/a.png" "$work/b.png"
+  convert "$1" "$work/a.png" 2>/dev/null
+  convert "$2" "$work/b.png" 2>/dev/null
+  [ -s "$work/a.png" ] && [ -s "$work/b.png" ] || { echo -1; return; }
+  compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1 | awk '{print int($1)}'
+}
+
+shot() { timeout 30 import -window "$wid" "$1" 2>/dev/null; }
+
+# The picture part of a window shot: the client area above the menu bar.
+picture_of() { convert "$1" -crop 240x268+0+0 +repage "$2"; }
+
+# Waits until the picture stops changing: three equal shots in a row.
+wait_until_stable() {
+  local out=$1 previous="" equal=0
+  for _ in $(seq 1 240); do
+    xdotool mousemove 900 700 >/dev/null 2>&1  # no tooltip over the window
+    shot "$work/poll.png" || continue
+    picture_of "$work/poll.png" "$work/poll-picture.png"
+    if [ -n "$previous" ] && [ "$(pixel_difference "$previous" "$work/poll-picture.png")" = 0 ]; then
+      equal=$((equal + 1))
+      if [ $equal -ge 3 ]; then cp "$work/poll.png" "$out"; return 0; fi
+    else
+      equal=0
+    fi
+    cp "$work/poll-picture.png" "$work/previous.png"
+    previous="$work/previous.png"
+    sleep 0.25
+  done
+  return 1
+}
+
+registry_value() {
+  timeout 60 wine reg query "$key" /v "$1" 2>/dev/null | tr -d '\r' |
+    awk -v name="$1" '$1 == name { $1 = ""; $2 = ""; sub(/^ +/, ""); print }'
+}
+
+render_reference() {  # out.bmp [parameter text]
+  if [ -n "${2:-}" ]; then
+    (cd "$work" && timeout 120 wine "$render" --quiet --size 240x268 --params "$2" "$1")
+  else
+    (cd "$work" && timeout 120 wine "$render" --quiet --size 240x268 "$1")
+  fi
+}
+
+# Button centres on the menu bar, found by the colours of their images: the
+# blue corner of "Select zoom area", the navy arrow of "Zoom previous";
+# "Zoom out" sits half-way between them.
+find_buttons() {
+  convert "$1" -crop 240x26+0+268 +repage txt:- >"$work/bar.txt"
+  local blue navy
+  blue=$(awk -F'[,:]' '/#0000FF/ { if (min == "" || $1 < min) min = $1 } END { print min }' "$work/bar.txt")
+  navy=$(awk -F'[,:]' '/#000080/ { if (min == "" || $1 < min) min = $1; if ($1 > max) max = $1 } END { print int((min + max) / 2) }' "$work/bar.txt")
+  [ -n "$blue" ] && [ -n "$navy" ] || return 1
+  select_x=$((blue - 11 + 8))
+  previous_x=$navy
+  zoom_out_x=$(((select_x + previous_x) / 2))
+  bar_y=$((268 + 13))
+}
+
+click() { xdotool mousemove --window "$wid" "$1" "$2" click 1; }
+
+# ---- start as a new user: no settings, pictures go to a folder of our own
+timeout 60 wine reg delete "$key" /f >/dev/null 2>&1
+mkdir -p "$work/pictures"
+pictures_win="Z:$(echo "$work/pictures" | tr '/' '\\')"
+timeout 60 wine reg add "$key" /v ImagePath /t REG_SZ /d "$pictures_win" /f >/dev/null ||
+  fail "could not prepare the registry"
+
+(cd "$work" && exec wine "$vortaxa") >"$work/vortaxa.log" 2>&1 &
+app_pid=$!
+wid=$(timeout 120 xdotool search --sync --onlyvisible --name '^Vortaxa$' | head -n 1)
+[ -n "$wid" ] || fail "the main window did not appear"
+pass "main window $wid"
+
+size=$(xdotool getwindowgeometry "$wid" | awk '/Geometry/ { print $2 }')
+[ "${size%x*}" = 240 ] || fail "client width is ${size%x*}, not 240"
+
+# ---- the first picture is the default Mandelbrot, pixel for pixel
+wait_until_stable "$work/start.png" || fail "the first picture never settled"
+picture_of "$work/start.png" "$work/start-picture.png"
+render_reference "$work/default.bmp" || fail "vortaxa-render failed"
+d=$(pixel_difference "$work/start-picture.png" "$work/default.bmp")
+[ "$d" = 0 ] || fail "first picture differs from the rendered default in $d pixels"
+pass "first picture equals the rendered default Mandelbrot"
+find_buttons "$work/start.png" || fail "menu-bar buttons not found on the screenshot"
+
+# ---- select zoom area, drag on the picture
+click "$select_x" "$bar_y"
+sleep 0.5
+title=$(xdotool getwindowname "$wid")
+[ "$title" = "Select area:" ] || fail "caption after 'Select zoom area' is '$title'"
+xdotool mousemove --window "$wid" 60 60 mousedown 1
+for step in 1 2 3 4 5 6; do
+  xdotool mousemove --window "$wid" $((60 + step * 20)) $((60 + step * 22))
+  sleep 0.05
+done
+xdotool mouseup 1
+wait_until_stable "$work/zoomed.png" || fail "the zoomed picture never settled"
+title=$(xdotool getwindowname "$wid")
+[ "$title" = "Vortaxa" ] || fail "caption after the drag is '$title'"
+picture_of "$work/zoomed.png" "$work/zoomed-picture.png"
+d=$(pixel_difference "$work/zoomed-picture.png" "$work/start-picture.png")
+[ "$d" -gt 1000 ] || fail "the drag did not zoom (only $d pixels changed)"
+pass "the drag zoomed"
+
+# ---- zoom out: stopping stores the zoomed view, which must render the same
+click "$zoom_out_x" "$bar_y"
+wait_until_stable "$work/out.png" || fail "the zoomed-out picture never settled"
+zoomed_text=$(registry_value Mandelbrot)
+[ -n "$zoomed_text" ] || fail "no Mandelbrot parameters in the registry"
+render_reference "$work/zoomed.bmp" "$zoomed_text" || fail "vortaxa-render failed on '$zoomed_text'"
+# The text keeps six decimals of the view, so only nearly all pixels agree;
+# the exact comparison follows after a restart, which loads the same text.
+d=$(pixel_difference "$work/zoomed-picture.png" "$work/zoomed.bmp")
+[ "$d" -ge 0 ] && [ "$d" -lt 1300 ] ||
+  fail "zoomed picture differs from its rendering in $d pixels ($zoomed_text)"
+pass "zoomed picture matches the rendering of the stored view ($d of 64320 pixels differ)"
+picture_of "$work/out.png" "$work/out-picture.png"
+d=$(pixel_difference "$work/out-picture.png" "$work/zoomed-picture.png")
+[ "$d" -gt 1000 ] || fail "'Zoom out' changed only $d pixels"
+pass "zoom out"
+
+# ---- File > Save... through the real dialog, with the proposed name
+click 15 "$bar_y"
+sleep 0.5
+xdotool key --window "$wid" Down Down Return
+dialog=$(timeout 60 xdotool search --sync --onlyvisible --name '^Save fractal:$' | head -n 1)
+[ -n "$dialog" ] || fail "the save dialog did not open"
+sleep 1
+xdotool key --window "$dialog" Return
+for _ in $(seq 1 120); do [ -s "$work/pictures/Mandelbrot001.bmp" ] && break; sleep 0.25; done
+[ -s "$work/pictures/Mandelbrot001.bmp" ] || fail "Save did not write Mandelbrot001.bmp"
+d=$(pixel_difference "$work/pictures/Mandelbrot001.bmp" "$work/out-picture.png")
+[ "$d" = 0 ] || fail "the saved picture differs from the window in $d pixels"
+stored=$(registry_value ImagePath)
+[ "$stored" = "$pictures_win" ] || fail "ImagePath is '$stored', not '$pictures_win'"
+pass "saved Mandelbrot001.bmp as shown"
+
+# ---- File > Exit stores the type and the parameters of the view shown
+exit_by_menu() {
+  click 15 "$bar_y"
+  sleep 0.5
+  # The window goes away during the last key: the error of its release is expected.
+  xdotool key --window "$wid" Down Down Down Down Down Down Down Return 2>/dev/null
+  for _ in $(seq 1 120); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.25; done
+  kill -0 "$app_pid" 2>/dev/null && fail "Exit did not end the program"
+  app_pid=""
+}
+exit_by_menu
+[ "$(registry_value Fractal)" = 0x5 ] || fail "Fractal is '$(registry_value Fractal)', not 0x5"
+final_text=$(registry_value Mandelbrot)
+[ -n "$final_text" ] || fail "no Mandelbrot parameters stored on exit"
+pass "Exit stored Fractal = 5 and the parameters ($final_text)"
+
+# ---- the next start continues from the stored parameters, pixel for pixel
+(cd "$work" && exec wine "$vortaxa") >>"$work/vortaxa.log" 2>&1 &
+app_pid=$!
+wid=$(timeout 120 xdotool search --sync --onlyvisible --name '^Vortaxa$' | head -n 1)
+[ -n "$wid" ] || fail "the main window did not appear on the second start"
+wait_until_stable "$work/again.png" || fail "the picture of the second start never settled"
+picture_of "$work/again.png" "$work/again-picture.png"
+render_reference "$work/final.bmp" "$final_text" || fail "vortaxa-render failed on '$final_text'"
+d=$(pixel_difference "$work/again-picture.png" "$work/final.bmp")
+[ "$d" = 0 ] || fail "second start differs from the rendering of '$final_text' in $d pixels"
+pass "second start equals the rendering of the stored parameters"
+exit_by_menu
+echo "all end-to-end checks passed"
