@@ -73,6 +73,12 @@ LRESULT OnPenUp(HWND window, WPARAM wParam, LPARAM lParam) {
   AppGlobals& app = App();
   SelectionState& selection = app.selection;
   if (!selection.selecting) return DefWindowProcW(window, WM_LBUTTONUP, wParam, lParam);
+  if (!selection.dragging) {
+    // A release without a press on the picture (the press went to a menu or
+    // the menu bar): the anchor is stale, so nothing is zoomed.
+    CancelSelection(window);
+    return 0;
+  }
   DrawSelection(false);
   selection.current = PenPoint(lParam);
   // At least 5 pixels in both directions make a zoom; less only repaints.

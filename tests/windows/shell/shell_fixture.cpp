@@ -86,6 +86,8 @@ std::wstring ResourceString(UINT id) {
 }
 
 void ShellTest::SetUp() {
+  // A running program would make every start of this one a second instance.
+  ASSERT_EQ(FindWindowW(L"Vortaxa", nullptr), nullptr) << "another Vortaxa window is open";
   ClearSettings();
   g_fakes = FakeSystemDialogs{};
   AppGlobals& app = App();

@@ -98,6 +98,19 @@ TEST_F(StylusTest, OutlineFollowsThePenAndPaintRemovesIt) {
   EXPECT_EQ(surface.ShownPixel(100, 100), kWhite);
 }
 
+TEST_F(StylusTest, ReleaseWithoutAPressOnThePictureZoomsNothing) {
+  UseSpyFractals();
+  StartProgram();
+  Command(IDM_SELECT_ZOOM);
+  Drag({10, 10}, {100, 100});  // leaves an anchor behind
+  Spy().zoomCalls.clear();
+  Command(IDM_SELECT_ZOOM);
+  Pen(WM_LBUTTONUP, 200, 200);  // pressed elsewhere, released on the picture
+  EXPECT_TRUE(Spy().zoomCalls.empty());
+  EXPECT_FALSE(App().selection.selecting);
+  EXPECT_EQ(Caption(Window()), L"Vortaxa");
+}
+
 TEST_F(StylusTest, PenOutsideSelectionModeOnlyStopsASlideshow) {
   UseSpyFractals();
   StartProgram();

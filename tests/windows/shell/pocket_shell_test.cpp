@@ -1,0 +1,84 @@
+#include <windows.h>
+
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "shell/pocket_shell.h"
+#include "tests/windows/shell/shell_fixture.h"
+
+namespace {
+
+using PocketShellTest = ShellTest;
+
+RECT g_dialogRect{};
+
+INT_PTR CALLBACK FullScreenDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  if (message == WM_INITDIALOG) {
+    pocket::InitDialogInfo info;
+    info.hDlg = dialog;
+    info.dwFlags = pocket::kDoneButton | pocket::kSizeFullScreen | pocket::kSipDown;
+    pocket::InitDialog(&info);
+    GetWindowRect(dialog, &g_dialogRect);
+    // The user presses the title-bar button.
+    PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+    return TRUE;
+  }
+  if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
+    EndDialog(dialog, LOWORD(wParam));
+    return TRUE;
+  }
+  return FALSE;
+}
+
+// A small dialog template in memory: caption, no controls.
+std::vector<WORD> DialogTemplate() {
+  std::vector<WORD> words(sizeof(DLGTEMPLATE) / sizeof(WORD), 0);
+  auto* header = reinterpret_cast<DLGTEMPLATE*>(words.data());
+  header->style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+  header->cx = 80;
+  header->cy = 40;
+  words.insert(words.end(), {0, 0});  // no menu, default class
+  for (const wchar_t* c = L"Test"; *c != L'\0'; ++c) words.push_back(static_cast<WORD>(*c));
+  words.push_back(0);
+  return words;
+}
+
+}  // namespace
+
+TEST_F(PocketShellTest, FullScreenDialogCoversTheScreenAndItsCaptionButtonSendsOk) {
+  StartProgram();
+  const std::vector<WORD> dialog = DialogTemplate();
+  const INT_PTR result = DialogBoxIndirectParamW(
+      GetModuleHandleW(nullptr), reinterpret_cast<const DLGTEMPLATE*>(dialog.data()), Window(),
+      FullScreenDialogProc, 0);
+  EXPECT_EQ(result, IDOK);
+
+  RECT screen{0, 0, kScreenWidth, kScreenHeight};
+  MapWindowPoints(Window(), HWND_DESKTOP, reinterpret_cast<POINT*>(&screen), 2);
+  EXPECT_EQ(g_dialogRect.left, screen.left);
+  EXPECT_EQ(g_dialogRect.top, screen.top);
+  EXPECT_EQ(g_dialogRect.right, screen.right);
+  EXPECT_EQ(g_dialogRect.bottom, screen.bottom);
+}
+
+TEST_F(PocketShellTest, NavigationBarTextIsTheCaption) {
+  StartProgram();
+  EXPECT_TRUE(pocket::SetNavBarText(Window(), L"Mandelbrot007"));
+  EXPECT_EQ(Caption(Window()), L"Mandelbrot007");
+  EXPECT_TRUE(pocket::SetNavBarText(Window(), nullptr));
+  EXPECT_EQ(Caption(Window()), L"Vortaxa");
+}
+
+TEST(pocket_shell, MenuBarNeedsItsDescription) {
+  HWND parent = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+  pocket::MenuBarInfo info;
+  info.hwndParent = parent;
+  info.hInstRes = GetModuleHandleW(nullptr);
+  info.nToolBarId = 4711;  // no such description
+  EXPECT_FALSE(pocket::CreateMenuBar(&info));
+  EXPECT_EQ(info.hwndMB, nullptr);
+  EXPECT_EQ(pocket::MenuBarHeight(nullptr), 0);
+  DestroyWindow(parent);
+}
