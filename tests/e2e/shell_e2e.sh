@@ -94,6 +94,28 @@ find_buttons() {
 
 click() { xdotool mousemove --window "$wid" "$1" "$2" click 1; }
 
+# An open popup menu is an unnamed top-level X window of the program.
+popup_open() {
+  xwininfo -root -children 2>/dev/null |
+    grep -Eq '\(has no name\): \("vortaxa.exe" "vortaxa.exe"\) +[0-9]{2,}x[0-9]{2,}\+'
+}
+
+# Opens the File menu and sends keys to it; true once the popup was seen.
+file_menu_keys() {
+  local attempt
+  for attempt in 1 2 3; do
+    click 15 "$bar_y"
+    for _ in $(seq 1 40); do popup_open && break; sleep 0.25; done
+    if popup_open; then
+      sleep 0.2
+      # The window may go away during the last key: the error of its release is expected.
+      xdotool key --window "$wid" "$@" 2>/dev/null
+      return 0
+    fi
+  done
+  return 1
+}
+
 # ---- start as a new user: no settings, pictures go to a folder of our own
 timeout 60 wine reg delete "$key" /f >/dev/null 2>&1
 mkdir -p "$work/pictures"
@@ -156,9 +178,7 @@ d=$(pixel_difference "$work/out-picture.png" "$work/zoomed-picture.png")
 pass "zoom out"
 
 # ---- File > Save... through the real dialog, with the proposed name
-click 15 "$bar_y"
-sleep 0.5
-xdotool key --window "$wid" Down Down Return
+file_menu_keys Down Down Return || fail "the File menu did not open"
 dialog=$(timeout 60 xdotool search --sync --onlyvisible --name '^Save fractal:$' | head -n 1)
 [ -n "$dialog" ] || fail "the save dialog did not open"
 sleep 1
@@ -173,13 +193,14 @@ pass "saved Mandelbrot001.bmp as shown"
 
 # ---- File > Exit stores the type and the parameters of the view shown
 exit_by_menu() {
-  click 15 "$bar_y"
-  sleep 0.5
-  # The window goes away during the last key: the error of its release is expected.
-  xdotool key --window "$wid" Down Down Down Down Down Down Down Return 2>/dev/null
-  for _ in $(seq 1 120); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.25; done
-  kill -0 "$app_pid" 2>/dev/null && fail "Exit did not end the program"
-  app_pid=""
+  local attempt
+  for attempt in 1 2 3; do
+    file_menu_keys Down Down Down Down Down Down Down Return || fail "the File menu did not open"
+    for _ in $(seq 1 40); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.25; done
+    kill -0 "$app_pid" 2>/dev/null || { app_pid=""; return 0; }
+    xdotool key --window "$wid" Escape 2>/dev/null
+  done
+  fail "Exit did not end the program"
 }
 exit_by_menu
 [ "$(registry_value Fractal)" = 0x5 ] || fail "Fractal is '$(registry_value Fractal)', not 0x5"
