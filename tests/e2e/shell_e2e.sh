@@ -104,6 +104,10 @@ popup_open() {
 file_menu_keys() {
   local attempt
   for attempt in 1 2 3; do
+    # A tap on the picture first (outside selection mode it changes nothing):
+    # the click that activates a window would otherwise end the menu at once.
+    click 120 134
+    sleep 0.3
     click 15 "$bar_y"
     for _ in $(seq 1 40); do popup_open && break; sleep 0.25; done
     if popup_open; then
@@ -112,6 +116,8 @@ file_menu_keys() {
       xdotool key --window "$wid" "$@" 2>/dev/null
       return 0
     fi
+    xwininfo -root -children >"$work/windows-$attempt.txt" 2>&1
+    timeout 30 import -window root "$work/screen-$attempt.png" 2>/dev/null
   done
   return 1
 }
