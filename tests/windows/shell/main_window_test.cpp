@@ -82,28 +82,49 @@ TEST_F(MainWindowTest, FirstStartWithEmptySettingsShowsTheDefaultMandelbrot) {
   }));
 }
 
-TEST_F(MainWindowTest, EveryCommandStopsASlideshowAndCancelsSelection) {
+TEST_F(MainWindowTest, CommandsAndUserInputStopASlideshow) {
   TempDir folder;
   StartProgram();
   ASSERT_TRUE(WaitForCalculationEnd());
   ASSERT_EQ(Current().SaveToFile(folder.File(L"Mandelbrot001.bmp")), 1);
 
-  for (UINT command : {UINT{IDM_QUIT_KEY}, UINT{IDM_SELECT_ZOOM}, UINT{IDM_ABOUT}, UINT{12345}}) {
-    SCOPED_TRACE(command);
+  struct Case {
+    const char* name;
+    UINT message;
+    WPARAM wParam;
+    bool cancelsSelection;
+  };
+  const Case cases[] = {
+      {"Ctrl+Q", WM_COMMAND, IDM_QUIT_KEY, true},
+      {"Select zoom area again", WM_COMMAND, IDM_SELECT_ZOOM, true},
+      {"About", WM_COMMAND, IDM_ABOUT, true},
+      {"unknown command", WM_COMMAND, 12345, true},
+      {"activation", WM_ACTIVATE, WA_INACTIVE, true},
+      {"key press", WM_KEYDOWN, VK_SPACE, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     ASSERT_EQ(StartSlideshow(Current(), folder.File(L"Mandelbrot001.bmp"), 2, false), 1);
     ASSERT_NE(Current().slideshowTimer, 0u);
     App().selection.selecting = true;
     App().selection.dragging = true;
     SetWindowTextW(Window(), L"Select area:");
 
-    EXPECT_EQ(Command(command), 0);
+    SendMessageW(Window(), c.message, c.wParam, 0);
     EXPECT_EQ(Current().slideshowTimer, 0u);
     EXPECT_FALSE(Current().slideshowFiles.has_value());
-    // A second tap on "Select zoom area" only leaves selection mode.
-    EXPECT_FALSE(App().selection.selecting);
-    EXPECT_FALSE(App().selection.dragging);
-    EXPECT_EQ(Caption(Window()), L"Vortaxa");
+    EXPECT_EQ(App().selection.selecting, !c.cancelsSelection);
+    EXPECT_EQ(App().selection.dragging, !c.cancelsSelection);
+    if (c.cancelsSelection) {
+      EXPECT_EQ(Caption(Window()), L"Vortaxa");
+    }
+    App().selection = SelectionState{};
   }
+
+  // Outside selection mode a tap on the picture ends the show, too.
+  ASSERT_EQ(StartSlideshow(Current(), folder.File(L"Mandelbrot001.bmp"), 2, false), 1);
+  SendMessageW(Window(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+  EXPECT_EQ(Current().slideshowTimer, 0u);
 }
 
 TEST_F(MainWindowTest, ToolAndFractalCommandsReachTheFractal) {

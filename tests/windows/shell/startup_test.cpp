@@ -116,6 +116,20 @@ TEST_F(StartupTest, ToolButtonsSendTheirCommandsAndShowTheirTooltips) {
   EXPECT_EQ(Spy().zoomFactors, std::vector<double>{0.6});
 }
 
+TEST_F(StartupTest, DisplayPowerWithoutTheDriverEscape) {
+  HDC screen = GetDC(nullptr);
+  int escape = 6147;  // SETPOWERMANAGEMENT
+  const bool driverHasEscape = ExtEscape(screen, 8, sizeof(escape),
+                                         reinterpret_cast<LPCSTR>(&escape), 0, nullptr) > 0;
+  ReleaseDC(nullptr, screen);
+  if (driverHasEscape) GTEST_SKIP() << "this display driver switches the screen off itself";
+  // Without a window there is nothing to ask in place of the escape.
+  EXPECT_FALSE(SetDisplayPower(false));
+  StartProgram();
+  EXPECT_TRUE(SetDisplayPower(false));
+  EXPECT_TRUE(SetDisplayPower(true));
+}
+
 TEST(startup, CentreWindowOverAReference) {
   struct Case {
     RECT window;
