@@ -1,4 +1,5 @@
 // The file dialogs: open, save, palette and slideshow.
+#include <algorithm>
 #include <cwchar>
 #include <cwctype>
 #include <string>
@@ -63,8 +64,8 @@ const wchar_t* SetInitialFolder(const std::wstring& folder) {
 }  // namespace
 
 void ReplaceChar(wchar_t* text, wchar_t from, wchar_t to) {
-  // The filter ends with two terminators once replaced, so walk by the
-  // original text: stop at the first terminator that was there before.
+  // Each character is tested before it may become a terminator, so the walk
+  // ends at the text's own end even when 'to' is L'\0'.
   for (; *text != L'\0'; ++text) {
     if (*text == from) *text = to;
   }

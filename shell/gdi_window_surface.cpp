@@ -49,8 +49,8 @@ void GdiWindowSurface::FillRect(const PixelRect& rect, Colorref color) {
 
 void GdiWindowSurface::ShowPicture(const Picture& picture, int x, int y, int width, int height) {
   // Clip first: callers pass blocks far larger than the surface.
-  const int left = std::max({x, 0});
-  const int top = std::max({y, 0});
+  const int left = std::max(x, 0);
+  const int top = std::max(y, 0);
   const long long wantRight = static_cast<long long>(x) + width;
   const long long wantBottom = static_cast<long long>(y) + height;
   const int right = static_cast<int>(

@@ -2,7 +2,7 @@
 
 #include <commctrl.h>
 
-#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -219,25 +219,23 @@ LRESULT CALLBACK DoneButtonProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
 bool CreateMenuBar(MenuBarInfo* info) {
   if (info == nullptr || info->hwndParent == nullptr) return false;
   info->hwndMB = nullptr;
-  auto state = new MenuBarState;
+  auto state = std::make_unique<MenuBarState>();
   state->owner = info->hwndParent;
   WORD menuId = 0;
   if (!ReadDescription(info->hInstRes, info->nToolBarId, &menuId, &state->buttons) ||
       !RegisterMenuBarClass(info->hInstRes)) {
-    delete state;
     return false;
   }
   HWND menuBar = CreateWindowExW(0, kMenuBarClass, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN,
                                  0, 0, 0, 0, info->hwndParent, nullptr, info->hInstRes, nullptr);
-  if (menuBar == nullptr) {
-    delete state;
-    return false;
-  }
-  SetWindowLongPtrW(menuBar, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state));
-  state->menu = LoadMenuW(info->hInstRes, MAKEINTRESOURCEW(menuId));
-  state->toolbar = CreateToolbar(menuBar, info->hInstRes, *info, state);
-  if (state->toolbar == nullptr) {
-    DestroyWindow(menuBar);  // frees the state
+  if (menuBar == nullptr) return false;
+  // From here the window owns the state and frees it when destroyed.
+  MenuBarState* owned = state.release();
+  SetWindowLongPtrW(menuBar, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owned));
+  owned->menu = LoadMenuW(info->hInstRes, MAKEINTRESOURCEW(menuId));
+  owned->toolbar = CreateToolbar(menuBar, info->hInstRes, *info, owned);
+  if (owned->toolbar == nullptr) {
+    DestroyWindow(menuBar);
     return false;
   }
   SetPropW(info->hwndParent, kMenuBarProperty, menuBar);

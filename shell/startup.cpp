@@ -10,6 +10,7 @@
 #include "shell/app_globals.h"
 #include "shell/main_window.h"
 #include "shell/pocket_shell.h"
+#include "shell/scoped_gdi.h"
 
 namespace {
 
@@ -131,18 +132,20 @@ void CentreWindow(HWND window, HWND reference) {
 }
 
 bool SetDisplayPower(bool on) {
-  HDC screen = GetDC(nullptr);
-  if (screen == nullptr) return false;
-  int escape = kSetPowerManagement;
-  const bool supported = ExtEscape(screen, kQueryEscSupport, sizeof(escape),
-                                   reinterpret_cast<LPCSTR>(&escape), 0, nullptr) > 0;
-  if (supported) {
-    VideoPowerManagement power{sizeof(VideoPowerManagement), 1,
-                               on ? kVideoPowerOn : kVideoPowerOff};
-    ExtEscape(screen, kSetPowerManagement, sizeof(power), reinterpret_cast<LPCSTR>(&power), 0,
-              nullptr);
+  bool supported = false;
+  {
+    ScopedGetDC screen(nullptr);
+    if (static_cast<HDC>(screen) == nullptr) return false;
+    int escape = kSetPowerManagement;
+    supported = ExtEscape(screen, kQueryEscSupport, sizeof(escape),
+                          reinterpret_cast<LPCSTR>(&escape), 0, nullptr) > 0;
+    if (supported) {
+      VideoPowerManagement power{sizeof(VideoPowerManagement), 1,
+                                 on ? kVideoPowerOn : kVideoPowerOff};
+      ExtEscape(screen, kSetPowerManagement, sizeof(power), reinterpret_cast<LPCSTR>(&power), 0,
+                nullptr);
+    }
   }
-  ReleaseDC(nullptr, screen);
   if (supported) return true;
   // Desktop drivers lack the escape: ask for the monitor's power state instead.
   HWND window = App().mainWindow;
