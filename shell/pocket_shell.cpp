@@ -83,8 +83,6 @@ LRESULT OpenDropDown(HWND menuBar, const NMTOOLBARW& notice) {
   RECT rect{};
   SendMessageW(state->toolbar, TB_GETRECT, button->command, reinterpret_cast<LPARAM>(&rect));
   MapWindowPoints(state->toolbar, HWND_DESKTOP, reinterpret_cast<POINT*>(&rect), 2);
-  // A popup of a window that is not in the foreground closes at once.
-  SetForegroundWindow(state->owner);
   // The menu opens upwards from the bar, as on the handheld; the command goes
   // to the owner through its message queue.
   TrackPopupMenuEx(popup, TPM_LEFTALIGN | TPM_BOTTOMALIGN | TPM_LEFTBUTTON, rect.left, rect.top,

@@ -106,7 +106,10 @@ file_menu_keys() {
   for attempt in 1 2 3; do
     # A tap on the picture first (outside selection mode it changes nothing):
     # the click that activates a window would otherwise end the menu at once.
+    # A tap on the picture (outside selection mode it changes nothing), then
+    # wait for the focus: an activation that arrives while the popup opens ends it.
     click 120 134
+    for _ in $(seq 1 40); do [ "$(xdotool getwindowfocus 2>/dev/null)" = "$wid" ] && break; sleep 0.25; done
     sleep 0.3
     click 15 "$bar_y"
     for _ in $(seq 1 40); do popup_open && break; sleep 0.25; done
@@ -225,5 +228,13 @@ render_reference "$work/final.bmp" "$final_text" || fail "vortaxa-render failed 
 d=$(pixel_difference "$work/again-picture.png" "$work/final.bmp")
 [ "$d" = 0 ] || fail "second start differs from the rendering of '$final_text' in $d pixels"
 pass "second start equals the rendering of the stored parameters"
-exit_by_menu
+
+# ---- closing by the desktop's own key (Alt+F4) also stores the type
+timeout 60 wine reg delete "$key" /v Fractal /f >/dev/null 2>&1
+xdotool key --window "$wid" alt+F4 2>/dev/null
+for _ in $(seq 1 120); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.25; done
+kill -0 "$app_pid" 2>/dev/null && fail "Alt+F4 did not end the program"
+app_pid=""
+[ "$(registry_value Fractal)" = 0x5 ] || fail "closing stored Fractal '$(registry_value Fractal)'"
+pass "Alt+F4 closed the program and stored Fractal = 5"
 echo "all end-to-end checks passed"
