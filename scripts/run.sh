@@ -11,10 +11,14 @@ export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 if [ -n "${DISPLAY:-}" ]; then
   exec wine "$exe"
 fi
-echo "No display: starting Vortaxa on a virtual display for 20 seconds; screenshot in build/vortaxa-screenshot.png"
+echo "No display: starting Vortaxa on a virtual display; a screenshot goes to build/vortaxa-screenshot.png"
 eval "$(scripts/wine-session.sh start)"
 wine "$exe" &
-sleep 20
-import -window root build/vortaxa-screenshot.png || true
+if timeout 120 xdotool search --sync --name Vortaxa >/dev/null; then
+  sleep 5  # let the first picture finish growing
+  import -window root build/vortaxa-screenshot.png && echo "screenshot: build/vortaxa-screenshot.png"
+else
+  echo "error: the Vortaxa window did not appear" >&2
+fi
 wineserver -k || true
 scripts/wine-session.sh stop "$VORTAXA_WINE_SESSION"
