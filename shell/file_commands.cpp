@@ -61,6 +61,18 @@ const wchar_t* SetInitialFolder(const std::wstring& folder) {
   return app.initialFolder;
 }
 
+// The per-use members of a dialog record; the constant ones were set by InitFileDialogs.
+void PrepareDialog(OPENFILENAMEW& dialog, HWND window, wchar_t* fileTitle,
+                   const std::wstring& initialFolder, int titleId, DWORD flags) {
+  AppGlobals& app = App();
+  dialog.hwndOwner = window;
+  dialog.lpstrFile = app.pathBuffer;
+  dialog.lpstrFileTitle = fileTitle;
+  dialog.lpstrInitialDir = SetInitialFolder(initialFolder);
+  dialog.lpstrTitle = DialogTitle(titleId);
+  dialog.Flags = flags;
+}
+
 }  // namespace
 
 void ReplaceChar(wchar_t* text, wchar_t from, wchar_t to) {
@@ -104,13 +116,9 @@ void OpenPicture(HWND window) {
   AppGlobals& app = App();
   Fractal& fractal = *app.currentFractal;
   OPENFILENAMEW& dialog = app.pictureDialog;
-  dialog.hwndOwner = window;
   app.pathBuffer[0] = L'\0';
-  dialog.lpstrFile = app.pathBuffer;
-  dialog.lpstrFileTitle = nullptr;
-  dialog.lpstrInitialDir = SetInitialFolder(InitialOpenFolder(fractal.imagePath));
-  dialog.lpstrTitle = DialogTitle(IDS_TITLE_OPEN_FRACTAL);
-  dialog.Flags = kOpenFlags;
+  PrepareDialog(dialog, window, nullptr, InitialOpenFolder(fractal.imagePath),
+                IDS_TITLE_OPEN_FRACTAL, kOpenFlags);
   if (!app.platform.getOpenFileName(&dialog)) return;
 
   // The dialog's modal loop may have handled messages: look again.
@@ -127,12 +135,7 @@ void SavePicture(HWND window) {
   Fractal& fractal = *app.currentFractal;
   ProposeFileName(fractal, app.pathBuffer, kTextCapacity);
   OPENFILENAMEW& dialog = app.pictureDialog;
-  dialog.hwndOwner = window;
-  dialog.lpstrFile = app.pathBuffer;
-  dialog.lpstrFileTitle = nullptr;
-  dialog.lpstrInitialDir = SetInitialFolder(fractal.imagePath);
-  dialog.lpstrTitle = DialogTitle(IDS_TITLE_SAVE_FRACTAL);
-  dialog.Flags = kSaveFlags;
+  PrepareDialog(dialog, window, nullptr, fractal.imagePath, IDS_TITLE_SAVE_FRACTAL, kSaveFlags);
   if (!app.platform.getSaveFileName(&dialog) || !app.currentFractal) return;
   // Saved as it stands; the calculation goes on.
   app.currentFractal->SaveToFile(app.pathBuffer);
@@ -148,12 +151,7 @@ void LoadPalette(HWND window) {
     app.pathBuffer[count] = L'\0';
   }
   OPENFILENAMEW& dialog = app.paletteDialog;
-  dialog.hwndOwner = window;
-  dialog.lpstrFile = app.pathBuffer;
-  dialog.lpstrFileTitle = nullptr;
-  dialog.lpstrInitialDir = SetInitialFolder(fractal.imagePath);
-  dialog.lpstrTitle = DialogTitle(IDS_TITLE_OPEN_PALETTE);
-  dialog.Flags = kOpenFlags;
+  PrepareDialog(dialog, window, nullptr, fractal.imagePath, IDS_TITLE_OPEN_PALETTE, kOpenFlags);
   if (!app.platform.getOpenFileName(&dialog) || !app.currentFractal) return;
   Fractal& current = *app.currentFractal;
   current.StopCalculation();
@@ -166,15 +164,10 @@ void RunSlideshow(HWND window) {
   AppGlobals& app = App();
   Fractal& fractal = *app.currentFractal;
   OPENFILENAMEW& dialog = app.pictureDialog;
-  dialog.hwndOwner = window;
   app.pathBuffer[0] = L'\0';
   app.titleBuffer[0] = L'\0';
-  dialog.lpstrFile = app.pathBuffer;
-  dialog.lpstrFileTitle = app.titleBuffer;
-  dialog.nMaxFileTitle = kTextCapacity;
-  dialog.lpstrInitialDir = SetInitialFolder(InitialOpenFolder(fractal.imagePath));
-  dialog.lpstrTitle = DialogTitle(IDS_TITLE_SLIDESHOW);
-  dialog.Flags = kSlideshowFlags;
+  PrepareDialog(dialog, window, app.titleBuffer, InitialOpenFolder(fractal.imagePath),
+                IDS_TITLE_SLIDESHOW, kSlideshowFlags);
   const BOOL chosen = app.platform.getOpenFileName(&dialog);
   dialog.lpstrFileTitle = nullptr;
   if (!chosen || !app.currentFractal) return;
