@@ -5,6 +5,13 @@
 #include "engine/thread_priority.h"
 #include "files/slideshow.h"
 
+namespace {
+// Lets a test see the path on which the platform refuses a new thread.
+std::atomic<bool> g_refuseThreads{false};
+}  // namespace
+
+void RefuseThreadCreationForTesting(bool refuse) { g_refuseThreads.store(refuse); }
+
 void Fractal::StartCalculation() {
   if (loading || running.load()) return;
   JoinFinishedThread();
@@ -26,6 +33,9 @@ void Fractal::StartCalculation() {
 
   hasThread = true;
   try {
+    if (g_refuseThreads.load()) {
+      throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    }
     worker = std::thread([this] {
       LowerCurrentThreadPriority();
       CalculationThreadMain(this);

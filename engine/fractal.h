@@ -164,5 +164,8 @@ class Fractal {
   std::condition_variable resumeSignal;
 };
 
+// Makes every later thread creation fail, as an exhausted system would.
+void RefuseThreadCreationForTesting(bool refuse);
+
 // Size of a picture row in a 24-bit bitmap: 3 bytes a pixel, padded to 4.
 constexpr int BitmapRowBytes(int width) { return 4 * ((3 * width + 3) / 4); }

@@ -173,3 +173,21 @@ TEST(calculation_thread, destroying_a_running_fractal_ends_its_thread) {
   fractal.reset();  // must neither hang nor touch freed memory (checked under the sanitizers)
   SUCCEED();
 }
+
+TEST(calculation_thread, a_thread_that_cannot_be_created_leaves_the_ended_state) {
+  Fixture f;
+  f.env.clock.SetTicks(700);
+  RefuseThreadCreationForTesting(true);
+  f.fractal.StartCalculation();
+  RefuseThreadCreationForTesting(false);
+  EXPECT_FALSE(f.fractal.running);
+  EXPECT_TRUE(f.fractal.finished);
+  EXPECT_FALSE(f.fractal.HasThread());
+  EXPECT_EQ(f.fractal.endTick, 700u);
+  EXPECT_EQ(f.fractal.calculateCalls, 0);
+  f.fractal.StopCalculation();  // must not wait for a thread that never ran
+  f.fractal.unitLimit = 3;
+  f.fractal.StartCalculation();  // and the next start works
+  ASSERT_TRUE(WaitUntil([&] { return f.fractal.finished.load(); }));
+  EXPECT_EQ(f.fractal.points.load(), 3u);
+}
