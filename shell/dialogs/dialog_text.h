@@ -1,0 +1,20 @@
+#pragma once
+#include <windows.h>
+
+// Reading and writing the numbers of a dialog's edit boxes. Each read takes at
+// most kDialogTextCapacity - 1 characters, as the edit boxes' buffers do, and
+// converts with the shared number scanner: a box that holds no finite number
+// leaves the value as it was and returns false.
+constexpr int kDialogTextCapacity = 80;
+
+bool ReadItemDouble(HWND dialog, int id, double* value);
+bool ReadItemInt(HWND dialog, int id, int* value);
+
+// printf-style formats of one number ("%lf", "%lg", "%d"). A text longer than
+// the box's buffer (a corner of 1e75 in "%lf") is formatted in full into a
+// buffer of its own size, never cut or overrun.
+void SetItemDouble(HWND dialog, int id, const char* format, double value);
+void SetItemInt(HWND dialog, int id, int value);
+
+// A string of the string table, at most kDialogTextCapacity - 1 characters.
+void SetItemString(HWND dialog, int id, UINT stringId);
