@@ -7,14 +7,12 @@ set -u
 start_session() {
   local dir display
   dir=$(mktemp -d /tmp/vortaxa-wine.XXXXXX)
-  # Find a free display number.
-  for display in $(seq 90 140); do
-    if [ ! -e "/tmp/.X11-unix/X$display" ] && [ ! -e "/tmp/.X$display-lock" ]; then break; fi
-  done
-  Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >"$dir/xvfb.log" 2>&1 &
+  # Xvfb picks a free display itself, so that sessions started at once never collide.
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
   echo $! >"$dir/xvfb.pid"
   for _ in $(seq 1 100); do
-    [ -e "/tmp/.X11-unix/X$display" ] && break
+    display=$(cat "$dir/display" 2>/dev/null)
+    [ -n "$display" ] && [ -e "/tmp/.X11-unix/X$display" ] && break
     sleep 0.1
   done
   DISPLAY=":$display" fvwm -f /dev/null >"$dir/fvwm.log" 2>&1 &
