@@ -115,6 +115,17 @@ printf '255 0 0\n0 0 255\n' >"$work/two.pal"
 run 0 --type mandelbrot --size 60x40 --palette "$work/two.pal" --quiet "$work/pal.bmp"
 run 0 --type mandelbrot --size 60x40 --quiet "$work/nopal.bmp"
 cmp -s "$work/pal.bmp" "$work/nopal.bmp" && fail "--palette made no difference"
+# The shipped palettes load, each with its own colours.
+shipped=$(cd "$(dirname "$0")/../../palettes" && pwd)
+for palette in "$shipped"/*.pal; do
+  name=$(basename "$palette" .pal)
+  run 0 --type mandelbrot --size 60x40 --palette "$palette" --quiet "$work/pal-$name.bmp"
+  cmp -s "$work/pal-$name.bmp" "$work/nopal.bmp" && fail "palette $name made no difference"
+  [ "$(wc -l <"$palette")" -eq 48 ] || fail "palette $name: not 48 colours"
+done
+[ "$(ls "$work"/pal-*.bmp | sort -u | xargs md5sum | cut -d' ' -f1 | sort -u | wc -l)" -eq "$(ls "$shipped"/*.pal | wc -l)" ] ||
+  fail "two shipped palettes give the same picture"
+rm -f "$work"/pal-*.bmp
 
 run 0 --help
 grep -q "usage: vortaxa-render" "$work/out" || fail "--help prints no usage"
