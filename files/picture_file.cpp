@@ -186,34 +186,32 @@ std::wstring PictureFolderOf(const std::wstring& path) {
   return folder;
 }
 
-// A failed save never touches the target: everything goes to a temporary file
-// beside it, which replaces the target only once it is completely written.
-int Fractal::SaveToFile(const std::wstring& path) {
-  if (path.empty()) return 4;
-  const std::wstring temporary = TemporaryPathFor(path);
-  if (temporary.empty()) return 4;
-  UniqueFile file = OpenFile(temporary, "wb");
-  if (!file) return 4;
-
-  // The calculation may be drawing: take the picture as it is at this moment.
-  Picture snapshot;
+PictureFileFields GatherPictureFileFields(Fractal& fractal) {
+  PictureFileFields fields;
   {
-    std::lock_guard<std::mutex> lock(DrawingLock());
-    snapshot = picture;
+    std::lock_guard<std::mutex> lock(fractal.DrawingLock());
+    fields.picture = fractal.picture;
   }
-  bool ok = WriteAll(file.get(), EncodeBitmap24(snapshot, width, height));
-
-  std::vector<unsigned char> trailer;
-  const auto type = static_cast<std::uint32_t>(typeId);
-  for (int shift = 0; shift < 32; shift += 8) {
-    trailer.push_back(static_cast<unsigned char>((type >> shift) & 0xFFu));
-  }
-  SaveParameters();
+  fields.typeNumber = fractal.typeId;
+  fractal.SaveParameters();
   std::wstring parameters;
-  if (settings.ReadString(typeName.c_str(), &parameters, kParameterReadBytes)) {
-    AppendUtf16(parameters, &trailer);
+  if (fractal.settings.ReadString(fractal.typeName.c_str(), &parameters, kParameterReadBytes)) {
+    fields.parameters = std::move(parameters);
   }
-  ok = ok && WriteAll(file.get(), trailer);
+  return fields;
+}
+
+// A failed write never touches the target: everything goes to a temporary
+// file beside it, which replaces the target only once it is completely written.
+bool WriteFileReplacing(const std::wstring& path, const std::vector<unsigned char>& bytes) {
+  const std::wstring temporary = path.empty() ? std::wstring() : TemporaryPathFor(path);
+  if (temporary.empty()) {
+    errno = EINVAL;
+    return false;
+  }
+  UniqueFile file = OpenFile(temporary, "wb");
+  if (!file) return false;
+  bool ok = WriteAll(file.get(), bytes);
   ok = ok && std::fflush(file.get()) == 0 && std::ferror(file.get()) == 0;
   ok = (std::fclose(file.release()) == 0) && ok;
   if (ok) ok = ReplaceFileWith(temporary, path);
@@ -221,8 +219,20 @@ int Fractal::SaveToFile(const std::wstring& path) {
     const int reason = errno;  // what the caller reports, not the clean-up's
     RemoveFile(temporary);
     errno = reason;
-    return 4;
   }
+  return ok;
+}
+
+int Fractal::SaveToFile(const std::wstring& path) {
+  if (path.empty()) return 4;
+  const PictureFileFields fields = GatherPictureFileFields(*this);
+  std::vector<unsigned char> bytes = EncodeBitmap24(fields.picture, width, height);
+  const auto type = static_cast<std::uint32_t>(fields.typeNumber);
+  for (int shift = 0; shift < 32; shift += 8) {
+    bytes.push_back(static_cast<unsigned char>((type >> shift) & 0xFFu));
+  }
+  if (fields.parameters) AppendUtf16(*fields.parameters, &bytes);
+  if (!WriteFileReplacing(path, bytes)) return 4;
 
   imagePath = PictureFolderOf(path);
   settings.WriteString(L"ImagePath", imagePath.c_str());

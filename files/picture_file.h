@@ -1,14 +1,34 @@
 #pragma once
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/geometry.h"
+#include "engine/picture.h"
 #include "engine/view_window.h"
+
+class Fractal;
 
 // The picture file: a 24-bit bitmap (files/bitmap_encoder.h) followed by a
 // trailer of the fractal's type number (4 bytes, little-endian) and its
 // parameter text (UTF-16LE with its terminating zero, at most 254 bytes).
 // Fractal::SaveToFile and Fractal::LoadFromFile live in picture_file.cpp.
+
+// What a save writes besides the encoding of the pixels: the picture as it is
+// at this moment (the calculation may be drawing), the type number, and the
+// parameter text, none when the settings value was not readable. Calls
+// SaveParameters first, as a save does.
+struct PictureFileFields {
+  Picture picture;
+  int typeNumber = 0;
+  std::optional<std::wstring> parameters;
+};
+PictureFileFields GatherPictureFileFields(Fractal& fractal);
+
+// Writes bytes to a temporary file beside path, which then replaces path. On
+// failure path is untouched, nothing is left behind and errno tells why.
+bool WriteFileReplacing(const std::wstring& path, const std::vector<unsigned char>& bytes);
 
 // Where the trailer of a picture of width x height begins: 58 + height * row
 // bytes. -1 when that is not a position a file can have.

@@ -15,6 +15,9 @@ int Run(const std::vector<std::wstring>& args) {
     case RenderCommand::kHelp:
       std::fputs(RenderUsage(), stdout);
       return 0;
+    case RenderCommand::kVersion:
+      std::fputs(RenderVersionLine().c_str(), stdout);
+      return 0;
     case RenderCommand::kBadArguments:
       std::fprintf(stderr, "vortaxa-render: %s\n%s", parse.message.c_str(), RenderUsage());
       return 2;

@@ -5,7 +5,7 @@
 #include <vector>
 
 // The command line of vortaxa-render:
-//   vortaxa-render [options] OUTPUT.bmp
+//   vortaxa-render [options] OUTPUT.bmp|OUTPUT.png
 // Parsing checks only the form of the arguments; whether a type name or a
 // parameter text exists is for the renderer, which knows the type table.
 struct RenderOptions {
@@ -19,10 +19,16 @@ struct RenderOptions {
   std::optional<std::uint32_t> seed;
   std::wstring palettePath;
   bool quiet = false;
+  bool progress = false;    // the progress line even when stderr is no terminal
+  // A zoom sequence: frames views from the start view to the view of zoomTo.
+  std::optional<std::wstring> zoomTo;
+  std::uint32_t frames = 0;  // 0: a single picture
+  std::uint32_t firstFrame = 1;
+  std::uint32_t lastFrame = 0;  // with frames: the last frame to render
   std::wstring output;
 };
 
-enum class RenderCommand { kRender, kHelp, kBadArguments };
+enum class RenderCommand { kRender, kHelp, kVersion, kBadArguments };
 
 struct RenderParse {
   RenderCommand command = RenderCommand::kBadArguments;
@@ -33,3 +39,8 @@ struct RenderParse {
 RenderParse ParseRenderOptions(const std::vector<std::wstring>& args, RenderOptions* options);
 
 const char* RenderUsage();
+// "vortaxa-render 1.0.0" and a newline.
+std::string RenderVersionLine();
+
+// Whether a path names a PNG file: it ends in ".png", any letter case.
+bool IsPngPath(const std::wstring& path);

@@ -10,7 +10,11 @@
 #include "engine/file_io.h"
 #include "engine/random.h"
 #include "engine/window_surface.h"
+#include "files/png_text.h"
 #include "orbit/orbit_fractal.h"
+#include "render/png_file.h"
+#include "render/progress_line.h"
+#include "render/zoom_sequence.h"
 #include "settings/memory_settings_store.h"
 #include "settings/settings_key.h"
 #include "types/fractal_types.h"
@@ -20,7 +24,14 @@ namespace {
 // The renderer never touches the user's settings: a private store for its run.
 class PrivateSettings {
  public:
-  PrivateSettings() { SetSettingsStoreForTesting(&store_); }
+  explicit PrivateSettings(const std::wstring& palettePath) {
+    SetSettingsStoreForTesting(&store_);
+    if (!palettePath.empty()) {
+      SettingsKey key;
+      // The constructor's colour table reads this value.
+      key.WriteString(L"Palette", palettePath.c_str());
+    }
+  }
   ~PrivateSettings() { SetSettingsStoreForTesting(nullptr); }
   PrivateSettings(const PrivateSettings&) = delete;
   PrivateSettings& operator=(const PrivateSettings&) = delete;
@@ -53,26 +64,132 @@ void ApplyParameterText(Fractal& fractal, const std::wstring& text) {
   fractal.loading = false;
 }
 
-void WaitForEnd(Fractal& fractal, const RenderOptions& options, std::FILE* err) {
-  const auto start = std::chrono::steady_clock::now();
-  auto nextReport = start + std::chrono::seconds(1);
-  bool reported = false;
+constexpr auto kProgressPeriod = std::chrono::milliseconds(200);
+// A sequence without --seed still gives the same frames in any run.
+constexpr std::uint32_t kSequenceSeed = 1;
+
+void WaitForEnd(Fractal& fractal, ProgressLine& progress, ProgressFigures figures,
+                std::chrono::steady_clock::time_point runStart) {
+  auto nextReport = std::chrono::steady_clock::now();
   const auto* orbit = dynamic_cast<const OrbitFractal*>(&fractal);
+  figures.unit = orbit != nullptr ? "points" : "pixels";
+  figures.total = orbit != nullptr ? orbit->pointLimit
+                                   : static_cast<std::uint64_t>(fractal.width) * static_cast<std::uint64_t>(fractal.height);
+  const auto report = [&](std::uint64_t done) {
+    figures.done = done;
+    figures.elapsedSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - runStart).count();
+    progress.Show(figures);
+  };
   // A calculation that never started has no thread and would never finish.
   while (!fractal.finished.load(std::memory_order_acquire) &&
          (fractal.running.load() || fractal.HasThread())) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    if (options.quiet || std::chrono::steady_clock::now() < nextReport) continue;
-    nextReport += std::chrono::seconds(1);
-    const std::uint32_t points = fractal.points.load(std::memory_order_relaxed);
-    if (orbit != nullptr) {
-      std::fprintf(err, "\rvortaxa-render: %u of %u points", points, orbit->pointLimit);
-    } else {
-      std::fprintf(err, "\rvortaxa-render: %u points", points);
-    }
-    reported = true;
+    if (std::chrono::steady_clock::now() < nextReport) continue;
+    nextReport += kProgressPeriod;
+    // Escape-time types count their computed pixels; Tesseral fills some without computing.
+    report(fractal.points.load(std::memory_order_relaxed));
   }
-  if (reported) std::fprintf(err, "\n");
+  report(figures.total);
+}
+
+// Where a picture starts from: a type, and the parameter text to apply, or
+// none for the type's defaults.
+struct StartPoint {
+  int typeId = 0;
+  std::optional<std::wstring> text;
+  bool fromFile = false;
+};
+
+// The fractal of a start point, on a fresh private store (with the palette).
+std::unique_ptr<Fractal> CreateStartFractal(const StartPoint& start, WindowSurface& surface,
+                                            HostServices& host) {
+  std::unique_ptr<Fractal> fractal = CreateFractal(start.typeId, surface, host);
+  if (start.fromFile) {
+    // As adopting an opened file: the text only for a fractal of the file's type.
+    if (fractal->typeId == start.typeId) ApplyParameterText(*fractal, *start.text);
+  } else if (start.text) {
+    ApplyParameterText(*fractal, *start.text);
+  } else {
+    fractal->loading = true;
+    fractal->SetDefaultParameters();
+    fractal->SetDefaultView();
+    fractal->loading = false;
+  }
+  return fractal;
+}
+
+PlaneRect CornersOf(const ViewWindow& view) { return {view.xmin, view.ymin, view.xmax, view.ymax}; }
+
+int SaveFrame(Fractal& fractal, const std::wstring& path, std::FILE* err) {
+  std::string reason;
+  if (IsPngPath(path)) {
+    if (!SavePngFile(fractal, path, &reason)) {
+      return Fail(err, 1, "cannot write " + Quoted(path) + ": " + reason);
+    }
+    return 0;
+  }
+  errno = 0;
+  if (fractal.SaveToFile(path) != 1) {
+    const int code = errno != 0 ? errno : EIO;
+    return Fail(err, 1, "cannot write " + Quoted(path) + ": " + std::strerror(code));
+  }
+  return 0;
+}
+
+// The start point as --from, --params or the defaults give it. Status 0, or
+// the exit status after a message.
+int ReadStartPoint(const RenderOptions& options, int typeId, StartPoint* start, std::FILE* err) {
+  start->typeId = typeId;
+  if (options.fromPath.empty()) {
+    start->text = options.params;
+    return 0;
+  }
+  // As the open command: the fractal on the screen loads the file, then a
+  // fractal of the file's type adopts its parameter text.
+  start->fromFile = true;
+  // A PNG of ours carries the trailer's fields in a text chunk; its pixels are not needed.
+  PngFields png;
+  PngFieldsResult pngResult = PngFieldsResult::kNotPng;
+  if (UniqueFile file = OpenFile(options.fromPath, "rb")) {
+    pngResult = ReadPngFields(file.get(), &png, Fractal::kFileParametersLimit);
+  }
+  if (pngResult == PngFieldsResult::kRead) {
+    start->typeId = png.typeNumber;
+    start->text = png.text;
+    return 0;
+  }
+  if (pngResult != PngFieldsResult::kNotPng) {
+    return Fail(err, 1, ReadFailure(options.fromPath, PngFieldsFailure(pngResult)));
+  }
+  PrivateSettings privateSettings(options.palettePath);
+  MemorySurface surface(options.width, options.height);
+  NullHost host;
+  std::unique_ptr<Fractal> shown = CreateFractal(typeId, surface, host);
+  if (shown->LoadFromFile(options.fromPath, false) != 1) {
+    return Fail(err, 1, ReadFailure(options.fromPath, "not a bitmap picture this program opens"));
+  }
+  start->typeId = shown->fileTypeId;
+  start->text = shown->fileParameters;
+  return 0;
+}
+
+// The views of the first and the last frame: the start point's, and the
+// start point's with the target text applied. Status 0, or 2 after a message.
+int ReadSequenceViews(const RenderOptions& options, const StartPoint& start, ViewWindow* first,
+                      ViewWindow* last, std::FILE* err) {
+  PrivateSettings privateSettings(options.palettePath);
+  MemorySurface surface(options.width, options.height);
+  NullHost host;
+  std::unique_ptr<Fractal> fractal = CreateStartFractal(start, surface, host);
+  if (!FractalTypeFor(fractal->typeId).acceptsParameterText(*options.zoomTo)) {
+    return Fail(err, 2, "--zoom-to " + Quoted(*options.zoomTo) +
+                            ": not a parameter text that this type applies");
+  }
+  *first = fractal->view;
+  ApplyParameterText(*fractal, *options.zoomTo);
+  *last = fractal->view;
+  return 0;
 }
 
 }  // namespace
@@ -91,54 +208,56 @@ int RunRender(const RenderOptions& options, std::FILE* err) {
   if (!options.palettePath.empty() && !OpenFile(options.palettePath, "rb")) {
     return Fail(err, 1, ReadFailure(options.palettePath, "unreadable"));
   }
+  StartPoint start;
+  if (const int status = ReadStartPoint(options, typeId, &start, err); status != 0) return status;
 
-  PrivateSettings privateSettings;
-  if (!options.palettePath.empty()) {
-    SettingsKey key;
-    // The constructor's colour table reads this value.
-    key.WriteString(L"Palette", options.palettePath.c_str());
-  }
-  MemorySurface surface(options.width, options.height);
-  NullHost host;
-  std::unique_ptr<Fractal> fractal;
-
-  if (!options.fromPath.empty()) {
-    // As the open command: the fractal on the screen loads the file, then a
-    // fractal of the file's type adopts its parameter text.
-    int fileTypeId = 0;
-    std::wstring fileText;
-    {
-      std::unique_ptr<Fractal> shown = CreateFractal(typeId, surface, host);
-      if (shown->LoadFromFile(options.fromPath, false) != 1) {
-        return Fail(err, 1, ReadFailure(options.fromPath, "not a bitmap picture this program opens"));
-      }
-      fileTypeId = shown->fileTypeId;
-      fileText = shown->fileParameters;
-    }
-    fractal = CreateFractal(fileTypeId, surface, host);
-    if (fractal->typeId == fileTypeId) ApplyParameterText(*fractal, fileText);
-  } else {
-    fractal = CreateFractal(typeId, surface, host);
-    if (options.params) {
-      ApplyParameterText(*fractal, *options.params);
-    } else {
-      fractal->loading = true;
-      fractal->SetDefaultParameters();
-      fractal->SetDefaultView();
-      fractal->loading = false;
+  const bool sequence = options.zoomTo.has_value();
+  ViewWindow firstView;
+  ViewWindow lastView;
+  if (sequence) {
+    if (const int status = ReadSequenceViews(options, start, &firstView, &lastView, err); status != 0) {
+      return status;
     }
   }
 
-  if (auto* orbit = dynamic_cast<OrbitFractal*>(fractal.get())) orbit->pointLimit = options.points;
-  if (options.seed) SeedRandom(*options.seed);
-  fractal->StartCalculation();
-  WaitForEnd(*fractal, options, err);
-  fractal->StopCalculation();
-
-  errno = 0;
-  if (fractal->SaveToFile(options.output) != 1) {
-    const int reason = errno != 0 ? errno : EIO;
-    return Fail(err, 1, "cannot write " + Quoted(options.output) + ": " + std::strerror(reason));
+  ProgressLine progress(err, !options.quiet && (options.progress || IsTerminal(err)));
+  const auto runStart = std::chrono::steady_clock::now();
+  const std::uint32_t first = sequence ? options.firstFrame : 1;
+  const std::uint32_t last = sequence ? options.lastFrame : 1;
+  for (std::uint32_t frame = first; frame <= last; ++frame) {
+    // Every frame on a fresh store and a fresh fractal: a frame never depends
+    // on the ones before it, so pieces of a sequence equal the whole.
+    PrivateSettings privateSettings(options.palettePath);
+    MemorySurface surface(options.width, options.height);
+    NullHost host;
+    std::unique_ptr<Fractal> fractal = CreateStartFractal(start, surface, host);
+    if (sequence && frame == options.frames) {
+      fractal->view = lastView;
+    } else if (sequence && frame > 1) {
+      const PlaneRect v = SequenceFrameView(CornersOf(firstView), CornersOf(lastView), frame, options.frames);
+      fractal->view.SetCorners(v.xmin, v.ymin, v.xmax, v.ymax);
+    }
+    if (auto* orbit = dynamic_cast<OrbitFractal*>(fractal.get())) orbit->pointLimit = options.points;
+    if (options.seed) {
+      SeedRandom(*options.seed);
+    } else if (sequence) {
+      SeedRandom(kSequenceSeed);
+    }
+    ProgressFigures figures;
+    if (sequence) {
+      figures.frame = frame;
+      figures.frameCount = options.frames;
+      figures.framePlace = frame - first + 1;
+      figures.framesInRun = last - first + 1;
+    }
+    fractal->StartCalculation();
+    WaitForEnd(*fractal, progress, figures, runStart);
+    fractal->StopCalculation();
+    const std::wstring path = sequence ? FrameOutputPath(options.output, frame, options.frames) : options.output;
+    if (const int status = SaveFrame(*fractal, path, err); status != 0) {
+      progress.Finish();
+      return status;
+    }
   }
   return 0;
 }

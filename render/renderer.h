@@ -4,6 +4,8 @@
 #include "render/render_options.h"
 
 // Renders one picture file as the program would save it once its calculation
-// has ended. Returns the exit status: 0 written, 1 a file could not be read or
-// written, 2 bad arguments. Messages go to err. Never leaves a partial output.
+// has ended (BMP, or PNG for a name ending in .png), or the frames of a zoom
+// sequence. Returns the exit status: 0 written, 1 a file could not be read or
+// written, 2 bad arguments. Messages and the progress line go to err. Never
+// leaves a partial file: a sequence that fails keeps the frames written before.
 int RunRender(const RenderOptions& options, std::FILE* err);

@@ -7,6 +7,7 @@ packages=(
   googletest libgtest-dev libbenchmark-dev
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
   wine wine64 xvfb fvwm xdotool x11-utils imagemagick
+  libpng-dev dpkg-dev fonts-dejavu-core python3
 )
 missing=()
 for package in "${packages[@]}"; do

@@ -56,6 +56,7 @@ step "native tests" native
 step "core tests under ThreadSanitizer" sanitized native-tsan
 step "core tests under AddressSanitizer + UBSan" sanitized native-asan
 step "Windows tests under Wine" windows
+step "packages (cmake --install, .deb, Windows zip)" env VORTAXA_JOBS="$jobs" scripts/package.sh
 
 echo "=== summary"
 printf '%s\n' "${summary[@]}"

@@ -115,9 +115,73 @@ printf '255 0 0\n0 0 255\n' >"$work/two.pal"
 run 0 --type mandelbrot --size 60x40 --palette "$work/two.pal" --quiet "$work/pal.bmp"
 run 0 --type mandelbrot --size 60x40 --quiet "$work/nopal.bmp"
 cmp -s "$work/pal.bmp" "$work/nopal.bmp" && fail "--palette made no difference"
+# The shipped palettes load, each with its own colours.
+shipped=$(cd "$(dirname "$0")/../../palettes" && pwd)
+for palette in "$shipped"/*.pal; do
+  name=$(basename "$palette" .pal)
+  run 0 --type mandelbrot --size 60x40 --palette "$palette" --quiet "$work/pal-$name.bmp"
+  cmp -s "$work/pal-$name.bmp" "$work/nopal.bmp" && fail "palette $name made no difference"
+  [ "$(wc -l <"$palette")" -eq 48 ] || fail "palette $name: not 48 colours"
+done
+[ "$(ls "$work"/pal-*.bmp | sort -u | xargs md5sum | cut -d' ' -f1 | sort -u | wc -l)" -eq "$(ls "$shipped"/*.pal | wc -l)" ] ||
+  fail "two shipped palettes give the same picture"
+rm -f "$work"/pal-*.bmp
 
 run 0 --help
 grep -q "usage: vortaxa-render" "$work/out" || fail "--help prints no usage"
+
+# --version: the name and the one version number of CMakeLists.txt.
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+version=$(sed -n 's/^project(Vortaxa VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")
+run 0 --version
+[ "$(cat "$work/out")" = "vortaxa-render $version" ] || fail "--version: $(cat "$work/out"), expected $version"
+
+# Zoom sequences: the first frame is the start view's single render, the last
+# the target's, and pieces rendered apart equal the whole.
+start_text="-2.000000,-1.000000,1.000000,1.000000,200,0,0,1,0,100"
+target_text="-0.760000,0.090000,-0.730000,0.110000,200,0,0,1,0,100"
+mkdir "$work/seq" "$work/piece"
+run 0 --size 60x40 --params "$start_text" --quiet "$work/start.png"
+run 0 --size 60x40 --params "$target_text" --quiet "$work/target.png"
+run 0 --size 60x40 --params "$start_text" --zoom-to "$target_text" --frames 5 --quiet "$work/seq/z.png"
+[ "$(ls "$work/seq" | tr '\n' ' ')" = "z-0001.png z-0002.png z-0003.png z-0004.png z-0005.png " ] ||
+  fail "sequence frames: $(ls "$work/seq")"
+cmp -s "$work/seq/z-0001.png" "$work/start.png" || fail "first frame is not the start view"
+cmp -s "$work/seq/z-0005.png" "$work/target.png" || fail "last frame is not the target view"
+cmp -s "$work/seq/z-0002.png" "$work/seq/z-0003.png" && fail "frames 2 and 3 are the same"
+run 0 --size 60x40 --params "$start_text" --zoom-to "$target_text" --frames 5 --frame-range 4-5 --quiet "$work/piece/z.png"
+run 0 --size 60x40 --params "$start_text" --zoom-to "$target_text" --frames 5 --frame-range 1-3 --quiet "$work/piece/z.png"
+for n in 1 2 3 4 5; do
+  cmp -s "$work/seq/z-000$n.png" "$work/piece/z-000$n.png" || fail "frame $n in pieces differs from the whole"
+done
+# An orbit sequence without --seed: the frames still equal in any run.
+run 0 --type chip --size 50x50 --points 5000 --zoom-to "-20.000000,-20.000000,20.000000,20.000000,-15,-19,1,1000,1" \
+  --frames 3 --quiet "$work/seq/c.bmp"
+run 0 --type chip --size 50x50 --points 5000 --zoom-to "-20.000000,-20.000000,20.000000,20.000000,-15,-19,1,1000,1" \
+  --frames 3 --frame-range 2-3 --quiet "$work/piece/c.bmp"
+cmp -s "$work/seq/c-0003.bmp" "$work/piece/c-0003.bmp" || fail "orbit frame 3 in pieces differs"
+check_picture "$work/seq/c-0002.bmp" 4 50 50
+run 2 --size 60x40 --zoom-to "1,2" --frames 3 "$work/piece/bad.png"
+grep -q -- "--zoom-to" "$work/err" || fail "bad --zoom-to message does not name it"
+[ -e "$work/piece/bad-0001.png" ] && fail "a refused sequence wrote a frame"
+rm -r "$work/seq" "$work/piece" "$work/start.png" "$work/target.png"
+
+# The progress line: on a terminal, or with --progress; never with --quiet or when piped.
+run 0 --size 60x40 "$work/prog.bmp"
+[ -s "$work/err" ] && fail "progress written to a pipe: $(cat "$work/err")"
+run 0 --size 60x40 --progress "$work/prog.bmp"
+grep -q "100% of 2400 pixels, .* elapsed, .* left" "$work/err" || fail "--progress line: $(cat "$work/err")"
+if command -v script >/dev/null; then
+  script -qc "'$render' --size 60x40 '$work/prog.bmp'" /dev/null >"$work/tty" 2>&1
+  grep -q "vortaxa-render: 100% of 2400 pixels" "$work/tty" || fail "no progress line on a terminal: $(cat "$work/tty")"
+  script -qc "'$render' --size 60x40 --quiet '$work/prog.bmp'" /dev/null >"$work/tty" 2>&1
+  [ -s "$work/tty" ] && fail "--quiet on a terminal printed: $(cat "$work/tty")"
+  script -qc "'$render' --size 60x40 --params '$start_text' --zoom-to '$target_text' --frames 3 '$work/prog.bmp'" \
+    /dev/null >"$work/tty" 2>&1
+  grep -q "frame 3/3, 100% of 2400 pixels" "$work/tty" || fail "no frame number on a terminal: $(cat "$work/tty")"
+  rm -f "$work/tty" "$work"/prog-000*.bmp
+fi
+rm -f "$work/prog.bmp"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures render case(s) failed" >&2

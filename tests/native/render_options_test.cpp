@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/file_io.h"
+
 namespace {
 
 TEST(render_options, defaults_and_every_option) {
@@ -43,6 +45,34 @@ TEST(render_options, defaults_and_every_option) {
   EXPECT_EQ(o.output, L"--odd.bmp");
   EXPECT_EQ(ParseRenderOptions({L"--size", L"bad", L"--help"}, &o).command, RenderCommand::kBadArguments);
   EXPECT_EQ(ParseRenderOptions({L"--help", L"--size", L"bad"}, &o).command, RenderCommand::kHelp);
+  EXPECT_EQ(ParseRenderOptions({L"--version", L"--size", L"bad"}, &o).command,
+            RenderCommand::kVersion);
+}
+
+TEST(render_options, zoom_sequence_and_frame_range) {
+  RenderOptions o;
+  ASSERT_EQ(ParseRenderOptions({L"--zoom-to", L"1,2,3,4", L"--frames", L"50", L"--progress", L"z.png"}, &o)
+                .command,
+            RenderCommand::kRender);
+  EXPECT_EQ(o.zoomTo.value_or(L""), L"1,2,3,4");
+  EXPECT_EQ(o.frames, 50u);
+  EXPECT_EQ(o.firstFrame, 1u);
+  EXPECT_EQ(o.lastFrame, 50u);
+  EXPECT_TRUE(o.progress);
+  ASSERT_EQ(ParseRenderOptions({L"--frame-range", L"50-50", L"--zoom-to=t", L"--frames=50", L"z.png"}, &o)
+                .command,
+            RenderCommand::kRender);
+  EXPECT_EQ(o.firstFrame, 50u);
+  EXPECT_EQ(o.lastFrame, 50u);
+}
+
+TEST(render_options, png_names_in_any_case) {
+  const struct {
+    const wchar_t* path;
+    bool png;
+  } cases[] = {{L"a.png", true}, {L"A.PNG", true}, {L"dir.png/x.PnG", true}, {L".png", true},
+               {L"a.bmp", false}, {L"apng", false}, {L"a.png.bmp", false}, {L"png", false}};
+  for (const auto& c : cases) EXPECT_EQ(IsPngPath(c.path), c.png) << ToUtf8(c.path);
 }
 
 TEST(render_options, bad_arguments_are_named) {
@@ -70,6 +100,16 @@ TEST(render_options, bad_arguments_are_named) {
       {{L"--seed", L" 1", L"a.bmp"}, "--seed ' 1'"},
       {{L"--palette", L"", L"a.bmp"}, "--palette"},
       {{L"--params", L"1", L"--from", L"f.bmp", L"a.bmp"}, "--params and --from"},
+      {{L"--quiet", L"--progress", L"a.bmp"}, "--quiet and --progress"},
+      {{L"--zoom-to", L"1,2,3,4", L"a.png"}, "--zoom-to and --frames"},
+      {{L"--frames", L"10", L"a.png"}, "--zoom-to and --frames"},
+      {{L"--frames", L"1", L"--zoom-to", L"t", L"a.png"}, "--frames '1'"},
+      {{L"--frames", L"1000000", L"--zoom-to", L"t", L"a.png"}, "--frames '1000000'"},
+      {{L"--frame-range", L"1-2", L"a.png"}, "--frame-range needs"},
+      {{L"--frames=9", L"--zoom-to=t", L"--frame-range=3-10", L"a.png"}, "beyond the 9 frames"},
+      {{L"--frames=9", L"--zoom-to=t", L"--frame-range=0-2", L"a.png"}, "--frame-range '0-2'"},
+      {{L"--frames=9", L"--zoom-to=t", L"--frame-range=5-4", L"a.png"}, "--frame-range '5-4'"},
+      {{L"--frames=9", L"--zoom-to=t", L"--frame-range=5", L"a.png"}, "--frame-range '5'"},
   };
   for (const auto& c : cases) {
     RenderOptions o;

@@ -1,0 +1,218 @@
+#include "files/png_text.h"
+
+#include <climits>
+#include <cstdint>
+#include <cstring>
+
+#include "engine/file_io.h"
+
+namespace {
+
+constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr std::size_t kSignatureBytes = sizeof(kSignature);
+constexpr std::size_t kChunkFrameBytes = 12;  // length, type, checksum
+constexpr std::uint32_t kHeaderDataBytes = 13;
+constexpr std::uint32_t kMaxChunkLength = 0x7FFFFFFFu;
+// Ours are far smaller; a larger text chunk is someone else's and is skipped.
+constexpr std::uint32_t kMaxReadTextBytes = 4096;
+constexpr char kTypeKeyword[] = "Vortaxa type";
+constexpr char kParametersKeyword[] = "Vortaxa parameters";
+
+std::uint32_t Crc32(const unsigned char* data, std::size_t size, std::uint32_t crc = 0) {
+  crc = ~crc;
+  for (std::size_t i = 0; i < size; ++i) {
+    crc ^= data[i];
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+std::uint32_t Get32(const unsigned char* p) {
+  return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
+         static_cast<std::uint32_t>(p[2]) << 8 | static_cast<std::uint32_t>(p[3]);
+}
+
+void Put32(std::vector<unsigned char>* out, std::uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) {
+    out->push_back(static_cast<unsigned char>((value >> shift) & 0xFFu));
+  }
+}
+
+void AppendChunk(std::vector<unsigned char>* out, const char type[4],
+                 const std::vector<unsigned char>& data) {
+  Put32(out, static_cast<std::uint32_t>(data.size()));
+  const std::size_t typeAt = out->size();
+  out->insert(out->end(), type, type + 4);
+  out->insert(out->end(), data.begin(), data.end());
+  Put32(out, Crc32(out->data() + typeAt, 4 + data.size()));
+}
+
+bool IsLatin1(const std::wstring& text) {
+  for (wchar_t c : text) {
+    if (c == L'\0' || static_cast<std::uint32_t>(c) > 0xFFu) return false;
+  }
+  return true;
+}
+
+// tEXt, which common tools show, when the text is Latin-1; else iTXt in UTF-8.
+void AppendTextChunk(std::vector<unsigned char>* out, const char* keyword, const std::wstring& text) {
+  std::vector<unsigned char> data(keyword, keyword + std::strlen(keyword) + 1);
+  if (IsLatin1(text)) {
+    for (wchar_t c : text) data.push_back(static_cast<unsigned char>(c));
+    AppendChunk(out, "tEXt", data);
+    return;
+  }
+  // Not compressed, method 0, no language tag, no translated keyword.
+  const unsigned char fields[] = {0, 0, 0, 0};
+  data.insert(data.end(), fields, fields + sizeof(fields));
+  const std::string utf8 = ToUtf8(text);
+  data.insert(data.end(), utf8.begin(), utf8.end());
+  AppendChunk(out, "iTXt", data);
+}
+
+enum class TextMatch { kOther, kText, kDamaged };
+
+// The text of a tEXt or an uncompressed iTXt chunk with this keyword. A
+// compressed iTXt of ours counts as damaged: we never write one.
+TextMatch MatchText(const char type[4], const std::vector<unsigned char>& data, const char* keyword,
+                    std::wstring* text) {
+  const std::size_t length = std::strlen(keyword);
+  if (data.size() < length + 1 || std::memcmp(data.data(), keyword, length) != 0 || data[length] != 0) {
+    return TextMatch::kOther;
+  }
+  std::size_t at = length + 1;
+  if (std::memcmp(type, "tEXt", 4) == 0) {
+    text->clear();
+    for (; at < data.size(); ++at) text->push_back(static_cast<wchar_t>(data[at]));
+    return TextMatch::kText;
+  }
+  if (data.size() < at + 2 || data[at] != 0) return TextMatch::kDamaged;
+  at += 2;  // past the flag and the method
+  for (int skip = 0; skip < 2; ++skip) {  // language tag and translated keyword
+    while (at < data.size() && data[at] != 0) ++at;
+    if (at >= data.size()) return TextMatch::kDamaged;
+    ++at;
+  }
+  *text = FromUtf8(std::string(data.begin() + static_cast<std::ptrdiff_t>(at), data.end()));
+  return TextMatch::kText;
+}
+
+bool IsTextChunk(const unsigned char type[4]) {
+  return std::memcmp(type, "tEXt", 4) == 0 || std::memcmp(type, "iTXt", 4) == 0;
+}
+
+// Decimal digits that fit 32 bits, taken as a bitmap trailer takes its 4 bytes.
+bool ParseTypeNumber(const std::wstring& text, int* number) {
+  if (text.empty() || text.size() > 10) return false;
+  std::uint64_t value = 0;
+  for (wchar_t c : text) {
+    if (c < L'0' || c > L'9') return false;
+    value = value * 10 + static_cast<std::uint64_t>(c - L'0');
+  }
+  if (value > 0xFFFFFFFFu) return false;
+  *number = static_cast<int>(static_cast<std::uint32_t>(value));
+  return true;
+}
+
+// As the bitmap trailer: up to capacity bytes of UTF-16, cut at a zero unit.
+std::wstring CutAsTrailer(const std::wstring& text, int capacityBytes) {
+  const std::size_t units = capacityBytes > 0 ? static_cast<std::size_t>(capacityBytes) / 2 : 0;
+  std::wstring out = text.substr(0, text.find(L'\0'));
+  if (out.size() > units) out.resize(units);
+  return out;
+}
+
+bool SkipBytes(std::FILE* file, std::uint64_t count) {
+  // Two steps at most: a chunk is below 2^31 bytes plus its checksum.
+  while (count > 0) {
+    const long step = count > static_cast<std::uint64_t>(LONG_MAX) ? LONG_MAX : static_cast<long>(count);
+    if (std::fseek(file, step, SEEK_CUR) != 0) return false;
+    count -= static_cast<std::uint64_t>(step);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool HasPngSignature(const unsigned char* bytes, std::size_t size) {
+  return size >= kSignatureBytes && std::memcmp(bytes, kSignature, kSignatureBytes) == 0;
+}
+
+std::vector<unsigned char> PictureTextChunks(int typeNumber, const std::optional<std::wstring>& text) {
+  std::vector<unsigned char> out;
+  AppendTextChunk(&out, kTypeKeyword, std::to_wstring(static_cast<std::uint32_t>(typeNumber)));
+  if (text) AppendTextChunk(&out, kParametersKeyword, *text);
+  return out;
+}
+
+bool InsertAfterHeader(std::vector<unsigned char>* png, const std::vector<unsigned char>& chunks) {
+  const std::size_t headerEnd = kSignatureBytes + kChunkFrameBytes + kHeaderDataBytes;
+  if (png->size() < headerEnd || !HasPngSignature(png->data(), png->size()) ||
+      Get32(png->data() + kSignatureBytes) != kHeaderDataBytes ||
+      std::memcmp(png->data() + kSignatureBytes + 4, "IHDR", 4) != 0) {
+    return false;
+  }
+  png->insert(png->begin() + static_cast<std::ptrdiff_t>(headerEnd), chunks.begin(), chunks.end());
+  return true;
+}
+
+PngFieldsResult ReadPngFields(std::FILE* file, PngFields* fields, int capacityBytes) {
+  unsigned char signature[kSignatureBytes];
+  if (std::fseek(file, 0, SEEK_SET) != 0 ||
+      std::fread(signature, 1, kSignatureBytes, file) != kSignatureBytes ||
+      !HasPngSignature(signature, kSignatureBytes)) {
+    return PngFieldsResult::kNotPng;
+  }
+  std::optional<int> type;
+  std::optional<std::wstring> parameters;
+  for (bool first = true;; first = false) {
+    unsigned char frame[8];
+    if (std::fread(frame, 1, sizeof(frame), file) != sizeof(frame)) return PngFieldsResult::kDamaged;
+    const std::uint32_t length = Get32(frame);
+    if (length > kMaxChunkLength) return PngFieldsResult::kDamaged;
+    const bool isHeader = std::memcmp(frame + 4, "IHDR", 4) == 0;
+    if (first != isHeader) return PngFieldsResult::kDamaged;
+    if (std::memcmp(frame + 4, "IEND", 4) == 0) break;
+    const char* chunkType = reinterpret_cast<const char*>(frame + 4);
+    if (!IsTextChunk(frame + 4) || length > kMaxReadTextBytes) {
+      if (!SkipBytes(file, static_cast<std::uint64_t>(length) + 4)) return PngFieldsResult::kDamaged;
+      continue;
+    }
+    std::vector<unsigned char> data(length);
+    unsigned char crc[4];
+    if ((length > 0 && std::fread(data.data(), 1, length, file) != length) ||
+        std::fread(crc, 1, 4, file) != 4 ||
+        Crc32(data.data(), data.size(), Crc32(frame + 4, 4)) != Get32(crc)) {
+      return PngFieldsResult::kDamaged;
+    }
+    std::wstring text;
+    TextMatch match = MatchText(chunkType, data, kTypeKeyword, &text);
+    if (match == TextMatch::kText) {
+      int number = 0;
+      if (!ParseTypeNumber(text, &number)) return PngFieldsResult::kDamaged;
+      type = number;
+    } else if (match == TextMatch::kOther) {
+      match = MatchText(chunkType, data, kParametersKeyword, &text);
+      if (match == TextMatch::kText) parameters = text;
+    }
+    if (match == TextMatch::kDamaged) return PngFieldsResult::kDamaged;
+  }
+  if (!type) return PngFieldsResult::kNoFields;
+  fields->typeNumber = *type;
+  fields->text = parameters ? CutAsTrailer(*parameters, capacityBytes) : std::wstring();
+  return PngFieldsResult::kRead;
+}
+
+const char* PngFieldsFailure(PngFieldsResult result) {
+  switch (result) {
+    case PngFieldsResult::kNotPng:
+      return "not a PNG file";
+    case PngFieldsResult::kNoFields:
+      return "a PNG without the type and parameter text of this program";
+    case PngFieldsResult::kDamaged:
+      return "a damaged PNG file";
+    case PngFieldsResult::kRead:
+      break;
+  }
+  return "read";
+}

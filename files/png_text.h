@@ -1,0 +1,43 @@
+#pragma once
+#include <cstddef>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The PNG form of a picture file's trailer: two text chunks right after IHDR,
+// keyword "Vortaxa type" with the type number in decimal and "Vortaxa
+// parameters" with the parameter text. Each is tEXt (Latin-1, which common
+// tools show) or, for a text beyond Latin-1, iTXt (uncompressed UTF-8). The
+// second is missing when the parameter text was not readable, as the text of
+// a bitmap trailer is. The pixels come from an encoder of the platform.
+
+// Whether the bytes begin with the 8-byte PNG signature.
+bool HasPngSignature(const unsigned char* bytes, std::size_t size);
+
+// The chunks for a type number and its parameter text.
+std::vector<unsigned char> PictureTextChunks(int typeNumber, const std::optional<std::wstring>& text);
+
+// Inserts chunks after the IHDR chunk of an encoded PNG. False, with png
+// unchanged, when png does not begin with a signature and an IHDR chunk.
+bool InsertAfterHeader(std::vector<unsigned char>* png, const std::vector<unsigned char>& chunks);
+
+enum class PngFieldsResult {
+  kRead,       // the type chunk was found (and the parameters when present)
+  kNotPng,     // the file does not begin with a PNG signature
+  kNoFields,   // a PNG without our type chunk
+  kDamaged,    // a chunk that cannot be walked, a bad checksum, or no end chunk
+};
+
+struct PngFields {
+  int typeNumber = 0;
+  std::wstring text;  // empty when the parameters chunk is missing
+};
+
+// Walks the chunks of an open file from its start, reading only text chunks
+// of bounded size; every other chunk is skipped by seeking. The text is cut
+// as a bitmap trailer's would be, at capacityBytes of UTF-16.
+PngFieldsResult ReadPngFields(std::FILE* file, PngFields* fields, int capacityBytes);
+
+// A short reason for the messages of the results other than kRead.
+const char* PngFieldsFailure(PngFieldsResult result);

@@ -1,0 +1,26 @@
+#include "render/png_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "engine/fractal.h"
+#include "files/picture_file.h"
+#include "files/png_text.h"
+#include "render/png_encoder.h"
+
+bool SavePngFile(Fractal& fractal, const std::wstring& path, std::string* reason) {
+  const PictureFileFields fields = GatherPictureFileFields(fractal);
+  std::vector<unsigned char> png;
+  if (!EncodePng(fields.picture, &png) ||
+      !InsertAfterHeader(&png, PictureTextChunks(fields.typeNumber, fields.parameters))) {
+    *reason = "the PNG encoder failed";
+    return false;
+  }
+  errno = 0;
+  if (!WriteFileReplacing(path, png)) {
+    *reason = std::strerror(errno != 0 ? errno : EIO);
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,5 @@
+#include <unistd.h>
+
+#include "render/progress_line.h"
+
+bool IsTerminal(std::FILE* stream) { return isatty(fileno(stream)) != 0; }

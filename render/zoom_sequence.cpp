@@ -1,0 +1,56 @@
+#include "render/zoom_sequence.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr int kMinFrameDigits = 4;
+// Closer to 1 than this, the zoom's fixed point is too ill-conditioned: pan evenly.
+constexpr double kMinZoomChange = 1e-9;
+
+struct Axis {
+  double low;
+  double high;
+};
+
+Axis Interpolate(Axis start, Axis target, double t) {
+  const double size0 = start.high - start.low;
+  const double size1 = target.high - target.low;
+  const double centre0 = (start.low + start.high) * 0.5;
+  const double centre1 = (target.low + target.high) * 0.5;
+  double size = size0 + (size1 - size0) * t;
+  double moved = t;
+  if (size0 > 0 && size1 > 0 && std::fabs(1.0 - size1 / size0) > kMinZoomChange) {
+    const double q = size1 / size0;
+    const double r = std::pow(q, t);
+    size = size0 * r;
+    moved = (1.0 - r) / (1.0 - q);
+  }
+  const double centre = centre0 + (centre1 - centre0) * moved;
+  return {centre - size * 0.5, centre + size * 0.5};
+}
+
+}  // namespace
+
+PlaneRect SequenceFrameView(const PlaneRect& start, const PlaneRect& target, std::uint32_t frame,
+                            std::uint32_t frames) {
+  if (frame <= 1 || frames < 2) return start;
+  if (frame >= frames) return target;
+  const double t = static_cast<double>(frame - 1) / static_cast<double>(frames - 1);
+  const Axis x = Interpolate({start.xmin, start.xmax}, {target.xmin, target.xmax}, t);
+  const Axis y = Interpolate({start.ymin, start.ymax}, {target.ymin, target.ymax}, t);
+  return {x.low, y.low, x.high, y.high};
+}
+
+std::wstring FrameOutputPath(const std::wstring& output, std::uint32_t frame, std::uint32_t frames) {
+  const std::size_t digits = std::to_wstring(frames).size();
+  std::wstring number = std::to_wstring(frame);
+  const std::size_t width = digits > kMinFrameDigits ? digits : kMinFrameDigits;
+  if (number.size() < width) number.insert(0, width - number.size(), L'0');
+  const std::size_t separator = output.find_last_of(L"/\\");
+  const std::size_t dot = output.rfind(L'.');
+  const bool hasExtension =
+      dot != std::wstring::npos && (separator == std::wstring::npos || dot > separator);
+  if (!hasExtension) return output + L"-" + number;
+  return output.substr(0, dot) + L"-" + number + output.substr(dot);
+}

@@ -1,0 +1,25 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+// A rectangle of the plane by its corners.
+struct PlaneRect {
+  double xmin = 0;
+  double ymin = 0;
+  double xmax = 0;
+  double ymax = 0;
+};
+
+// The view of frame (1 to frames, frames >= 2) of a zoom from start to
+// target: each side shrinks or grows by the same factor from frame to frame,
+// and the centre moves in step with the size, so the point that both views
+// show at the same place stays put; a pure pan (equal sizes) moves evenly.
+// Frame 1 is start and frame `frames` target, exactly. Depends on nothing but
+// its arguments, so a frame is the same in any run.
+PlaneRect SequenceFrameView(const PlaneRect& start, const PlaneRect& target, std::uint32_t frame,
+                            std::uint32_t frames);
+
+// OUT.png -> OUT-0001.png: the frame number, at least four digits and as many
+// as the largest frame number has, before the extension (appended when the
+// name has none).
+std::wstring FrameOutputPath(const std::wstring& output, std::uint32_t frame, std::uint32_t frames);

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Builds both packages from the configured build folders and tries them: the
+# Debian package of the renderer (extracted with dpkg-deb, its renderer run)
+# and the Windows zip (its contents listed against what it must hold).
+#   scripts/package.sh    (after the native and windows presets were built)
+set -u
+cd "$(dirname "$0")/.."
+jobs=${VORTAXA_JOBS:-2}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+version=$(sed -n 's/^project(Vortaxa VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+
+for preset in native windows; do
+  cmake --build "build/$preset" -j "$jobs" >"$work/build.log" 2>&1 || { cat "$work/build.log"; fail "$preset build"; }
+  rm -rf "build/$preset/packages"
+  (cd "build/$preset" && cpack >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; fail "cpack in build/$preset"; }
+done
+
+# cmake --install into a folder: the renderer, its manual page and the palettes.
+cmake --install build/native --prefix "$work/prefix" >/dev/null || fail "cmake --install"
+for file in bin/vortaxa-render share/man/man1/vortaxa-render.1 share/vortaxa/palettes/ember.pal; do
+  [ -f "$work/prefix/$file" ] || fail "cmake --install left out $file"
+done
+
+deb=build/native/packages/vortaxa-render_${version}_amd64.deb
+if [ -f "$deb" ]; then
+  dpkg-deb -x "$deb" "$work/deb"
+  renderer="$work/deb/usr/bin/vortaxa-render"
+  [ "$("$renderer" --version)" = "vortaxa-render $version" ] || fail "packaged --version"
+  "$renderer" --size 32x24 --palette "$work/deb/usr/share/vortaxa/palettes/ocean.pal" --quiet "$work/tiny.png" ||
+    fail "packaged renderer could not render"
+  [ -s "$work/tiny.png" ] || fail "packaged renderer wrote nothing"
+  grep -qF 'zoom\-to' "$work/deb/usr/share/man/man1/vortaxa-render.1" || fail "manual page missing from the package"
+  dpkg-deb -f "$deb" Depends | grep -q libpng || fail "package does not depend on libpng"
+else
+  fail "no $deb"
+fi
+
+zip=build/windows/packages/vortaxa-${version}-windows-x86_64.zip
+if [ -f "$zip" ]; then
+  unzip -Z1 "$zip" | sed "s|^vortaxa-${version}-windows-x86_64/||" | sort >"$work/zip.txt"
+  for entry in vortaxa.exe vortaxa-setup.exe vortaxa-render.exe README.txt palettes/ember.pal; do
+    grep -qx "$entry" "$work/zip.txt" || fail "$zip lacks $entry"
+  done
+else
+  fail "no $zip"
+fi
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures package check(s) failed" >&2
+  exit 1
+fi
+echo "packages: $deb, $zip"

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# PNG output of vortaxa-render: the pixels of the BMP of the same render, the
+# type and parameter text in a text chunk, --from a PNG continuing exactly as
+# --from the BMP, and a PNG without our chunk refused. The renderer is a
+# command, so that the same cases run the Windows build under Wine:
+#   tests/e2e/render_png_cases.sh path/to/vortaxa-render
+#   tests/e2e/render_png_cases.sh scripts/wine-run.sh path/to/vortaxa-render.exe
+set -u
+[ $# -ge 1 ] || { echo "usage: render_png_cases.sh RENDERER-COMMAND..." >&2; exit 2; }
+render=("$@")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+run() {  # run EXPECTED_STATUS ARGS...
+  local expected=$1
+  shift
+  "${render[@]}" "$@" >"$work/out" 2>"$work/err"
+  local status=$?
+  [ "$status" -eq "$expected" ] || fail "vortaxa-render $* gave $status, expected $expected: $(cat "$work/err")"
+}
+
+# The pixels as 8-bit RGB; the bitmap trailer means nothing to the decoder.
+pixels() { convert "$1" -depth 8 rgb:- 2>/dev/null | od -An -v -tx1 | md5sum; }
+
+cases=("julia --size 61x40" "mandelbrot --size 80x60" "chip --size 50x50 --points 20000 --seed 3")
+for case in "${cases[@]}"; do
+  read -r type rest <<<"$case"
+  # shellcheck disable=SC2086  # the case's options split on purpose
+  run 0 --type "$type" $rest --quiet "$work/$type.bmp"
+  # shellcheck disable=SC2086
+  run 0 --type "$type" $rest --quiet "$work/$type.PNG"
+  [ "$(head -c 8 "$work/$type.PNG" | od -An -tx1 | tr -d ' ')" = 89504e470d0a1a0a ] ||
+    fail "$type.PNG is not a PNG"
+  [ "$(pixels "$work/$type.PNG")" = "$(pixels "$work/$type.bmp")" ] || fail "$type: PNG and BMP pixels differ"
+  identify -verbose "$work/$type.PNG" 2>/dev/null | grep -q "Vortaxa parameters: " ||
+    fail "$type.PNG: no parameter text chunk"
+  # --from the PNG continues as --from the BMP: the same file, trailer included.
+  size=$(sed -n 's/.*--size \([0-9x]*\).*/\1/p' <<<"$case")
+  run 0 --from "$work/$type.PNG" --size "$size" --points 20000 --seed 3 --quiet "$work/from-png.bmp"
+  run 0 --from "$work/$type.bmp" --size "$size" --points 20000 --seed 3 --quiet "$work/from-bmp.bmp"
+  cmp -s "$work/from-png.bmp" "$work/from-bmp.bmp" || fail "$type: --from PNG and --from BMP differ"
+done
+
+# A PNG of another program has no type and text: refused, with the path and why.
+convert -size 8x8 xc:red "$work/plain.png"
+run 1 --from "$work/plain.png" "$work/refused.bmp"
+grep -q "plain.png" "$work/err" && grep -q "without the type and parameter text" "$work/err" ||
+  fail "plain PNG refusal message: $(cat "$work/err")"
+[ -e "$work/refused.bmp" ] && fail "a refused --from wrote its output"
+head -c 60 "$work/julia.PNG" >"$work/cut.png"
+run 1 --from "$work/cut.png" "$work/refused.bmp"
+grep -q "damaged" "$work/err" || fail "truncated PNG message: $(cat "$work/err")"
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures PNG case(s) failed" >&2
+  exit 1
+fi
+echo "all PNG cases passed"

@@ -1,0 +1,92 @@
+#include "render/zoom_sequence.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/file_io.h"
+#include "render/progress_line.h"
+
+namespace {
+
+double Width(const PlaneRect& r) { return r.xmax - r.xmin; }
+double Height(const PlaneRect& r) { return r.ymax - r.ymin; }
+
+TEST(zoom_sequence, ends_exact_constant_factor_and_a_fixed_point) {
+  const PlaneRect start{-2.0, -1.0, 1.0, 1.0};
+  const PlaneRect target{-0.76, 0.09, -0.73, 0.11};
+  constexpr std::uint32_t kFrames = 7;
+  const PlaneRect first = SequenceFrameView(start, target, 1, kFrames);
+  const PlaneRect last = SequenceFrameView(start, target, kFrames, kFrames);
+  EXPECT_EQ(first.xmin, start.xmin);
+  EXPECT_EQ(first.ymax, start.ymax);
+  EXPECT_EQ(last.xmin, target.xmin);
+  EXPECT_EQ(last.xmax, target.xmax);
+  EXPECT_EQ(last.ymin, target.ymin);
+  EXPECT_EQ(last.ymax, target.ymax);
+
+  const double factor = std::pow(Width(target) / Width(start), 1.0 / (kFrames - 1));
+  // The point both ends show at the same place: p = c0 + (c1 - c0) / (1 - q).
+  const double q = Width(target) / Width(start);
+  const double px = -0.5 + (-0.745 + 0.5) / (1 - q);
+  for (std::uint32_t k = 1; k < kFrames; ++k) {
+    const PlaneRect a = SequenceFrameView(start, target, k, kFrames);
+    const PlaneRect b = SequenceFrameView(start, target, k + 1, kFrames);
+    EXPECT_NEAR(Width(b) / Width(a), factor, 1e-9) << k;
+    EXPECT_NEAR(Height(b) / Height(a), factor, 1e-9) << k;
+    EXPECT_NEAR((px - a.xmin) / Width(a), (px - start.xmin) / Width(start), 1e-9) << k;
+  }
+}
+
+TEST(zoom_sequence, a_pan_moves_evenly) {
+  const PlaneRect start{0, 0, 2, 1};
+  const PlaneRect target{4, 2, 6, 3};
+  const PlaneRect middle = SequenceFrameView(start, target, 3, 5);
+  EXPECT_DOUBLE_EQ(middle.xmin, 2.0);
+  EXPECT_DOUBLE_EQ(middle.ymin, 1.0);
+  EXPECT_DOUBLE_EQ(Width(middle), 2.0);
+}
+
+TEST(zoom_sequence, frame_names) {
+  const struct {
+    const wchar_t* output;
+    std::uint32_t frame, frames;
+    const wchar_t* expected;
+  } cases[] = {
+      {L"out.png", 1, 50, L"out-0001.png"},
+      {L"a/b.c/out.PNG", 12, 50, L"a/b.c/out-0012.PNG"},
+      {L"a.b/out", 3, 9, L"a.b/out-0003"},
+      {L"out.png", 7, 123456, L"out-000007.png"},
+      {L"x.tar.bmp", 10000, 10000, L"x.tar-10000.bmp"},
+      {L"C:\\pics.d\\z.png", 2, 3, L"C:\\pics.d\\z-0002.png"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FrameOutputPath(c.output, c.frame, c.frames), c.expected) << ToUtf8(c.output);
+  }
+}
+
+TEST(progress_line, percent_times_and_frames) {
+  ProgressFigures f;
+  f.done = 250;
+  f.total = 1000;
+  f.elapsedSeconds = 10;
+  EXPECT_EQ(FormatProgress(f), "25% of 1000 pixels, 0:10 elapsed, 0:30 left");
+  f.done = 0;
+  EXPECT_EQ(FormatProgress(f), "0% of 1000 pixels, 0:10 elapsed, ? left");
+  f.done = 2000;  // Tesseral and the final report never pass 100
+  f.unit = "points";
+  f.elapsedSeconds = 3725;
+  EXPECT_EQ(FormatProgress(f), "100% of 1000 points, 1:02:05 elapsed, 0:00 left");
+  // The second of four frames in this run, half done: 1.5 of 4 in 30 s leaves 50 s.
+  f = ProgressFigures{};
+  f.done = 50;
+  f.total = 100;
+  f.elapsedSeconds = 30;
+  f.frame = 12;
+  f.frameCount = 40;
+  f.framePlace = 2;
+  f.framesInRun = 4;
+  EXPECT_EQ(FormatProgress(f), "frame 12/40, 50% of 100 pixels, 0:30 elapsed, 0:50 left");
+}
+
+}  // namespace
