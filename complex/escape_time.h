@@ -1,6 +1,8 @@
 #pragma once
+#include <bit>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 
 // The escape-time iteration z <- z^2 + c shared by Mandelbrot and Julia, in
 // double precision and in Q28 fixed point (value * 2^28 in a signed 64-bit
@@ -23,7 +25,44 @@ inline std::int64_t ToQ28(double value) {
   return static_cast<std::int64_t>(scaled);
 }
 
+// Brent's cycle detection on the exact state: when z comes back bit for bit
+// to a value it had, every later value repeats too and none of them escaped,
+// so the count is maxIterations without running the rest. The saved value is
+// replaced after 1, 2, 4, ... steps, the wait capped so that an orbit that
+// settles late is still caught soon after: a cycle no longer than the cap is
+// found within the cap and one period of settling. Longer cycles may run the
+// whole limit, which gives the same count.
+template <typename T>
+struct ExactCycle {
+  T savedR;
+  T savedI;
+  static constexpr int kCap = 128;
+  int steps = 0;
+  int power = 1;
+
+  ExactCycle(T zr, T zi) : savedR(zr), savedI(zi) {}
+  // True when (zr, zi) is the saved value; otherwise saves it at a power of two.
+  bool Repeats(T zr, T zi) {
+    if (SameBits(zr, savedR) && SameBits(zi, savedI)) return true;
+    if (++steps == power) {
+      savedR = zr;
+      savedI = zi;
+      if (power < kCap) power <<= 1;
+      steps = 0;
+    }
+    return false;
+  }
+  static bool SameBits(T a, T b) {
+    if constexpr (sizeof(T) == 8 && !std::is_integral_v<T>) {
+      return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+    } else {
+      return a == b;
+    }
+  }
+};
+
 inline int IterateDouble(double zr, double zi, double cr, double ci, int maxIterations) {
+  ExactCycle<double> cycle(zr, zi);
   int i = 0;
   while (i < maxIterations) {
     const double zr2 = zr * zr;
@@ -34,6 +73,7 @@ inline int IterateDouble(double zr, double zi, double cr, double ci, int maxIter
     if (zr2 + zi2 >= 4.0) return i;
     zi = (zi * zr) * 2.0 + ci;
     zr = zr2 - zi2 + cr;
+    if (cycle.Repeats(zr, zi)) return maxIterations;
   }
   return i;
 }
@@ -59,6 +99,7 @@ inline int IterateQ28(std::int64_t zr, std::int64_t zi, std::int64_t cr, std::in
   using q28_detail::Mul;
   using q28_detail::Sub;
   constexpr std::uint64_t kFour = std::uint64_t{1} << 30;
+  ExactCycle<std::int64_t> cycle(zr, zi);
   int i = 0;
   while (i < maxIterations) {
     const std::int64_t zr2 = Mul(zr, zr) >> kQ28FractionBits;
@@ -68,6 +109,7 @@ inline int IterateQ28(std::int64_t zr, std::int64_t zi, std::int64_t cr, std::in
     if (static_cast<std::uint64_t>(zr2) + static_cast<std::uint64_t>(zi2) >= kFour) return i;
     zi = Add(Mul(zr, zi) >> (kQ28FractionBits - 1), ci);
     zr = Add(Sub(cr, zi2), zr2);
+    if (cycle.Repeats(zr, zi)) return maxIterations;
   }
   return i;
 }
