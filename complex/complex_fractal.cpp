@@ -1,5 +1,6 @@
 #include "complex/complex_fractal.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -101,7 +102,38 @@ bool ComplexFractal::SaveParameters() {
   return settings.WriteString(typeName.c_str(), text.c_str());
 }
 
+CountColors::CountColors(const Palette& palette, int maxIterations)
+    : maxIterations_(maxIterations) {
+  fallback_ = palette.fallbackColor;
+  if (palette.colors && palette.colorCount > 0) {
+    colors_ = palette.colors.get();
+    count_ = static_cast<std::uint64_t>(palette.colorCount);
+    multiplier_ = ~std::uint64_t{0} / count_ + 1;
+  }
+}
+
+int ComplexFractal::IterateRun(const double* x, const double* y, int count, int* counts) {
+  for (int k = 0; k < count; ++k) counts[k] = IteratePoint(x[k], y[k]);
+  return count;
+}
+
+double ComplexFractal::ShareDone() const {
+  const double total = static_cast<double>(width) * static_cast<double>(height);
+  if (total <= 0) return 1.0;
+  // Pixels recomputed by thin Tesseral quadrants count twice.
+  const double share = static_cast<double>(pixelsDone.load(std::memory_order_relaxed)) / total;
+  return share < 1.0 ? share : 1.0;
+}
+
 int ComplexFractal::Calculate() {
+  pixelsDone.store(0, std::memory_order_relaxed);
+  countColors_ = CountColors(palette, maxIterations);
+  // The longest run: a column, a row or an edge, plus the thin quadrants' overhang.
+  const std::size_t longest = static_cast<std::size_t>(width > height ? width : height) + 2;
+  runX_.resize(longest);
+  runY_.resize(longest);
+  runCounts_.resize(longest);
+  runColors_.resize(longest);
   switch (method.load()) {
     case kRelief:
       CalculateRelief();
@@ -116,12 +148,52 @@ int ComplexFractal::Calculate() {
   return 0;
 }
 
+int ComplexFractal::DrawRun(const PixelRun& run, bool testFirst, Shading shading) {
+  const int length = run.length;
+  if (length <= 0) return 0;
+  for (int k = 0; k < length; ++k) {
+    runX_[k] = view.PlaneX(run.column + k * run.stepColumn);
+    runY_[k] = view.PlaneY(run.row + k * run.stepRow);
+  }
+  const int computed = IterateRun(runX_.data(), runY_.data(), length, runCounts_.data());
+  if (shading == Shading::kFlat) {
+    for (int k = 0; k < computed; ++k) runColors_[k] = countColors_(runCounts_[k]);
+  } else {
+    // Against the previous pixel of the diagonal; the first is never shaded.
+    for (int k = 0; k < computed; ++k) {
+      const int n = runCounts_[k];
+      Colorref color = countColors_(n);
+      if (k > 0 && n < maxIterations) {
+        const int previous = runCounts_[k - 1];
+        if (n > previous) {
+          color = Lighten(color, reliefAmount.load(std::memory_order_relaxed));
+        } else if (n < previous) {
+          color = Darken(color, reliefAmount.load(std::memory_order_relaxed));
+        }
+      }
+      runColors_[k] = color;
+    }
+  }
+  const int plotted = PlotRun(run.column, run.row, run.stepColumn, run.stepRow, runColors_.data(),
+                              computed, testFirst);
+  std::uint32_t sum = 0;
+  for (int k = 0; k < plotted; ++k) sum += static_cast<std::uint32_t>(runCounts_[k]);
+  AddStatistics(static_cast<std::uint32_t>(plotted), sum);
+  pixelsDone.store(pixelsDone.load(std::memory_order_relaxed) + static_cast<std::uint32_t>(plotted),
+                   std::memory_order_relaxed);
+  return plotted;
+}
+
+bool ComplexFractal::RunCountsEqual(int from, int to, int n0) const {
+  for (int k = from; k < to; ++k) {
+    if (runCounts_[k] != n0) return false;
+  }
+  return true;
+}
+
 void ComplexFractal::CalculateSimple() {
   for (int column = 0; column < width; ++column) {
-    for (int row = 0; row < height; ++row) {
-      if (!KeepRunning()) return;
-      PlotPixel(column, row, IterationColor(ComputePixel(column, row)));
-    }
+    if (DrawRun({column, 0, 0, 1, height}, true, Shading::kFlat) < height) return;
   }
 }
 
@@ -129,26 +201,10 @@ void ComplexFractal::CalculateRelief() {
   const int last = width + height - 2;
   for (int d = 0; d <= last; ++d) {
     if (!KeepRunning()) return;
-    int column = d < height ? 0 : d - height + 1;
-    int row = d < height ? height - 1 - d : 0;
-    bool first = true;
-    int previous = 0;
-    for (; column < width && row < height; ++column, ++row) {
-      if (!KeepRunning()) return;
-      const int n = ComputePixel(column, row);
-      Colorref color = kBlack;
-      if (n < maxIterations) {
-        color = palette.ColorAt(static_cast<unsigned>(n));
-        if (!first && n > previous) {
-          color = Lighten(color, reliefAmount.load(std::memory_order_relaxed));
-        } else if (!first && n < previous) {
-          color = Darken(color, reliefAmount.load(std::memory_order_relaxed));
-        }
-      }
-      PlotPixel(column, row, color);
-      previous = n;
-      first = false;
-    }
+    const int column = d < height ? 0 : d - height + 1;
+    const int row = d < height ? height - 1 - d : 0;
+    const int length = std::min(width - column, height - row);
+    if (DrawRun({column, row, 1, 1, length}, true, Shading::kRelief) < length) return;
   }
 }
 
@@ -177,49 +233,36 @@ void ComplexFractal::TesseralArea(int x, int y, int w, int h) {
 
 bool ComplexFractal::TesseralBorder(int x, int y, int w, int h) {
   if (w == 1 && h == 1) {
-    PlotPixel(x, y, IterationColor(ComputePixel(x, y)));
+    DrawRun({x, y, 0, 1, 1}, false, Shading::kFlat);
     return true;
   }
   if (w == 1) {
-    for (int row = y; row <= y + h - 1; ++row) {
-      if (!KeepRunning()) return true;
-      PlotPixel(x, row, IterationColor(ComputePixel(x, row)));
-    }
+    DrawRun({x, y, 0, 1, h}, true, Shading::kFlat);
     return true;
   }
   if (h == 1) {
-    for (int column = x; column <= x + w - 1; ++column) {
-      if (!KeepRunning()) return true;
-      PlotPixel(column, y, IterationColor(ComputePixel(column, y)));
-    }
+    DrawRun({x, y, 1, 0, w}, true, Shading::kFlat);
     return true;
   }
 
-  const int n0 = ComputePixel(x, y);
-  const Colorref c0 = IterationColor(n0);
-  PlotPixel(x, y, c0);
-  bool uniform = true;
-  // One border pixel; false when the calculation is to stop.
-  auto edgePixel = [&](int column, int row) {
-    if (!KeepRunning()) return false;
-    const int n = ComputePixel(column, row);
-    PlotPixel(column, row, IterationColor(n));
-    if (n != n0) uniform = false;
-    return true;
-  };
-  for (int row = y + 1; row <= y + h - 1; ++row) {
-    if (!edgePixel(x, row)) return true;
-  }
-  for (int column = x + 1; column <= x + w - 1; ++column) {
-    if (!edgePixel(column, y + h - 1)) return true;
-  }
-  for (int row = y + 1; row <= y + h - 2; ++row) {
-    if (!edgePixel(x + w - 1, row)) return true;
-  }
-  for (int column = x + 1; column <= x + w - 1; ++column) {
-    if (!edgePixel(column, y)) return true;
+  // The first pixel, without a stop test, and the left edge below it.
+  const int left = h > 1 ? h : 1;
+  if (DrawRun({x, y, 0, 1, left}, false, Shading::kFlat) < left) return true;
+  const int n0 = runCounts_[0];
+  bool uniform = RunCountsEqual(1, left, n0);
+  // Bottom (rightwards), right (downwards) and top (rightwards) edges.
+  const PixelRun edges[3] = {
+      {x + 1, y + h - 1, 1, 0, w - 1}, {x + w - 1, y + 1, 0, 1, h - 2}, {x + 1, y, 1, 0, w - 1}};
+  for (const PixelRun& edge : edges) {
+    if (edge.length <= 0) continue;
+    if (DrawRun(edge, true, Shading::kFlat) < edge.length) return true;
+    uniform = uniform && RunCountsEqual(0, edge.length, n0);
   }
   if (!uniform) return false;
-  FillRectangle(PixelRect{x, y, x + w, y + h}, c0);
+  FillRectangle(PixelRect{x, y, x + w, y + h}, countColors_(n0));
+  if (w > 2 && h > 2) {
+    const auto inside = static_cast<std::uint32_t>((w - 2) * (h - 2));
+    pixelsDone.store(pixelsDone.load(std::memory_order_relaxed) + inside, std::memory_order_relaxed);
+  }
   return true;
 }

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/fractal.h"
 
@@ -12,6 +13,29 @@ enum CalcMethod : int { kSimple = 0, kRelief = 1, kTesseral = 2 };
 // minus amount, floored at 0. The top byte of the result is 0 in both.
 Colorref Lighten(Colorref color, unsigned amount);
 Colorref Darken(Colorref color, unsigned amount);
+
+// The colour of an iteration count, as IterationColor gives it, with the
+// palette index taken by a multiplication instead of a division (Lemire's
+// remainder, exact for every 32-bit value).
+class CountColors {
+ public:
+  CountColors() = default;
+  CountColors(const Palette& palette, int maxIterations);
+  Colorref operator()(int n) const {
+    if (n >= maxIterations_) return kBlack;
+    if (count_ == 0) return fallback_;
+    const std::uint64_t low = multiplier_ * static_cast<std::uint32_t>(n);
+    return colors_[static_cast<std::size_t>((static_cast<Wide>(low) * count_) >> 64)];
+  }
+
+ private:
+  __extension__ typedef unsigned __int128 Wide;
+  const Colorref* colors_ = nullptr;
+  std::uint64_t count_ = 0;
+  std::uint64_t multiplier_ = 0;
+  Colorref fallback_ = kBlack;
+  int maxIterations_ = 1;
+};
 
 // The escape-time family: visits the surface's pixels in one of three orders,
 // asks the concrete type for each pixel's iteration count, colours it and
@@ -35,6 +59,15 @@ class ComplexFractal : public Fractal {
   virtual void SetMaxIterations(int n);                                        // 22
   virtual void SetReal0(double value);                                         // 23
   virtual void SetImag0(double value);                                         // 24
+  // The counts of a run of points into counts: count, or fewer when a stop
+  // cut the run short (only the leading ones are then set). By default one
+  // IteratePoint each; the types compute the whole run in one call.
+  virtual int IterateRun(const double* x, const double* y, int count, int* counts);
+
+  // Pixels plotted or filled so far by the calculation; see ShareDone.
+  std::atomic<std::uint32_t> pixelsDone{0};
+  // The share of the surface done, 0 to 1, for a progress display.
+  double ShareDone() const;
 
   // Black from maxIterations on, otherwise the palette's colour for n.
   Colorref IterationColor(int n) const {
@@ -64,12 +97,23 @@ class ComplexFractal : public Fractal {
   static std::wstring LoadTypeName(int stringId, int capacity);
 
  private:
-  // One point of every method but the stop test: iterate, count, return n.
-  int ComputePixel(int column, int row) {
-    const int n = IteratePoint(view.PlaneX(column), view.PlaneY(row));
-    AddStatistics(1, static_cast<std::uint32_t>(n));
-    return n;
-  }
+  // A straight line of pixels computed and drawn as one: a column, a
+  // diagonal, or a row or column of a border.
+  struct PixelRun {
+    int column, row, stepColumn, stepRow, length;
+  };
+  enum class Shading { kFlat, kRelief };
+  // Computes, colours and plots a run (PlotRun's stop tests), and counts the
+  // plotted pixels in the statistics; a pixel computed but not plotted is
+  // dropped. Returns how many were plotted; runCounts_ holds their counts.
+  int DrawRun(const PixelRun& run, bool testFirst, Shading shading);
+  bool RunCountsEqual(int from, int to, int n0) const;
   void CalculateSimple();
   void CalculateRelief();
+
+  CountColors countColors_;
+  std::vector<double> runX_;
+  std::vector<double> runY_;
+  std::vector<int> runCounts_;
+  std::vector<Colorref> runColors_;
 };
