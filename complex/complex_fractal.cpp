@@ -128,13 +128,13 @@ double ComplexFractal::ShareDone() const {
 int ComplexFractal::Calculate() {
   pixelsDone.store(0, std::memory_order_relaxed);
   countColors_ = CountColors(palette, maxIterations);
-  // The longest run: a column, a row or an edge, plus the thin quadrants' overhang.
-  const std::size_t longest = static_cast<std::size_t>(width > height ? width : height) + 2;
-  runX_.resize(longest);
-  runY_.resize(longest);
-  runCounts_.resize(longest);
-  runColors_.resize(longest);
-  switch (method.load()) {
+  work_.Reserve(static_cast<std::size_t>(width > height ? width : height));
+  const int order = method.load();
+  if (calculationThreads > 1) {
+    CalculateInParallel(order);
+    return 0;
+  }
+  switch (order) {
     case kRelief:
       CalculateRelief();
       break;
@@ -148,52 +148,74 @@ int ComplexFractal::Calculate() {
   return 0;
 }
 
-int ComplexFractal::DrawRun(const PixelRun& run, bool testFirst, Shading shading) {
+void ComplexFractal::RunWork::Reserve(std::size_t length) {
+  // The thin Tesseral quadrants reach one pixel past a side.
+  const std::size_t longest = length + 2;
+  x.resize(longest);
+  y.resize(longest);
+  counts.resize(longest);
+  colors.resize(longest);
+}
+
+int ComplexFractal::ComputeRun(const PixelRun& run, RunWork& work, int* counts) {
   const int length = run.length;
   if (length <= 0) return 0;
   for (int k = 0; k < length; ++k) {
-    runX_[k] = view.PlaneX(run.column + k * run.stepColumn);
-    runY_[k] = view.PlaneY(run.row + k * run.stepRow);
+    work.x[k] = view.PlaneX(run.column + k * run.stepColumn);
+    work.y[k] = view.PlaneY(run.row + k * run.stepRow);
   }
-  const int computed = IterateRun(runX_.data(), runY_.data(), length, runCounts_.data());
+  return IterateRun(work.x.data(), work.y.data(), length, counts);
+}
+
+int ComplexFractal::PaintRun(const PixelRun& run, const int* counts, int computed, bool testFirst,
+                             Shading shading, RunWork& work) {
+  Colorref* colors = work.colors.data();
   if (shading == Shading::kFlat) {
-    for (int k = 0; k < computed; ++k) runColors_[k] = countColors_(runCounts_[k]);
+    for (int k = 0; k < computed; ++k) colors[k] = countColors_(counts[k]);
   } else {
     // Against the previous pixel of the diagonal; the first is never shaded.
     for (int k = 0; k < computed; ++k) {
-      const int n = runCounts_[k];
+      const int n = counts[k];
       Colorref color = countColors_(n);
       if (k > 0 && n < maxIterations) {
-        const int previous = runCounts_[k - 1];
-        if (n > previous) {
+        if (n > counts[k - 1]) {
           color = Lighten(color, reliefAmount.load(std::memory_order_relaxed));
-        } else if (n < previous) {
+        } else if (n < counts[k - 1]) {
           color = Darken(color, reliefAmount.load(std::memory_order_relaxed));
         }
       }
-      runColors_[k] = color;
+      colors[k] = color;
     }
   }
-  const int plotted = PlotRun(run.column, run.row, run.stepColumn, run.stepRow, runColors_.data(),
-                              computed, testFirst);
+  const int plotted =
+      PlotRun(run.column, run.row, run.stepColumn, run.stepRow, colors, computed, testFirst);
   std::uint32_t sum = 0;
-  for (int k = 0; k < plotted; ++k) sum += static_cast<std::uint32_t>(runCounts_[k]);
-  AddStatistics(static_cast<std::uint32_t>(plotted), sum);
-  pixelsDone.store(pixelsDone.load(std::memory_order_relaxed) + static_cast<std::uint32_t>(plotted),
-                   std::memory_order_relaxed);
+  for (int k = 0; k < plotted; ++k) sum += static_cast<std::uint32_t>(counts[k]);
+  const auto n = static_cast<std::uint32_t>(plotted);
+  AddDone(n, sum, n, work.shared);
   return plotted;
 }
 
-bool ComplexFractal::RunCountsEqual(int from, int to, int n0) const {
-  for (int k = from; k < to; ++k) {
-    if (runCounts_[k] != n0) return false;
+int ComplexFractal::DrawRun(const PixelRun& run, bool testFirst, Shading shading, RunWork& work) {
+  const int computed = ComputeRun(run, work, work.counts.data());
+  return PaintRun(run, work.counts.data(), computed, testFirst, shading, work);
+}
+
+void ComplexFractal::AddDone(std::uint32_t plotted, std::uint32_t iterationSum,
+                             std::uint32_t pixels, bool shared) {
+  if (shared) {
+    points.fetch_add(plotted, std::memory_order_relaxed);
+    iterations.fetch_add(iterationSum, std::memory_order_relaxed);
+    pixelsDone.fetch_add(pixels, std::memory_order_relaxed);
+    return;
   }
-  return true;
+  AddStatistics(plotted, iterationSum);
+  pixelsDone.store(pixelsDone.load(std::memory_order_relaxed) + pixels, std::memory_order_relaxed);
 }
 
 void ComplexFractal::CalculateSimple() {
   for (int column = 0; column < width; ++column) {
-    if (DrawRun({column, 0, 0, 1, height}, true, Shading::kFlat) < height) return;
+    if (DrawRun({column, 0, 0, 1, height}, true, Shading::kFlat, work_) < height) return;
   }
 }
 
@@ -204,11 +226,20 @@ void ComplexFractal::CalculateRelief() {
     const int column = d < height ? 0 : d - height + 1;
     const int row = d < height ? height - 1 - d : 0;
     const int length = std::min(width - column, height - row);
-    if (DrawRun({column, row, 1, 1, length}, true, Shading::kRelief) < length) return;
+    if (DrawRun({column, row, 1, 1, length}, true, Shading::kRelief, work_) < length) return;
   }
 }
 
 void ComplexFractal::TesseralArea(int x, int y, int w, int h) {
+  TesseralAreaIn(work_, x, y, w, h, nullptr);
+}
+
+bool ComplexFractal::TesseralBorder(int x, int y, int w, int h) {
+  return TesseralBorderIn(work_, x, y, w, h);
+}
+
+void ComplexFractal::TesseralAreaIn(RunWork& work, int x, int y, int w, int h,
+                                    TesseralQueue* queue) {
   // The last quadrant's interior is taken by the loop instead of a call.
   while (w > 0 && h > 0) {
     const int hw = w / 2;
@@ -220,49 +251,57 @@ void ComplexFractal::TesseralArea(int x, int y, int w, int h) {
     };
     const Quadrant quadrants[3] = {{x, y, hw, hh}, {x + hw, y, rw, hh}, {x, y + hh, hw, rh}};
     for (const Quadrant& q : quadrants) {
-      if (!TesseralBorder(q.x, q.y, q.w, q.h)) TesseralArea(q.x + 1, q.y + 1, q.w - 2, q.h - 2);
+      if (!TesseralBorderIn(work, q.x, q.y, q.w, q.h)) {
+        if (!OfferToQueue(queue, q.x + 1, q.y + 1, q.w - 2, q.h - 2)) {
+          TesseralAreaIn(work, q.x + 1, q.y + 1, q.w - 2, q.h - 2, queue);
+        }
+      }
       if (!KeepRunning()) return;
     }
-    if (TesseralBorder(x + hw, y + hh, rw, rh)) return;
+    if (TesseralBorderIn(work, x + hw, y + hh, rw, rh)) return;
     x = x + hw + 1;
     y = y + hh + 1;
     w = rw - 2;
     h = rh - 2;
+    if (OfferToQueue(queue, x, y, w, h)) return;
   }
 }
 
-bool ComplexFractal::TesseralBorder(int x, int y, int w, int h) {
+bool ComplexFractal::TesseralBorderIn(RunWork& work, int x, int y, int w, int h) {
   if (w == 1 && h == 1) {
-    DrawRun({x, y, 0, 1, 1}, false, Shading::kFlat);
+    DrawRun({x, y, 0, 1, 1}, false, Shading::kFlat, work);
     return true;
   }
   if (w == 1) {
-    DrawRun({x, y, 0, 1, h}, true, Shading::kFlat);
+    DrawRun({x, y, 0, 1, h}, true, Shading::kFlat, work);
     return true;
   }
   if (h == 1) {
-    DrawRun({x, y, 1, 0, w}, true, Shading::kFlat);
+    DrawRun({x, y, 1, 0, w}, true, Shading::kFlat, work);
     return true;
   }
 
   // The first pixel, without a stop test, and the left edge below it.
   const int left = h > 1 ? h : 1;
-  if (DrawRun({x, y, 0, 1, left}, false, Shading::kFlat) < left) return true;
-  const int n0 = runCounts_[0];
-  bool uniform = RunCountsEqual(1, left, n0);
+  if (DrawRun({x, y, 0, 1, left}, false, Shading::kFlat, work) < left) return true;
+  const int n0 = work.counts[0];
+  auto countsEqual = [&](int from, int to) {
+    for (int k = from; k < to; ++k) {
+      if (work.counts[k] != n0) return false;
+    }
+    return true;
+  };
+  bool uniform = countsEqual(1, left);
   // Bottom (rightwards), right (downwards) and top (rightwards) edges.
   const PixelRun edges[3] = {
       {x + 1, y + h - 1, 1, 0, w - 1}, {x + w - 1, y + 1, 0, 1, h - 2}, {x + 1, y, 1, 0, w - 1}};
   for (const PixelRun& edge : edges) {
     if (edge.length <= 0) continue;
-    if (DrawRun(edge, true, Shading::kFlat) < edge.length) return true;
-    uniform = uniform && RunCountsEqual(0, edge.length, n0);
+    if (DrawRun(edge, true, Shading::kFlat, work) < edge.length) return true;
+    uniform = uniform && countsEqual(0, edge.length);
   }
   if (!uniform) return false;
   FillRectangle(PixelRect{x, y, x + w, y + h}, countColors_(n0));
-  if (w > 2 && h > 2) {
-    const auto inside = static_cast<std::uint32_t>((w - 2) * (h - 2));
-    pixelsDone.store(pixelsDone.load(std::memory_order_relaxed) + inside, std::memory_order_relaxed);
-  }
+  if (w > 2 && h > 2) AddDone(0, 0, static_cast<std::uint32_t>((w - 2) * (h - 2)), work.shared);
   return true;
 }

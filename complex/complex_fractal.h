@@ -64,6 +64,11 @@ class ComplexFractal : public Fractal {
   // IteratePoint each; the types compute the whole run in one call.
   virtual int IterateRun(const double* x, const double* y, int count, int* counts);
 
+  // Threads that compute the picture; 1, the calculation thread alone, draws
+  // in the order of the method. The renderer asks for more: the same picture
+  // and statistics, drawn in another order.
+  int calculationThreads = 1;
+
   // Pixels plotted or filled so far by the calculation; see ShareDone.
   std::atomic<std::uint32_t> pixelsDone{0};
   // The share of the surface done, 0 to 1, for a progress display.
@@ -103,17 +108,42 @@ class ComplexFractal : public Fractal {
     int column, row, stepColumn, stepRow, length;
   };
   enum class Shading { kFlat, kRelief };
-  // Computes, colours and plots a run (PlotRun's stop tests), and counts the
-  // plotted pixels in the statistics; a pixel computed but not plotted is
-  // dropped. Returns how many were plotted; runCounts_ holds their counts.
-  int DrawRun(const PixelRun& run, bool testFirst, Shading shading);
-  bool RunCountsEqual(int from, int to, int n0) const;
+  // One thread's buffers for its runs. The calculation thread alone writes
+  // the statistics plainly; several workers (shared) add to them atomically.
+  struct RunWork {
+    std::vector<double> x;
+    std::vector<double> y;
+    std::vector<int> counts;
+    std::vector<Colorref> colors;
+    bool shared = false;
+    void Reserve(std::size_t length);
+  };
+  struct TesseralQueue;
+
+  // The counts of a run into counts; returns how many were computed.
+  int ComputeRun(const PixelRun& run, RunWork& work, int* counts);
+  // Colours and plots the computed pixels of a run (PlotRun's stop tests) and
+  // counts the plotted ones in the statistics; a pixel computed but not
+  // plotted is dropped. Returns how many were plotted.
+  int PaintRun(const PixelRun& run, const int* counts, int computed, bool testFirst,
+               Shading shading, RunWork& work);
+  // Both; work.counts then holds the counts.
+  int DrawRun(const PixelRun& run, bool testFirst, Shading shading, RunWork& work);
+  void AddDone(std::uint32_t plotted, std::uint32_t iterationSum, std::uint32_t pixels, bool shared);
+  // queue, when given, takes the larger interiors for other workers.
+  void TesseralAreaIn(RunWork& work, int x, int y, int w, int h, TesseralQueue* queue);
+  bool TesseralBorderIn(RunWork& work, int x, int y, int w, int h);
   void CalculateSimple();
   void CalculateRelief();
+  // The renderer's calculation on calculationThreads workers
+  // (parallel_calculation.cpp).
+  void CalculateInParallel(int order);
+  void CalculateRunsInParallel(const std::vector<PixelRun>& runs, Shading shading);
+  void CalculateTesseralInParallel();
+  // Hands the interior (x, y, w, h) to queue when there is one and the
+  // interior is worth a task of its own; false leaves it to the caller.
+  bool OfferToQueue(TesseralQueue* queue, int x, int y, int w, int h);
 
   CountColors countColors_;
-  std::vector<double> runX_;
-  std::vector<double> runY_;
-  std::vector<int> runCounts_;
-  std::vector<Colorref> runColors_;
+  RunWork work_;
 };

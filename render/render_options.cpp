@@ -70,7 +70,7 @@ RenderParse ParseRenderOptions(const std::vector<std::wstring>& args, RenderOpti
     }
     const std::string name = ToUtf8(arg);
     if (arg != L"--type" && arg != L"--size" && arg != L"--params" && arg != L"--from" &&
-        arg != L"--points" && arg != L"--seed" && arg != L"--palette") {
+        arg != L"--points" && arg != L"--seed" && arg != L"--palette" && arg != L"--threads") {
       return Bad("unknown option " + name);
     }
     if (equals == std::wstring::npos) {
@@ -112,6 +112,11 @@ RenderParse ParseRenderOptions(const std::vector<std::wstring>& args, RenderOpti
         return Bad(shown + ": a number 0 to 4294967295");
       }
       o.seed = static_cast<std::uint32_t>(number);
+    } else if (arg == L"--threads") {
+      if (!ParseUnsigned(value, kMaxRenderThreads, &number) || number == 0) {
+        return Bad(shown + ": a count of 1 to " + std::to_string(kMaxRenderThreads));
+      }
+      o.threads = static_cast<int>(number);
     } else {  // --palette
       if (value.empty()) return Bad(name + " needs a file");
       o.palettePath = value;
@@ -134,6 +139,8 @@ const char* RenderUsage() {
          "  --points N       orbit types: stop after N points (default 1000000)\n"
          "  --seed N         seed of the random colours (default: from the clock)\n"
          "  --palette FILE   palette file (default: the built-in table)\n"
+         "  --threads N      escape-time types: compute on N threads (default: one per processor;\n"
+         "                   1 is the program's own calculation thread); the file is the same\n"
          "  --quiet          no progress output\n"
          "  --help           this text\n"
          "Exit status: 0 written, 1 a file could not be read or written, 2 bad arguments.\n";

@@ -18,6 +18,7 @@ struct RenderOptions {
   std::uint32_t points = 1000000;
   std::optional<std::uint32_t> seed;
   std::wstring palettePath;
+  int threads = 0;  // escape-time workers; 0: one per processor
   bool quiet = false;
   std::wstring output;
 };
@@ -30,6 +31,9 @@ struct RenderParse {
 };
 
 // args excludes the program name.
+// The most workers --threads accepts.
+constexpr int kMaxRenderThreads = 256;
+
 RenderParse ParseRenderOptions(const std::vector<std::wstring>& args, RenderOptions* options);
 
 const char* RenderUsage();

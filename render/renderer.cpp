@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "complex/complex_fractal.h"
 #include "engine/file_io.h"
 #include "engine/random.h"
 #include "engine/window_surface.h"
@@ -130,6 +131,10 @@ int RunRender(const RenderOptions& options, std::FILE* err) {
   }
 
   if (auto* orbit = dynamic_cast<OrbitFractal*>(fractal.get())) orbit->pointLimit = options.points;
+  if (auto* complex = dynamic_cast<ComplexFractal*>(fractal.get())) {
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    complex->calculationThreads = options.threads > 0 ? options.threads : (cores > 0 ? cores : 1);
+  }
   if (options.seed) SeedRandom(*options.seed);
   fractal->StartCalculation();
   WaitForEnd(*fractal, options, err);

@@ -273,13 +273,16 @@ std::unique_ptr<ComplexFractal> Make(const Case& c, WindowSurface& surface, Host
 }
 
 // Runs production and reference alike and compares them; stopAfter < 0 runs to the end.
+// threads > 1: the renderer's workers, which draw Tesseral in another order;
+// then the pictures and counters are compared, not the order of the calls.
 void Compare(const Case& c, Size size, int method, int maxIterations, bool integer,
-             long stopAfter) {
+             long stopAfter, int threads = 1) {
   TestEnvironment env;
   CallLog surface(size.w, size.h);
   std::unique_ptr<ComplexFractal> f = Make(c, surface, env.host, method, maxIterations, integer);
   surface.fractal = f.get();
   surface.stopAfter = stopAfter;
+  f->calculationThreads = threads;
 
   Reference reference(*f, c, stopAfter);
   reference.Run();
@@ -290,9 +293,26 @@ void Compare(const Case& c, Size size, int method, int maxIterations, bool integ
 
   SCOPED_TRACE(std::string(c.name) + " " + std::to_string(size.w) + "x" + std::to_string(size.h) +
                " method " + std::to_string(method) + " max " + std::to_string(maxIterations) +
-               (integer ? " Q28" : " double") + " stop " + std::to_string(stopAfter));
+               (integer ? " Q28" : " double") + " stop " + std::to_string(stopAfter) +
+               " threads " + std::to_string(threads));
   EXPECT_EQ(f->points.load(), reference.points);
   EXPECT_EQ(f->iterations.load(), reference.iterations);
+  EXPECT_TRUE(f->picture.Pixels() == surface.Shown().Pixels());
+  if (stopAfter < 0) {
+    EXPECT_EQ(f->ShareDone(), 1.0);
+  }
+  if (threads > 1 && method == kTesseral) {
+    CallLog replay(size.w, size.h);
+    for (const DrawCall& call : reference.calls) {
+      if (call.fill) {
+        replay.FillRect(call.rect, call.color);
+      } else {
+        replay.SetPixel(call.rect.left, call.rect.top, call.color);
+      }
+    }
+    EXPECT_TRUE(replay.Shown().Pixels() == surface.Shown().Pixels());
+    return;
+  }
   ASSERT_EQ(surface.calls.size(), reference.calls.size());
   for (std::size_t i = 0; i < surface.calls.size(); ++i) {
     const DrawCall& a = surface.calls[i];
@@ -301,8 +321,6 @@ void Compare(const Case& c, Size size, int method, int maxIterations, bool integ
                         << std::hex << a.color << " vs (" << b.rect.left << "," << b.rect.top
                         << ") " << b.color;
   }
-  // The off-screen picture saw the same drawing as the window.
-  EXPECT_TRUE(f->picture.Pixels() == surface.Shown().Pixels());
 }
 
 constexpr int kMethods[] = {kSimple, kRelief, kTesseral, 7};
@@ -325,6 +343,20 @@ TEST(escape_time_equivalence, small_and_thin_surfaces) {
       for (bool integer : {true, false}) {
         Compare(kCases[0], size, method, 200, integer, -1);
         Compare(kCases[7], size, method, 5000, integer, -1);
+      }
+    }
+  }
+}
+
+TEST(escape_time_equivalence, several_workers_give_the_same_picture_and_counts) {
+  const Size sizes[] = {{37, 29}, {1, 40}, {7, 3}};
+  for (const Case& c : kCases) {
+    for (int method : {kSimple, kRelief, kTesseral}) {
+      for (bool integer : {true, false}) {
+        for (int threads : {2, 5}) {
+          for (const Size size : sizes) Compare(c, size, method, 5000, integer, -1, threads);
+          Compare(c, {130, 97}, method, 200, integer, -1, threads);
+        }
       }
     }
   }
