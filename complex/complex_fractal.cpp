@@ -1,5 +1,6 @@
 #include "complex/complex_fractal.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -101,8 +102,39 @@ bool ComplexFractal::SaveParameters() {
   return settings.WriteString(typeName.c_str(), text.c_str());
 }
 
+CountColors::CountColors(const Palette& palette, int maxIterations)
+    : maxIterations_(maxIterations) {
+  fallback_ = palette.fallbackColor;
+  if (palette.colors && palette.colorCount > 0) {
+    colors_ = palette.colors.get();
+    count_ = static_cast<std::uint64_t>(palette.colorCount);
+    multiplier_ = ~std::uint64_t{0} / count_ + 1;
+  }
+}
+
+int ComplexFractal::IterateRun(const double* x, const double* y, int count, int* counts) {
+  for (int k = 0; k < count; ++k) counts[k] = IteratePoint(x[k], y[k]);
+  return count;
+}
+
+double ComplexFractal::ShareDone() const {
+  const double total = static_cast<double>(width) * static_cast<double>(height);
+  if (total <= 0) return 1.0;
+  // Pixels recomputed by thin Tesseral quadrants count twice.
+  const double share = static_cast<double>(pixelsDone.load(std::memory_order_relaxed)) / total;
+  return share < 1.0 ? share : 1.0;
+}
+
 int ComplexFractal::Calculate() {
-  switch (method.load()) {
+  pixelsDone.store(0, std::memory_order_relaxed);
+  countColors_ = CountColors(palette, maxIterations);
+  work_.Reserve(static_cast<std::size_t>(width > height ? width : height));
+  const int order = method.load();
+  if (calculationThreads > 1) {
+    CalculateInParallel(order);
+    return 0;
+  }
+  switch (order) {
     case kRelief:
       CalculateRelief();
       break;
@@ -116,12 +148,74 @@ int ComplexFractal::Calculate() {
   return 0;
 }
 
+void ComplexFractal::RunWork::Reserve(std::size_t length) {
+  // The thin Tesseral quadrants reach one pixel past a side.
+  const std::size_t longest = length + 2;
+  x.resize(longest);
+  y.resize(longest);
+  counts.resize(longest);
+  colors.resize(longest);
+}
+
+int ComplexFractal::ComputeRun(const PixelRun& run, RunWork& work, int* counts) {
+  const int length = run.length;
+  if (length <= 0) return 0;
+  for (int k = 0; k < length; ++k) {
+    work.x[k] = view.PlaneX(run.column + k * run.stepColumn);
+    work.y[k] = view.PlaneY(run.row + k * run.stepRow);
+  }
+  return IterateRun(work.x.data(), work.y.data(), length, counts);
+}
+
+int ComplexFractal::PaintRun(const PixelRun& run, const int* counts, int computed, bool testFirst,
+                             Shading shading, RunWork& work) {
+  Colorref* colors = work.colors.data();
+  if (shading == Shading::kFlat) {
+    for (int k = 0; k < computed; ++k) colors[k] = countColors_(counts[k]);
+  } else {
+    // Against the previous pixel of the diagonal; the first is never shaded.
+    for (int k = 0; k < computed; ++k) {
+      const int n = counts[k];
+      Colorref color = countColors_(n);
+      if (k > 0 && n < maxIterations) {
+        if (n > counts[k - 1]) {
+          color = Lighten(color, reliefAmount.load(std::memory_order_relaxed));
+        } else if (n < counts[k - 1]) {
+          color = Darken(color, reliefAmount.load(std::memory_order_relaxed));
+        }
+      }
+      colors[k] = color;
+    }
+  }
+  const int plotted =
+      PlotRun(run.column, run.row, run.stepColumn, run.stepRow, colors, computed, testFirst);
+  std::uint32_t sum = 0;
+  for (int k = 0; k < plotted; ++k) sum += static_cast<std::uint32_t>(counts[k]);
+  const auto n = static_cast<std::uint32_t>(plotted);
+  AddDone(n, sum, n, work.shared);
+  return plotted;
+}
+
+int ComplexFractal::DrawRun(const PixelRun& run, bool testFirst, Shading shading, RunWork& work) {
+  const int computed = ComputeRun(run, work, work.counts.data());
+  return PaintRun(run, work.counts.data(), computed, testFirst, shading, work);
+}
+
+void ComplexFractal::AddDone(std::uint32_t plotted, std::uint32_t iterationSum,
+                             std::uint32_t pixels, bool shared) {
+  if (shared) {
+    points.fetch_add(plotted, std::memory_order_relaxed);
+    iterations.fetch_add(iterationSum, std::memory_order_relaxed);
+    pixelsDone.fetch_add(pixels, std::memory_order_relaxed);
+    return;
+  }
+  AddStatistics(plotted, iterationSum);
+  pixelsDone.store(pixelsDone.load(std::memory_order_relaxed) + pixels, std::memory_order_relaxed);
+}
+
 void ComplexFractal::CalculateSimple() {
   for (int column = 0; column < width; ++column) {
-    for (int row = 0; row < height; ++row) {
-      if (!KeepRunning()) return;
-      PlotPixel(column, row, IterationColor(ComputePixel(column, row)));
-    }
+    if (DrawRun({column, 0, 0, 1, height}, true, Shading::kFlat, work_) < height) return;
   }
 }
 
@@ -129,30 +223,23 @@ void ComplexFractal::CalculateRelief() {
   const int last = width + height - 2;
   for (int d = 0; d <= last; ++d) {
     if (!KeepRunning()) return;
-    int column = d < height ? 0 : d - height + 1;
-    int row = d < height ? height - 1 - d : 0;
-    bool first = true;
-    int previous = 0;
-    for (; column < width && row < height; ++column, ++row) {
-      if (!KeepRunning()) return;
-      const int n = ComputePixel(column, row);
-      Colorref color = kBlack;
-      if (n < maxIterations) {
-        color = palette.ColorAt(static_cast<unsigned>(n));
-        if (!first && n > previous) {
-          color = Lighten(color, reliefAmount.load(std::memory_order_relaxed));
-        } else if (!first && n < previous) {
-          color = Darken(color, reliefAmount.load(std::memory_order_relaxed));
-        }
-      }
-      PlotPixel(column, row, color);
-      previous = n;
-      first = false;
-    }
+    const int column = d < height ? 0 : d - height + 1;
+    const int row = d < height ? height - 1 - d : 0;
+    const int length = std::min(width - column, height - row);
+    if (DrawRun({column, row, 1, 1, length}, true, Shading::kRelief, work_) < length) return;
   }
 }
 
 void ComplexFractal::TesseralArea(int x, int y, int w, int h) {
+  TesseralAreaIn(work_, x, y, w, h, nullptr);
+}
+
+bool ComplexFractal::TesseralBorder(int x, int y, int w, int h) {
+  return TesseralBorderIn(work_, x, y, w, h);
+}
+
+void ComplexFractal::TesseralAreaIn(RunWork& work, int x, int y, int w, int h,
+                                    TesseralQueue* queue) {
   // The last quadrant's interior is taken by the loop instead of a call.
   while (w > 0 && h > 0) {
     const int hw = w / 2;
@@ -164,62 +251,57 @@ void ComplexFractal::TesseralArea(int x, int y, int w, int h) {
     };
     const Quadrant quadrants[3] = {{x, y, hw, hh}, {x + hw, y, rw, hh}, {x, y + hh, hw, rh}};
     for (const Quadrant& q : quadrants) {
-      if (!TesseralBorder(q.x, q.y, q.w, q.h)) TesseralArea(q.x + 1, q.y + 1, q.w - 2, q.h - 2);
+      if (!TesseralBorderIn(work, q.x, q.y, q.w, q.h)) {
+        if (!OfferToQueue(queue, q.x + 1, q.y + 1, q.w - 2, q.h - 2)) {
+          TesseralAreaIn(work, q.x + 1, q.y + 1, q.w - 2, q.h - 2, queue);
+        }
+      }
       if (!KeepRunning()) return;
     }
-    if (TesseralBorder(x + hw, y + hh, rw, rh)) return;
+    if (TesseralBorderIn(work, x + hw, y + hh, rw, rh)) return;
     x = x + hw + 1;
     y = y + hh + 1;
     w = rw - 2;
     h = rh - 2;
+    if (OfferToQueue(queue, x, y, w, h)) return;
   }
 }
 
-bool ComplexFractal::TesseralBorder(int x, int y, int w, int h) {
+bool ComplexFractal::TesseralBorderIn(RunWork& work, int x, int y, int w, int h) {
   if (w == 1 && h == 1) {
-    PlotPixel(x, y, IterationColor(ComputePixel(x, y)));
+    DrawRun({x, y, 0, 1, 1}, false, Shading::kFlat, work);
     return true;
   }
   if (w == 1) {
-    for (int row = y; row <= y + h - 1; ++row) {
-      if (!KeepRunning()) return true;
-      PlotPixel(x, row, IterationColor(ComputePixel(x, row)));
-    }
+    DrawRun({x, y, 0, 1, h}, true, Shading::kFlat, work);
     return true;
   }
   if (h == 1) {
-    for (int column = x; column <= x + w - 1; ++column) {
-      if (!KeepRunning()) return true;
-      PlotPixel(column, y, IterationColor(ComputePixel(column, y)));
-    }
+    DrawRun({x, y, 1, 0, w}, true, Shading::kFlat, work);
     return true;
   }
 
-  const int n0 = ComputePixel(x, y);
-  const Colorref c0 = IterationColor(n0);
-  PlotPixel(x, y, c0);
-  bool uniform = true;
-  // One border pixel; false when the calculation is to stop.
-  auto edgePixel = [&](int column, int row) {
-    if (!KeepRunning()) return false;
-    const int n = ComputePixel(column, row);
-    PlotPixel(column, row, IterationColor(n));
-    if (n != n0) uniform = false;
+  // The first pixel, without a stop test, and the left edge below it.
+  const int left = h > 1 ? h : 1;
+  if (DrawRun({x, y, 0, 1, left}, false, Shading::kFlat, work) < left) return true;
+  const int n0 = work.counts[0];
+  auto countsEqual = [&](int from, int to) {
+    for (int k = from; k < to; ++k) {
+      if (work.counts[k] != n0) return false;
+    }
     return true;
   };
-  for (int row = y + 1; row <= y + h - 1; ++row) {
-    if (!edgePixel(x, row)) return true;
-  }
-  for (int column = x + 1; column <= x + w - 1; ++column) {
-    if (!edgePixel(column, y + h - 1)) return true;
-  }
-  for (int row = y + 1; row <= y + h - 2; ++row) {
-    if (!edgePixel(x + w - 1, row)) return true;
-  }
-  for (int column = x + 1; column <= x + w - 1; ++column) {
-    if (!edgePixel(column, y)) return true;
+  bool uniform = countsEqual(1, left);
+  // Bottom (rightwards), right (downwards) and top (rightwards) edges.
+  const PixelRun edges[3] = {
+      {x + 1, y + h - 1, 1, 0, w - 1}, {x + w - 1, y + 1, 0, 1, h - 2}, {x + 1, y, 1, 0, w - 1}};
+  for (const PixelRun& edge : edges) {
+    if (edge.length <= 0) continue;
+    if (DrawRun(edge, true, Shading::kFlat, work) < edge.length) return true;
+    uniform = uniform && countsEqual(0, edge.length);
   }
   if (!uniform) return false;
-  FillRectangle(PixelRect{x, y, x + w, y + h}, c0);
+  FillRectangle(PixelRect{x, y, x + w, y + h}, countColors_(n0));
+  if (w > 2 && h > 2) AddDone(0, 0, static_cast<std::uint32_t>((w - 2) * (h - 2)), work.shared);
   return true;
 }

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/fractal.h"
 
@@ -12,6 +13,29 @@ enum CalcMethod : int { kSimple = 0, kRelief = 1, kTesseral = 2 };
 // minus amount, floored at 0. The top byte of the result is 0 in both.
 Colorref Lighten(Colorref color, unsigned amount);
 Colorref Darken(Colorref color, unsigned amount);
+
+// The colour of an iteration count, as IterationColor gives it, with the
+// palette index taken by a multiplication instead of a division (Lemire's
+// remainder, exact for every 32-bit value).
+class CountColors {
+ public:
+  CountColors() = default;
+  CountColors(const Palette& palette, int maxIterations);
+  Colorref operator()(int n) const {
+    if (n >= maxIterations_) return kBlack;
+    if (count_ == 0) return fallback_;
+    const std::uint64_t low = multiplier_ * static_cast<std::uint32_t>(n);
+    return colors_[static_cast<std::size_t>((static_cast<Wide>(low) * count_) >> 64)];
+  }
+
+ private:
+  __extension__ typedef unsigned __int128 Wide;
+  const Colorref* colors_ = nullptr;
+  std::uint64_t count_ = 0;
+  std::uint64_t multiplier_ = 0;
+  Colorref fallback_ = kBlack;
+  int maxIterations_ = 1;
+};
 
 // The escape-time family: visits the surface's pixels in one of three orders,
 // asks the concrete type for each pixel's iteration count, colours it and
@@ -35,6 +59,20 @@ class ComplexFractal : public Fractal {
   virtual void SetMaxIterations(int n);                                        // 22
   virtual void SetReal0(double value);                                         // 23
   virtual void SetImag0(double value);                                         // 24
+  // The counts of a run of points into counts: count, or fewer when a stop
+  // cut the run short (only the leading ones are then set). By default one
+  // IteratePoint each; the types compute the whole run in one call.
+  virtual int IterateRun(const double* x, const double* y, int count, int* counts);
+
+  // Threads that compute the picture; 1, the calculation thread alone, draws
+  // in the order of the method. The renderer asks for more: the same picture
+  // and statistics, drawn in another order.
+  int calculationThreads = 1;
+
+  // Pixels plotted or filled so far by the calculation; see ShareDone.
+  std::atomic<std::uint32_t> pixelsDone{0};
+  // The share of the surface done, 0 to 1, for a progress display.
+  double ShareDone() const;
 
   // Black from maxIterations on, otherwise the palette's colour for n.
   Colorref IterationColor(int n) const {
@@ -64,12 +102,48 @@ class ComplexFractal : public Fractal {
   static std::wstring LoadTypeName(int stringId, int capacity);
 
  private:
-  // One point of every method but the stop test: iterate, count, return n.
-  int ComputePixel(int column, int row) {
-    const int n = IteratePoint(view.PlaneX(column), view.PlaneY(row));
-    AddStatistics(1, static_cast<std::uint32_t>(n));
-    return n;
-  }
+  // A straight line of pixels computed and drawn as one: a column, a
+  // diagonal, or a row or column of a border.
+  struct PixelRun {
+    int column, row, stepColumn, stepRow, length;
+  };
+  enum class Shading { kFlat, kRelief };
+  // One thread's buffers for its runs. The calculation thread alone writes
+  // the statistics plainly; several workers (shared) add to them atomically.
+  struct RunWork {
+    std::vector<double> x;
+    std::vector<double> y;
+    std::vector<int> counts;
+    std::vector<Colorref> colors;
+    bool shared = false;
+    void Reserve(std::size_t length);
+  };
+  struct TesseralQueue;
+
+  // The counts of a run into counts; returns how many were computed.
+  int ComputeRun(const PixelRun& run, RunWork& work, int* counts);
+  // Colours and plots the computed pixels of a run (PlotRun's stop tests) and
+  // counts the plotted ones in the statistics; a pixel computed but not
+  // plotted is dropped. Returns how many were plotted.
+  int PaintRun(const PixelRun& run, const int* counts, int computed, bool testFirst,
+               Shading shading, RunWork& work);
+  // Both; work.counts then holds the counts.
+  int DrawRun(const PixelRun& run, bool testFirst, Shading shading, RunWork& work);
+  void AddDone(std::uint32_t plotted, std::uint32_t iterationSum, std::uint32_t pixels, bool shared);
+  // queue, when given, takes the larger interiors for other workers.
+  void TesseralAreaIn(RunWork& work, int x, int y, int w, int h, TesseralQueue* queue);
+  bool TesseralBorderIn(RunWork& work, int x, int y, int w, int h);
   void CalculateSimple();
   void CalculateRelief();
+  // The renderer's calculation on calculationThreads workers
+  // (parallel_calculation.cpp).
+  void CalculateInParallel(int order);
+  void CalculateRunsInParallel(const std::vector<PixelRun>& runs, Shading shading);
+  void CalculateTesseralInParallel();
+  // Hands the interior (x, y, w, h) to queue when there is one and the
+  // interior is worth a task of its own; false leaves it to the caller.
+  bool OfferToQueue(TesseralQueue* queue, int x, int y, int w, int h);
+
+  CountColors countColors_;
+  RunWork work_;
 };

@@ -1,6 +1,9 @@
 #pragma once
+#include <atomic>
+#include <bit>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 
 // The escape-time iteration z <- z^2 + c shared by Mandelbrot and Julia, in
 // double precision and in Q28 fixed point (value * 2^28 in a signed 64-bit
@@ -9,6 +12,11 @@
 // or escapes only in the last allowed iteration.
 
 constexpr int kQ28FractionBits = 28;
+// The count of a point whose iteration a stop request cut short.
+constexpr int kStopped = -1;
+// Iterations between two tests of the stop flag inside one point: a few
+// microseconds, so that a stop is honoured at once whatever the limit.
+constexpr int kStopTestInterval = 4096;
 constexpr double kQ28One = 268435456.0;  // 2^28
 
 // Converts to Q28, truncating toward zero. Values whose magnitude is 2^35 or
@@ -23,17 +31,69 @@ inline std::int64_t ToQ28(double value) {
   return static_cast<std::int64_t>(scaled);
 }
 
-inline int IterateDouble(double zr, double zi, double cr, double ci, int maxIterations) {
+// Brent's cycle detection on the exact state: when z comes back bit for bit
+// to a value it had, every later value repeats too and none of them escaped,
+// so the count is maxIterations without running the rest. The saved value is
+// replaced after 1, 2, 4, ... steps, the wait capped so that an orbit that
+// settles late is still caught soon after: a cycle no longer than the cap is
+// found within the cap and one period of settling. Longer cycles may run the
+// whole limit, which gives the same count.
+template <typename T>
+struct ExactCycle {
+  T savedR;
+  T savedI;
+  static constexpr int kCap = 128;
+  int steps = 0;
+  int power = 1;
+
+  ExactCycle(T zr, T zi) : savedR(zr), savedI(zi) {}
+  // True when (zr, zi) is the saved value; otherwise saves it at a power of two.
+  bool Repeats(T zr, T zi) {
+    if (SameBits(zr, savedR) && SameBits(zi, savedI)) return true;
+    if (++steps == power) {
+      savedR = zr;
+      savedI = zi;
+      if (power < kCap) power <<= 1;
+      steps = 0;
+    }
+    return false;
+  }
+  static bool SameBits(T a, T b) {
+    if constexpr (sizeof(T) == 8 && !std::is_integral_v<T>) {
+      return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+    } else {
+      return a == b;
+    }
+  }
+};
+
+// The end of the next stretch of iterations between two stop tests.
+inline int StretchEnd(int i, int maxIterations) {
+  return maxIterations - i > kStopTestInterval ? i + kStopTestInterval : maxIterations;
+}
+inline bool StopRequested(const std::atomic<bool>* running) {
+  return running != nullptr && !running->load(std::memory_order_relaxed);
+}
+
+// running, when given, is tested every kStopTestInterval iterations; once it
+// is clear the result is kStopped.
+inline int IterateDouble(double zr, double zi, double cr, double ci, int maxIterations,
+                         const std::atomic<bool>* running = nullptr) {
+  ExactCycle<double> cycle(zr, zi);
   int i = 0;
   while (i < maxIterations) {
-    const double zr2 = zr * zr;
-    const double zi2 = zi * zi;
-    ++i;
-    // The escape test is on the old value, so the new one is only formed when
-    // the loop goes on; the result is the same as forming it first.
-    if (zr2 + zi2 >= 4.0) return i;
-    zi = (zi * zr) * 2.0 + ci;
-    zr = zr2 - zi2 + cr;
+    for (const int end = StretchEnd(i, maxIterations); i < end;) {
+      const double zr2 = zr * zr;
+      const double zi2 = zi * zi;
+      ++i;
+      // The escape test is on the old value, so the new one is only formed when
+      // the loop goes on; the result is the same as forming it first.
+      if (zr2 + zi2 >= 4.0) return i;
+      zi = (zi * zr) * 2.0 + ci;
+      zr = zr2 - zi2 + cr;
+      if (cycle.Repeats(zr, zi)) return maxIterations;
+    }
+    if (i < maxIterations && StopRequested(running)) return kStopped;
   }
   return i;
 }
@@ -54,20 +114,25 @@ inline std::int64_t Sub(std::int64_t a, std::int64_t b) {
 
 // All four inputs already in Q28. >> on int64 is an arithmetic shift in C++20.
 inline int IterateQ28(std::int64_t zr, std::int64_t zi, std::int64_t cr, std::int64_t ci,
-                      int maxIterations) {
+                      int maxIterations, const std::atomic<bool>* running = nullptr) {
   using q28_detail::Add;
   using q28_detail::Mul;
   using q28_detail::Sub;
   constexpr std::uint64_t kFour = std::uint64_t{1} << 30;
+  ExactCycle<std::int64_t> cycle(zr, zi);
   int i = 0;
   while (i < maxIterations) {
-    const std::int64_t zr2 = Mul(zr, zr) >> kQ28FractionBits;
-    const std::int64_t zi2 = Mul(zi, zi) >> kQ28FractionBits;
-    ++i;
-    // Read as unsigned, a wrapped (negative) sum escapes too.
-    if (static_cast<std::uint64_t>(zr2) + static_cast<std::uint64_t>(zi2) >= kFour) return i;
-    zi = Add(Mul(zr, zi) >> (kQ28FractionBits - 1), ci);
-    zr = Add(Sub(cr, zi2), zr2);
+    for (const int end = StretchEnd(i, maxIterations); i < end;) {
+      const std::int64_t zr2 = Mul(zr, zr) >> kQ28FractionBits;
+      const std::int64_t zi2 = Mul(zi, zi) >> kQ28FractionBits;
+      ++i;
+      // Read as unsigned, a wrapped (negative) sum escapes too.
+      if (static_cast<std::uint64_t>(zr2) + static_cast<std::uint64_t>(zi2) >= kFour) return i;
+      zi = Add(Mul(zr, zi) >> (kQ28FractionBits - 1), ci);
+      zr = Add(Sub(cr, zi2), zr2);
+      if (cycle.Repeats(zr, zi)) return maxIterations;
+    }
+    if (i < maxIterations && StopRequested(running)) return kStopped;
   }
   return i;
 }

@@ -1,5 +1,6 @@
 #include "complex/julia_fractal.h"
 
+#include "complex/escape_kernels.h"
 #include "complex/escape_time.h"
 #include "engine/fractal_type_id.h"
 #include "resources/string_ids.h"
@@ -30,4 +31,9 @@ int JuliaFractal::IteratePoint(double x, double y) {
     return IterateQ28(ToQ28(x), ToQ28(y), ToQ28(real0), ToQ28(imag0), maxIterations);
   }
   return IterateDouble(x, y, real0, imag0, maxIterations);
+}
+
+int JuliaFractal::IterateRun(const double* x, const double* y, int count, int* counts) {
+  const EscapeSpec spec{maxIterations, integerAlgorithm, true, real0, imag0};
+  return EscapeCounts(spec, x, y, count, counts, &running);
 }

@@ -11,4 +11,5 @@ class JuliaFractal : public ComplexFractal {
   void SetDefaultParameters() override;
   void SetDefaultView() override;
   int IteratePoint(double x, double y) override;
+  int IterateRun(const double* x, const double* y, int count, int* counts) override;
 };

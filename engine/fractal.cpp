@@ -58,6 +58,25 @@ void Fractal::PlotPixel(int x, int y, Colorref color) {
   picture.SetPixel(x, y, color);
 }
 
+int Fractal::PlotRun(int column, int row, int stepColumn, int stepRow, const Colorref* colors,
+                     int count, bool testFirst) {
+  std::unique_lock<std::mutex> lock(drawingLock);
+  for (int k = 0; k < count; ++k, column += stepColumn, row += stepRow) {
+    if (k > 0 || testFirst) {
+      if (suspended.load(std::memory_order_relaxed)) {
+        // Never wait while holding the lock: the window copies under it.
+        lock.unlock();
+        WaitWhileSuspended();
+        lock.lock();
+      }
+      if (!running.load(std::memory_order_relaxed)) return k;
+    }
+    windowSurface.SetPixel(column, row, colors[k]);
+    picture.SetPixel(column, row, colors[k]);
+  }
+  return count;
+}
+
 void Fractal::FillRectangle(const PixelRect& rect, Colorref color) {
   std::lock_guard<std::mutex> lock(drawingLock);
   windowSurface.FillRect(rect, color);

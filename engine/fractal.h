@@ -64,6 +64,13 @@ class Fractal {
   void PlotPixel(int x, int y, Colorref color);
   void FillRectangle(const PixelRect& rect, Colorref color);  // right, bottom excluded
   void CopyToWindow(const PixelRect& rect);                   // right, bottom included
+  // A straight run of pixels drawn as PlotPixel draws each, under one hold of
+  // the drawing lock: count pixels from (column, row), each (stepColumn,
+  // stepRow) after the last. The stop test comes before every pixel, the
+  // first too unless testFirst is false; a suspension waits with the lock
+  // released. Returns how many pixels were plotted.
+  int PlotRun(int column, int row, int stepColumn, int stepRow, const Colorref* colors, int count,
+              bool testFirst);
 
   void PushZoomHistory();
   void PopZoomHistory();

@@ -15,11 +15,6 @@ Colorref Picture::Pixel(int x, int y) const {
   return pixels_[static_cast<std::size_t>(y) * width_ + x];
 }
 
-void Picture::SetPixel(int x, int y, Colorref color) {
-  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-  pixels_[static_cast<std::size_t>(y) * width_ + x] = color;
-}
-
 void Picture::FillRect(const PixelRect& rect, Colorref color) {
   const int left = std::max(rect.left, 0);
   const int top = std::max(rect.top, 0);

@@ -17,7 +17,10 @@ class Picture {
   int Height() const { return height_; }
 
   Colorref Pixel(int x, int y) const;  // 0 outside
-  void SetPixel(int x, int y, Colorref color);
+  void SetPixel(int x, int y, Colorref color) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    pixels_[static_cast<std::size_t>(y) * width_ + x] = color;
+  }
   // Right and bottom excluded, as FillRect.
   void FillRect(const PixelRect& rect, Colorref color);
   void FillWhite();

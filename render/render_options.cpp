@@ -114,7 +114,8 @@ RenderParse ParseRenderOptions(const std::vector<std::wstring>& args, RenderOpti
     const std::string name = ToUtf8(arg);
     if (arg != L"--type" && arg != L"--size" && arg != L"--params" && arg != L"--from" &&
         arg != L"--points" && arg != L"--seed" && arg != L"--palette" && arg != L"--zoom-to" &&
-        arg != L"--frames" && arg != L"--frame-range") {
+        arg != L"--frames" && arg != L"--frame-range" &&
+        arg != L"--threads") {
       return Bad("unknown option " + name);
     }
     if (equals == std::wstring::npos) {
@@ -169,6 +170,11 @@ RenderParse ParseRenderOptions(const std::vector<std::wstring>& args, RenderOpti
         return Bad(shown + ": expected FIRST-LAST, 1 <= FIRST <= LAST");
       }
       haveRange = true;
+    } else if (arg == L"--threads") {
+      if (!ParseUnsigned(value, kMaxRenderThreads, &number) || number == 0) {
+        return Bad(shown + ": a count of 1 to " + std::to_string(kMaxRenderThreads));
+      }
+      o.threads = static_cast<int>(number);
     } else {  // --palette
       if (value.empty()) return Bad(name + " needs a file");
       o.palettePath = value;
@@ -199,6 +205,8 @@ const char* RenderUsage() {
          "                   OUTPUT-0001.png ... (or .bmp); the first frame is the start view,\n"
          "                   the last the target view, each a constant zoom factor from the last\n"
          "  --frame-range FIRST-LAST  only these frames of the sequence (numbered from 1)\n"
+         "  --threads N      escape-time types: compute on N threads (default: one per processor;\n"
+         "                   1 is the program's own calculation thread); the file is the same\n"
          "  --progress       the progress line even when standard error is not a terminal\n"
          "  --quiet          no progress line\n"
          "  --version        the program's name and version\n"

@@ -18,6 +18,7 @@ struct RenderOptions {
   std::uint32_t points = 1000000;
   std::optional<std::uint32_t> seed;
   std::wstring palettePath;
+  int threads = 0;  // escape-time workers; 0: one per processor
   bool quiet = false;
   bool progress = false;    // the progress line even when stderr is no terminal
   // A zoom sequence: frames views from the start view to the view of zoomTo.
@@ -36,6 +37,9 @@ struct RenderParse {
 };
 
 // args excludes the program name.
+// The most workers --threads accepts.
+constexpr int kMaxRenderThreads = 256;
+
 RenderParse ParseRenderOptions(const std::vector<std::wstring>& args, RenderOptions* options);
 
 const char* RenderUsage();

@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "complex/complex_fractal.h"
 #include "engine/file_io.h"
 #include "engine/random.h"
 #include "engine/window_surface.h"
@@ -72,6 +73,7 @@ void WaitForEnd(Fractal& fractal, ProgressLine& progress, ProgressFigures figure
                 std::chrono::steady_clock::time_point runStart) {
   auto nextReport = std::chrono::steady_clock::now();
   const auto* orbit = dynamic_cast<const OrbitFractal*>(&fractal);
+  const auto* complex = dynamic_cast<const ComplexFractal*>(&fractal);
   figures.unit = orbit != nullptr ? "points" : "pixels";
   figures.total = orbit != nullptr ? orbit->pointLimit
                                    : static_cast<std::uint64_t>(fractal.width) * static_cast<std::uint64_t>(fractal.height);
@@ -87,8 +89,9 @@ void WaitForEnd(Fractal& fractal, ProgressLine& progress, ProgressFigures figure
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     if (std::chrono::steady_clock::now() < nextReport) continue;
     nextReport += kProgressPeriod;
-    // Escape-time types count their computed pixels; Tesseral fills some without computing.
-    report(fractal.points.load(std::memory_order_relaxed));
+    // Escape-time types count the pixels plotted or filled, orbit types their points.
+    report(complex != nullptr ? complex->pixelsDone.load(std::memory_order_relaxed)
+                              : fractal.points.load(std::memory_order_relaxed));
   }
   report(figures.total);
 }
@@ -238,6 +241,10 @@ int RunRender(const RenderOptions& options, std::FILE* err) {
       fractal->view.SetCorners(v.xmin, v.ymin, v.xmax, v.ymax);
     }
     if (auto* orbit = dynamic_cast<OrbitFractal*>(fractal.get())) orbit->pointLimit = options.points;
+    if (auto* complex = dynamic_cast<ComplexFractal*>(fractal.get())) {
+      const int cores = static_cast<int>(std::thread::hardware_concurrency());
+      complex->calculationThreads = options.threads > 0 ? options.threads : (cores > 0 ? cores : 1);
+    }
     if (options.seed) {
       SeedRandom(*options.seed);
     } else if (sequence) {

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -568,4 +570,55 @@ TEST(complex_fractal, destroying_a_running_fractal_ends_its_thread_first) {
   ASSERT_TRUE(WaitUntil([&] { return fractal->points.load() > 0; }));
   fractal.reset();  // must neither hang nor touch the destroyed derived part
   SUCCEED();
+}
+
+namespace {
+// Every pixel at (-1.8, 0): an orbit that neither escapes nor repeats, at the
+// largest limit the parameters accept.
+void AimAtRestlessPoint(ComplexFractal& fractal, bool integer, int method) {
+  fractal.loading = true;
+  fractal.view.SetCorners(-1.8, 0.0, -1.8, 0.0);
+  fractal.SetComplexParameters(2147483647, 0.0, 0.0, integer);
+  fractal.SetMethod(method);
+  fractal.loading = false;
+}
+
+// StopCalculation on another thread, with a watchdog far beyond a prompt stop
+// (microseconds) and far below the point's own length (seconds natively);
+// true when it returned in time. It is always joined.
+bool StopsPromptly(Fractal& fractal) {
+  std::promise<void> done;
+  std::future<void> returned = done.get_future();
+  std::thread stopper([&] {
+    fractal.StopCalculation();
+    done.set_value();
+  });
+  const bool prompt = returned.wait_for(std::chrono::seconds(3)) == std::future_status::ready;
+  stopper.join();
+  return prompt;
+}
+}  // namespace
+
+// A stop reaches into the iteration of a point: the point cut short is
+// neither drawn nor counted, and the thread ends without finishing it (it
+// would take seconds otherwise, and then be counted).
+TEST(complex_fractal, stop_ends_a_point_of_any_length) {
+  for (bool integer : {false, true}) {
+    for (int method : {kSimple, kRelief, kTesseral}) {
+      SCOPED_TRACE(testing::Message() << "integer " << integer << " method " << method);
+      TestEnvironment env;
+      RecordingSurface surface(4, 3);
+      MandelbrotFractal fractal(surface, env.host);
+      AimAtRestlessPoint(fractal, integer, method);
+      fractal.StartCalculation();
+      ASSERT_TRUE(fractal.HasThread() || fractal.finished.load());
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));  // let it get into the point
+      EXPECT_TRUE(StopsPromptly(fractal));
+      EXPECT_TRUE(fractal.finished.load());
+      EXPECT_EQ(fractal.points.load(), 0u);
+      EXPECT_EQ(fractal.iterations.load(), 0u);
+      EXPECT_EQ(surface.pixels, 0);
+      EXPECT_EQ(surface.CountColor(kUnpainted), 12);
+    }
+  }
 }

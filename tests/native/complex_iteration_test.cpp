@@ -226,3 +226,30 @@ TEST(complex_parameter_text, round_trip_keeps_six_decimals_of_the_view) {
   EXPECT_EQ(back.method, 1);
   EXPECT_EQ(back.reliefAmount, 7);
 }
+
+// c = -1.8 on the real axis: a bounded orbit that neither escapes nor repeats
+// within billions of iterations, in double and in Q28 alike.
+constexpr double kRestlessC = -1.8;
+constexpr int kLargestLimit = 2147483647;
+
+TEST(complex_iteration, a_stop_cuts_a_point_short_and_spares_a_finished_one) {
+  std::atomic<bool> running{false};
+  EXPECT_EQ(IterateDouble(0, 0, kRestlessC, 0, kLargestLimit, &running), kStopped);
+  EXPECT_EQ(IterateQ28(0, 0, ToQ28(kRestlessC), 0, kLargestLimit, &running), kStopped);
+  // A point that is done before the first stop test keeps its count.
+  EXPECT_EQ(IterateDouble(0, 0, kRestlessC, 0, 1000, &running), 1000);
+  EXPECT_EQ(IterateDouble(0, 0, 1.0, 0, kLargestLimit, &running), 3);
+  // Without a flag nothing stops it.
+  EXPECT_EQ(IterateDouble(0, 0, kRestlessC, 0, 3 * kStopTestInterval), 3 * kStopTestInterval);
+}
+
+// An orbit that comes back bit for bit counts maxIterations at once, in both
+// algorithms: a stop flag that is already clear never gets a chance.
+TEST(complex_iteration, an_exact_cycle_ends_the_point_at_the_limit) {
+  std::atomic<bool> running{false};
+  for (double c : {0.0, -1.0, -0.1, -1.77, -0.5}) {
+    SCOPED_TRACE(c);
+    EXPECT_EQ(IterateDouble(0, 0, c, 0.0, kLargestLimit, &running), kLargestLimit);
+    EXPECT_EQ(IterateQ28(0, 0, ToQ28(c), 0, kLargestLimit, &running), kLargestLimit);
+  }
+}

@@ -20,11 +20,12 @@ TEST(render_options, defaults_and_every_option) {
   EXPECT_EQ(o.points, 1000000u);
   EXPECT_FALSE(o.seed.has_value());
   EXPECT_FALSE(o.quiet);
+  EXPECT_EQ(o.threads, 0);  // one per processor
   EXPECT_EQ(o.output, L"out.bmp");
 
   ASSERT_EQ(ParseRenderOptions({L"--type", L"JULIA", L"--size=1024x768", L"--params", L"1,2",
                                 L"--points", L"4294967295", L"--seed", L"0", L"--palette", L"p.pal",
-                                L"--quiet", L"x.bmp"},
+                                L"--threads", L"256", L"--quiet", L"x.bmp"},
                                &o)
                 .command,
             RenderCommand::kRender);
@@ -36,6 +37,7 @@ TEST(render_options, defaults_and_every_option) {
   EXPECT_EQ(o.seed.value_or(7), 0u);
   EXPECT_EQ(o.palettePath, L"p.pal");
   EXPECT_TRUE(o.quiet);
+  EXPECT_EQ(o.threads, 256);
   EXPECT_EQ(o.output, L"x.bmp");
 
   ASSERT_EQ(ParseRenderOptions({L"--type", L"9", L"--from", L"in.bmp", L"--", L"--odd.bmp"}, &o).command,
@@ -99,6 +101,8 @@ TEST(render_options, bad_arguments_are_named) {
       {{L"--seed", L"-1", L"a.bmp"}, "--seed '-1'"},
       {{L"--seed", L" 1", L"a.bmp"}, "--seed ' 1'"},
       {{L"--palette", L"", L"a.bmp"}, "--palette"},
+      {{L"--threads", L"0", L"a.bmp"}, "--threads '0'"},
+      {{L"--threads", L"257", L"a.bmp"}, "--threads '257'"},
       {{L"--params", L"1", L"--from", L"f.bmp", L"a.bmp"}, "--params and --from"},
       {{L"--quiet", L"--progress", L"a.bmp"}, "--quiet and --progress"},
       {{L"--zoom-to", L"1,2,3,4", L"a.png"}, "--zoom-to and --frames"},

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Times vortaxa-render against Debian's xaos and fractalnow on the same view,
+# size and iteration limit, one thread each, the pairs interleaved (A B A B ...)
+# so that a drift of the machine's speed hits both; prints the median of the
+# pair-by-pair ratios time(vortaxa-render) / time(peer).
+#   bench/compare_peers.sh path/to/vortaxa-render [RUNS]
+set -u
+render=${1:?usage: compare_peers.sh path/to/vortaxa-render [RUNS]}
+runs=${2:-5}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+for tool in xaos fractalnow; do
+  if ! command -v "$tool" >/dev/null; then
+    sudo apt-get install -y "$tool" >/dev/null || { echo "cannot install $tool" >&2; exit 1; }
+  fi
+done
+
+seconds() {  # seconds COMMAND...: wall time of one run
+  local start end
+  start=$(date +%s.%N)
+  "$@" >/dev/null 2>&1
+  end=$(date +%s.%N)
+  echo "$end - $start" | bc -l
+}
+
+ratio() {  # ratio NAME "COMMAND A" "COMMAND B"
+  local name=$1 a=$2 b=$3 ratios=()
+  for _ in $(seq "$runs"); do
+    local ta tb
+    ta=$(seconds sh -c "$a")
+    tb=$(seconds sh -c "$b")
+    ratios+=("$(echo "$ta / $tb" | bc -l)")
+  done
+  printf '%-48s %s\n' "$name" "$(printf '%s\n' "${ratios[@]}" | sort -g | awk '{v[NR]=$1} END {printf "%.3f", v[int((NR+1)/2)]}')"
+}
+
+view="-2.5,-1.3125,1,1.3125"
+for max in 200 5000; do
+  printf '(formula '"'"'mandel) (maxiter %d) (view -0.75 0 3.5 2.625)\n' "$max" >"$work/m$max.xaf"
+  # Not yet run on this machine: the fractalnow configuration below follows its
+  # manual page's description and is to be checked against it before quoting a figure.
+  cat >"$work/m$max.config" <<CONFIG
+c
+mandelbrot
+-0.75 0 3.5 2.625
+$max
+CONFIG
+  tess="$render --quiet --threads 1 --size 1024x768 --params $view,$max,0,0,0,2,100 $work/t.bmp"
+  simple="$render --quiet --threads 1 --size 1024x768 --params $view,$max,0,0,0,0,100 $work/s.bmp"
+  xaos="QT_QPA_PLATFORM=offscreen xaos -render $work/m$max.xaf -size 1024x768 -renderimage 256 -threads 1"
+  fnow="fractalnow -c $work/m$max.config -x 1024 -y 768 -j 1 -l double -o $work/f.ppm"
+  ratio "Tesseral / xaos, $max iterations" "$tess" "$xaos"
+  ratio "Simple / fractalnow default, $max iterations" "$simple" "$fnow"
+  ratio "Simple / fractalnow -i 1, $max iterations" "$simple" "$fnow -i 1"
+  all="$render --quiet --size 1024x768 --params $view,$max,0,0,0,0,100 $work/a.bmp"
+  ratio "all cores / fractalnow -j $(nproc), $max iterations" "$all" \
+    "fractalnow -c $work/m$max.config -x 1024 -y 768 -j $(nproc) -l double -o $work/f.ppm"
+done

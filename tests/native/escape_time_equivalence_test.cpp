@@ -1,0 +1,378 @@
+// The production escape-time path against a plain reference kept here: one
+// pixel at a time, the iteration as written, the three orders as described.
+// Every drawing call (pixel or fill, in order), both pictures and both
+// statistics counters must match exactly.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "complex/julia_fractal.h"
+#include "complex/mandelbrot_fractal.h"
+#include "tests/support/fakes.h"
+
+namespace {
+
+struct DrawCall {
+  bool fill;
+  PixelRect rect;  // a pixel is the rectangle (x, y, x, y)
+  Colorref color;
+  bool operator==(const DrawCall& o) const {
+    return fill == o.fill && rect.left == o.rect.left && rect.top == o.rect.top &&
+           rect.right == o.rect.right && rect.bottom == o.rect.bottom && color == o.color;
+  }
+};
+
+// Records every drawing call; can clear `running` after a number of pixels.
+class CallLog : public MemorySurface {
+ public:
+  using MemorySurface::MemorySurface;
+  void SetPixel(int x, int y, Colorref color) override {
+    MemorySurface::SetPixel(x, y, color);
+    calls.push_back({false, {x, y, x, y}, color});
+    if (fractal != nullptr && ++pixels == stopAfter) fractal->running = false;
+  }
+  void FillRect(const PixelRect& rect, Colorref color) override {
+    MemorySurface::FillRect(rect, color);
+    calls.push_back({true, rect, color});
+  }
+  std::vector<DrawCall> calls;
+  Fractal* fractal = nullptr;
+  long stopAfter = -1;
+  long pixels = 0;
+};
+
+struct Case {
+  const char* name;
+  bool julia;
+  double x1, y1, x2, y2;
+  double real0, imag0;
+};
+
+// ---- The reference ----
+
+int ReferenceDouble(double zr, double zi, double cr, double ci, int maxIterations) {
+  int i = 0;
+  for (;;) {
+    if (i >= maxIterations) return i;
+    const double zr2 = zr * zr;
+    const double zi2 = zi * zi;
+    i = i + 1;
+    const double newZi = (zi * zr) * 2.0 + ci;
+    const double newZr = zr2 - zi2 + cr;
+    if (zr2 + zi2 >= 4.0) return i;
+    zr = newZr;
+    zi = newZi;
+  }
+}
+
+std::int64_t ReferenceQ28(double v) { return static_cast<std::int64_t>(v * 268435456.0); }
+
+int ReferenceInteger(double zrIn, double ziIn, double crIn, double ciIn, int maxIterations) {
+  std::uint64_t zr = static_cast<std::uint64_t>(ReferenceQ28(zrIn));
+  std::uint64_t zi = static_cast<std::uint64_t>(ReferenceQ28(ziIn));
+  const std::uint64_t cr = static_cast<std::uint64_t>(ReferenceQ28(crIn));
+  const std::uint64_t ci = static_cast<std::uint64_t>(ReferenceQ28(ciIn));
+  int i = 0;
+  for (;;) {
+    if (i >= maxIterations) return i;
+    const std::uint64_t zr2 = static_cast<std::uint64_t>(static_cast<std::int64_t>(zr * zr) >> 28);
+    const std::uint64_t zi2 = static_cast<std::uint64_t>(static_cast<std::int64_t>(zi * zi) >> 28);
+    i = i + 1;
+    const std::uint64_t newZi =
+        static_cast<std::uint64_t>(static_cast<std::int64_t>(zr * zi) >> 27) + ci;
+    const std::uint64_t newZr = cr - zi2 + zr2;
+    if (zr2 + zi2 >= (std::uint64_t{1} << 30)) return i;
+    zr = newZr;
+    zi = newZi;
+  }
+}
+
+class Reference {
+ public:
+  Reference(const ComplexFractal& f, const Case& c, long stopAfter)
+      : f_(f), c_(c), stopAfter_(stopAfter) {}
+
+  void Run() {
+    running_ = true;
+    switch (f_.method.load()) {
+      case kRelief: Relief(); break;
+      case kTesseral: Area(0, 0, f_.width, f_.height); break;
+      default: Simple(); break;
+    }
+  }
+
+  std::vector<DrawCall> calls;
+  std::uint32_t points = 0;
+  std::uint32_t iterations = 0;
+
+ private:
+  int Count(int column, int row) {
+    const ViewWindow& v = f_.view;
+    const double x = v.xmin + column * v.dx;
+    const double y = v.ymin + static_cast<double>(v.lastRow - row - 1) * v.dy;
+    const int max = f_.maxIterations;
+    int n = 0;
+    if (f_.integerAlgorithm) {
+      n = c_.julia ? ReferenceInteger(x, y, c_.real0, c_.imag0, max)
+                   : ReferenceInteger(c_.real0, c_.imag0, x, y, max);
+    } else {
+      n = c_.julia ? ReferenceDouble(x, y, c_.real0, c_.imag0, max)
+                   : ReferenceDouble(c_.real0, c_.imag0, x, y, max);
+    }
+    points += 1;
+    iterations += static_cast<std::uint32_t>(n);
+    return n;
+  }
+  Colorref Color(int n) const {
+    if (n >= f_.maxIterations) return kBlack;
+    return f_.palette.colors[static_cast<unsigned>(n) % static_cast<unsigned>(f_.palette.colorCount)];
+  }
+  void Plot(int x, int y, Colorref color) {
+    calls.push_back({false, {x, y, x, y}, color});
+    if (++pixels_ == stopAfter_) running_ = false;
+  }
+  void Fill(int x, int y, int w, int h, Colorref color) {
+    calls.push_back({true, {x, y, x + w, y + h}, color});
+  }
+
+  void Simple() {
+    for (int c = 0; c < f_.width; ++c) {
+      for (int r = 0; r < f_.height; ++r) {
+        if (!running_) return;
+        Plot(c, r, Color(Count(c, r)));
+      }
+    }
+  }
+
+  void Relief() {
+    const int W = f_.width;
+    const int H = f_.height;
+    const unsigned amount = f_.reliefAmount.load();
+    for (int d = 0; d <= W + H - 2; ++d) {
+      if (!running_) return;
+      int c = d < H ? 0 : d - H + 1;
+      int r = d < H ? H - 1 - d : 0;
+      int p = 0;
+      bool first = true;
+      for (; c < W && r < H; ++c, ++r) {
+        if (!running_) return;
+        const int n = Count(c, r);
+        Colorref color = kBlack;
+        if (n < f_.maxIterations) {
+          color = Color(n);
+          if (!first && n > p) color = Lighten(color, amount);
+          if (!first && n < p) color = Darken(color, amount);
+        }
+        Plot(c, r, color);
+        p = n;
+        first = false;
+      }
+    }
+  }
+
+  void Area(int x, int y, int w, int h) {
+    if (w <= 0 || h <= 0) return;
+    const int hw = w / 2, rw = w - hw, hh = h / 2, rh = h - hh;
+    const int q[4][4] = {{x, y, hw, hh}, {x + hw, y, rw, hh}, {x, y + hh, hw, rh},
+                         {x + hw, y + hh, rw, rh}};
+    for (int i = 0; i < 4; ++i) {
+      if (!Border(q[i][0], q[i][1], q[i][2], q[i][3])) {
+        Area(q[i][0] + 1, q[i][1] + 1, q[i][2] - 2, q[i][3] - 2);
+      }
+      if (i < 3 && !running_) return;
+    }
+  }
+
+  bool Border(int x, int y, int w, int h) {
+    if (w == 1 && h == 1) {
+      Plot(x, y, Color(Count(x, y)));
+      return true;
+    }
+    if (w == 1 || h == 1) {
+      const int length = w == 1 ? h : w;
+      for (int k = 0; k < length; ++k) {
+        if (!running_) return true;
+        const int c = w == 1 ? x : x + k;
+        const int r = w == 1 ? y + k : y;
+        Plot(c, r, Color(Count(c, r)));
+      }
+      return true;
+    }
+    const int n0 = Count(x, y);
+    Plot(x, y, Color(n0));
+    bool uniform = true;
+    struct Edge {
+      int c, r, dc, dr, length;
+    };
+    const Edge edges[4] = {{x, y + 1, 0, 1, h - 1}, {x + 1, y + h - 1, 1, 0, w - 1},
+                           {x + w - 1, y + 1, 0, 1, h - 2}, {x + 1, y, 1, 0, w - 1}};
+    for (const Edge& e : edges) {
+      for (int k = 0; k < e.length; ++k) {
+        if (!running_) return true;
+        const int n = Count(e.c + k * e.dc, e.r + k * e.dr);
+        Plot(e.c + k * e.dc, e.r + k * e.dr, Color(n));
+        if (n != n0) uniform = false;
+      }
+    }
+    if (!uniform) return false;
+    Fill(x, y, w, h, Color(n0));
+    return true;
+  }
+
+  const ComplexFractal& f_;
+  const Case& c_;
+  long stopAfter_;
+  bool running_ = true;
+  long pixels_ = 0;
+};
+
+// ---- The table ----
+
+const Case kCases[] = {
+    {"mandelbrot_default", false, -2.1, -1.69, 1.0, 1.72, 0.0, 0.0},
+    {"mandelbrot_issue_view", false, -2.5, -1.3125, 1.0, 1.3125, 0.0, 0.0},
+    {"mandelbrot_deep_zoom", false, -0.743643887037151, 0.131825904205330, -0.743643886037151,
+     0.131825905205330, 0.0, 0.0},
+    {"mandelbrot_inside_the_set", false, -0.3, -0.2, 0.1, 0.2, 0.0, 0.0},
+    {"mandelbrot_period_three_bulb", false, -0.14, 0.85, -0.10, 0.89, 0.0, 0.0},
+    {"mandelbrot_other_start", false, -2.0, -1.5, 1.0, 1.5, 0.3, -0.2},
+    {"julia_default", true, -2.0, -2.6, 2.2, 2.6, -0.7, 0.3},
+    {"julia_rabbit", true, -1.5, -1.5, 1.5, 1.5, -0.123, 0.745},
+    {"julia_deep_zoom", true, 0.2, 0.2, 0.2000001, 0.2000001, -0.7, 0.3},
+};
+
+struct Size {
+  int w, h;
+};
+
+struct Run {
+  std::vector<DrawCall> calls;
+  std::vector<Colorref> picture;
+  std::vector<Colorref> shown;
+  std::uint32_t points;
+  std::uint32_t iterations;
+};
+
+std::unique_ptr<ComplexFractal> Make(const Case& c, WindowSurface& surface, HostServices& host,
+                                     int method, int maxIterations, bool integer) {
+  std::unique_ptr<ComplexFractal> f;
+  if (c.julia) {
+    f = std::make_unique<JuliaFractal>(surface, host);
+  } else {
+    f = std::make_unique<MandelbrotFractal>(surface, host);
+  }
+  f->loading = true;  // no thread: Calculate is called here
+  f->view.SetCorners(c.x1, c.y1, c.x2, c.y2);
+  f->SetComplexParameters(maxIterations, c.real0, c.imag0, integer);
+  f->SetMethod(method);
+  f->reliefAmount = 60;
+  return f;
+}
+
+// Runs production and reference alike and compares them; stopAfter < 0 runs to the end.
+// threads > 1: the renderer's workers, which draw Tesseral in another order;
+// then the pictures and counters are compared, not the order of the calls.
+void Compare(const Case& c, Size size, int method, int maxIterations, bool integer,
+             long stopAfter, int threads = 1) {
+  TestEnvironment env;
+  CallLog surface(size.w, size.h);
+  std::unique_ptr<ComplexFractal> f = Make(c, surface, env.host, method, maxIterations, integer);
+  surface.fractal = f.get();
+  surface.stopAfter = stopAfter;
+  f->calculationThreads = threads;
+
+  Reference reference(*f, c, stopAfter);
+  reference.Run();
+
+  f->running = true;
+  f->Calculate();
+  f->running = false;
+
+  SCOPED_TRACE(std::string(c.name) + " " + std::to_string(size.w) + "x" + std::to_string(size.h) +
+               " method " + std::to_string(method) + " max " + std::to_string(maxIterations) +
+               (integer ? " Q28" : " double") + " stop " + std::to_string(stopAfter) +
+               " threads " + std::to_string(threads));
+  EXPECT_EQ(f->points.load(), reference.points);
+  EXPECT_EQ(f->iterations.load(), reference.iterations);
+  EXPECT_TRUE(f->picture.Pixels() == surface.Shown().Pixels());
+  if (stopAfter < 0) {
+    EXPECT_EQ(f->ShareDone(), 1.0);
+  }
+  if (threads > 1 && method == kTesseral) {
+    CallLog replay(size.w, size.h);
+    for (const DrawCall& call : reference.calls) {
+      if (call.fill) {
+        replay.FillRect(call.rect, call.color);
+      } else {
+        replay.SetPixel(call.rect.left, call.rect.top, call.color);
+      }
+    }
+    EXPECT_TRUE(replay.Shown().Pixels() == surface.Shown().Pixels());
+    return;
+  }
+  ASSERT_EQ(surface.calls.size(), reference.calls.size());
+  for (std::size_t i = 0; i < surface.calls.size(); ++i) {
+    const DrawCall& a = surface.calls[i];
+    const DrawCall& b = reference.calls[i];
+    ASSERT_TRUE(a == b) << "call " << i << ": (" << a.rect.left << "," << a.rect.top << ") "
+                        << std::hex << a.color << " vs (" << b.rect.left << "," << b.rect.top
+                        << ") " << b.color;
+  }
+}
+
+constexpr int kMethods[] = {kSimple, kRelief, kTesseral, 7};
+constexpr int kLimits[] = {1, 2, 200, 5000};
+
+TEST(escape_time_equivalence, every_view_order_limit_and_algorithm) {
+  for (const Case& c : kCases) {
+    for (int method : kMethods) {
+      for (int limit : kLimits) {
+        for (bool integer : {true, false}) Compare(c, {37, 29}, method, limit, integer, -1);
+      }
+    }
+  }
+}
+
+TEST(escape_time_equivalence, small_and_thin_surfaces) {
+  const Size sizes[] = {{1, 1}, {2, 2}, {1, 9}, {9, 1}, {3, 7}, {6, 2}, {64, 48}};
+  for (const Size size : sizes) {
+    for (int method : kMethods) {
+      for (bool integer : {true, false}) {
+        Compare(kCases[0], size, method, 200, integer, -1);
+        Compare(kCases[7], size, method, 5000, integer, -1);
+      }
+    }
+  }
+}
+
+TEST(escape_time_equivalence, several_workers_give_the_same_picture_and_counts) {
+  const Size sizes[] = {{37, 29}, {1, 40}, {7, 3}};
+  for (const Case& c : kCases) {
+    for (int method : {kSimple, kRelief, kTesseral}) {
+      for (bool integer : {true, false}) {
+        for (int threads : {2, 5}) {
+          for (const Size size : sizes) Compare(c, size, method, 5000, integer, -1, threads);
+          Compare(c, {130, 97}, method, 200, integer, -1, threads);
+        }
+      }
+    }
+  }
+}
+
+// A stop while drawing: the same calls up to the stop, nothing after, and
+// only plotted pixels counted.
+TEST(escape_time_equivalence, stop_part_way) {
+  for (int method : kMethods) {
+    for (long stopAfter : {1L, 2L, 40L, 333L, 1000L}) {
+      for (bool integer : {true, false}) {
+        Compare(kCases[1], {37, 29}, method, 200, integer, stopAfter);
+        Compare(kCases[3], {37, 29}, method, 5000, integer, stopAfter);
+      }
+    }
+  }
+}
+
+}  // namespace
