@@ -11,7 +11,8 @@
 
 namespace {
 
-// The statistics read the engine's clock, which these tests drive.
+// The statistics read the engine's clock, which these tests drive. The texts
+// expected are those of the test prefix's system formats (English, "h:mm:ss tt").
 class StatisticsDialogTest : public ShellTest {
  protected:
   void SetUp() override {

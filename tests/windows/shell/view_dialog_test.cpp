@@ -16,7 +16,7 @@ namespace {
 using ViewDialogTest = ShellTest;
 
 std::wstring Fixed(double value) {
-  char text[64] = {};
+  char text[512] = {};
   std::snprintf(text, sizeof(text), "%lf", value);
   return std::wstring(text, text + std::char_traits<char>::length(text));
 }
@@ -147,4 +147,20 @@ TEST_F(ViewDialogTest, DefaultAlwaysRecordsTheViewItReplaces) {
     EXPECT_TRUE(Current().history[history + press - 1].Equals(press == 1 ? typed : defaults));
     ASSERT_TRUE(WaitForCalculationEnd());
   }
+}
+
+TEST_F(ViewDialogTest, CornersLongerThanTheBufferAreShownWhole) {
+  UseSpyFractals();
+  StartProgram();
+  Current().StopCalculation();
+  Current().view.SetCorners(-1e75, -1e75, 1e75, 1e75);
+  const ViewWindow view = Current().view;
+  ASSERT_TRUE(RunDialogScript(Window(), IDM_VIEW, [&](HWND dialog) {
+    const std::wstring shown = ItemText(dialog, IDC_VIEW_XMIN);
+    EXPECT_GT(shown.size(), 80u);
+    EXPECT_EQ(shown, Fixed(view.xmin));
+    EXPECT_EQ(ItemText(dialog, IDC_VIEW_YMAX), Fixed(view.ymax));
+    Click(dialog, IDCANCEL);
+  }));
+  EXPECT_TRUE(Current().view.Equals(view));
 }
