@@ -48,6 +48,36 @@
 // Accelerators.
 #define IDR_ACCELERATORS 3
 
+// Texts of a template that no code addresses.
+#ifndef IDC_STATIC
+#define IDC_STATIC (-1)
+#endif
+
+// Controls of the view dialog (106); Ok, Cancel and Default are 1, 2 and 3.
+#define IDC_VIEW_XMIN 1007
+#define IDC_VIEW_XMAX 1008
+#define IDC_VIEW_YMIN 1009
+#define IDC_VIEW_YMAX 1004
+#define IDC_VIEW_DEFAULT 3
+
+// Controls of the options dialog (108).
+#define IDC_OPTIONS_ALARM 1020
+#define IDC_OPTIONS_ANIM_ZOOM 1021
+#define IDC_OPTIONS_DELAY 1040
+
+// Value fields of the statistics dialog (109).
+#define IDC_STATISTICS_START 1025
+#define IDC_STATISTICS_END 1026
+#define IDC_STATISTICS_DURATION 1027
+#define IDC_STATISTICS_POINTS 1029
+#define IDC_STATISTICS_ITERATIONS 1030
+#define IDC_STATISTICS_POINT_RATE 1031
+#define IDC_STATISTICS_ITERATION_RATE 1032
+
+// Coloured lines of the about dialog (103).
+#define IDC_ABOUT_VERSION 1038
+#define IDC_ABOUT_FREEWARE 1039
+
 #ifndef RC_INVOKED
 #include <windows.h>
 

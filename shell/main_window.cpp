@@ -250,6 +250,8 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
       return OnPenDown(window, wParam, lParam);
     case WM_LBUTTONUP:
       return OnPenUp(window, wParam, lParam);
+    case WM_CAPTURECHANGED:
+      return OnCaptureChanged(window, lParam);
     case WM_CREATE_FRACTAL:
       return OnCreateFractal(window, wParam, lParam);
     default:

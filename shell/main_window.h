@@ -25,6 +25,8 @@ bool OnToolCommand(HWND window, UINT command);
 LRESULT OnPenDown(HWND window, WPARAM wParam, LPARAM lParam);
 LRESULT OnPenMove(HWND window, WPARAM wParam, LPARAM lParam);
 LRESULT OnPenUp(HWND window, WPARAM wParam, LPARAM lParam);
+// A drag holds the pen capture; losing it cancels the selection.
+LRESULT OnCaptureChanged(HWND window, LPARAM lParam);
 void CancelSelection(HWND window);
 
 // File dialogs.

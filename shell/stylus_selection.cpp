@@ -1,4 +1,5 @@
 // Selecting a zoom rectangle with the stylus: Idle, Armed (selecting), Dragging.
+#include <algorithm>
 #include <cstdlib>
 
 #include "files/slideshow.h"
@@ -7,10 +8,20 @@
 
 namespace {
 
-// Pen coordinates: low and high 16 bits of lParam, unsigned.
+// Pen coordinates: the low and high 16 bits of lParam. While a drag holds the
+// capture they may lie outside the window, so they are read signed and kept
+// on the picture: a drag released beyond its edge selects up to the edge.
 POINT PenPoint(LPARAM lParam) {
   const auto bits = static_cast<DWORD>(lParam);
-  return POINT{static_cast<LONG>(LOWORD(bits)), static_cast<LONG>(HIWORD(bits))};
+  const auto x = static_cast<short>(LOWORD(bits));
+  const auto y = static_cast<short>(HIWORD(bits));
+  return POINT{std::clamp<LONG>(x, 0, kScreenWidth - 1), std::clamp<LONG>(y, 0, kScreenHeight - 1)};
+}
+
+// The drag ends first, so that the capture change it causes cancels nothing.
+void EndDrag(HWND window) {
+  App().selection.dragging = false;
+  if (GetCapture() == window) ReleaseCapture();
 }
 
 PixelPoint ToPixel(POINT p) { return PixelPoint{static_cast<int>(p.x), static_cast<int>(p.y)}; }
@@ -40,7 +51,7 @@ void ZoomToSelection() {
 void CancelSelection(HWND window) {
   AppGlobals& app = App();
   InvalidateRect(window, nullptr, FALSE);  // the next paint removes the rectangle
-  app.selection.dragging = false;
+  EndDrag(window);
   app.selection.selecting = false;
   pocket::SetNavBarText(window, nullptr);
 }
@@ -57,6 +68,8 @@ LRESULT OnPenDown(HWND window, WPARAM wParam, LPARAM lParam) {
   selection.anchor = selection.current = PenPoint(lParam);
   DrawSelection(true);
   selection.dragging = true;
+  // Every move and the release reach the window, also beyond its edge.
+  SetCapture(window);
   return 0;
 }
 
@@ -81,6 +94,7 @@ LRESULT OnPenUp(HWND window, WPARAM wParam, LPARAM lParam) {
   }
   DrawSelection(false);
   selection.current = PenPoint(lParam);
+  EndDrag(window);
   // At least 5 pixels in both directions make a zoom; less only repaints.
   if (std::abs(selection.current.x - selection.anchor.x) <= 4 ||
       std::abs(selection.current.y - selection.anchor.y) <= 4) {
@@ -89,7 +103,15 @@ LRESULT OnPenUp(HWND window, WPARAM wParam, LPARAM lParam) {
     ZoomToSelection();
   }
   selection.selecting = false;
-  selection.dragging = false;
   pocket::SetNavBarText(window, nullptr);
+  return 0;
+}
+
+LRESULT OnCaptureChanged(HWND window, LPARAM lParam) {
+  // Another window took the pen in the middle of a drag: the release will
+  // never come here, so the selection ends now.
+  if (App().selection.dragging && reinterpret_cast<HWND>(lParam) != window) {
+    CancelSelection(window);
+  }
   return 0;
 }

@@ -8,10 +8,14 @@
 
 namespace {
 
+// The whole text, however long: a corner shown in full (1e78 in "%lf") must
+// read back as the same number, not as its first 79 characters.
 std::wstring ItemText(HWND dialog, int id) {
-  wchar_t text[kDialogTextCapacity] = {};
-  const UINT length = GetDlgItemTextW(dialog, id, text, kDialogTextCapacity);
-  return std::wstring(text, length);
+  const int length = GetWindowTextLengthW(GetDlgItem(dialog, id));
+  if (length <= 0) return std::wstring();
+  std::vector<wchar_t> text(static_cast<std::size_t>(length) + 1);
+  const UINT copied = GetDlgItemTextW(dialog, id, text.data(), length + 1);
+  return std::wstring(text.data(), copied);
 }
 
 void SetItemAscii(HWND dialog, int id, const std::vector<char>& ascii) {

@@ -1,10 +1,10 @@
 #pragma once
 #include <windows.h>
 
-// Reading and writing the numbers of a dialog's edit boxes. Each read takes at
-// most kDialogTextCapacity - 1 characters, as the edit boxes' buffers do, and
-// converts with the shared number scanner: a box that holds no finite number
-// leaves the value as it was and returns false.
+// Reading and writing the numbers of a dialog's edit boxes. A read takes the
+// box's whole text (a long corner written by SetItemDouble reads back as the
+// same number) and converts it with the shared number scanner: a box that
+// holds no finite number leaves the value as it was and returns false.
 constexpr int kDialogTextCapacity = 80;
 
 bool ReadItemDouble(HWND dialog, int id, double* value);

@@ -100,9 +100,11 @@ popup_open() {
     grep -Eq '\(has no name\): \("vortaxa.exe" "vortaxa.exe"\) +[0-9]{2,}x[0-9]{2,}\+'
 }
 
-# Opens the File menu and sends keys to it; true once the popup was seen.
-file_menu_keys() {
-  local attempt
+# Opens the popup of the menu-bar button at x and sends keys to it; true once
+# the popup was seen.
+bar_menu_keys() {
+  local attempt button_x=$1
+  shift
   for attempt in 1 2 3; do
     # A tap on the picture first (outside selection mode it changes nothing):
     # the click that activates a window would otherwise end the menu at once.
@@ -111,7 +113,7 @@ file_menu_keys() {
     click 120 134
     for _ in $(seq 1 40); do [ "$(xdotool getwindowfocus 2>/dev/null)" = "$wid" ] && break; sleep 0.25; done
     sleep 0.3
-    click 15 "$bar_y"
+    click "$button_x" "$bar_y"
     for _ in $(seq 1 40); do popup_open && break; sleep 0.25; done
     if popup_open; then
       sleep 0.2
@@ -124,6 +126,7 @@ file_menu_keys() {
   done
   return 1
 }
+file_menu_keys() { bar_menu_keys 15 "$@"; }
 
 # ---- start as a new user: no settings, pictures go to a folder of our own
 timeout 60 wine reg delete "$key" /f >/dev/null 2>&1
@@ -237,4 +240,99 @@ kill -0 "$app_pid" 2>/dev/null && fail "Alt+F4 did not end the program"
 app_pid=""
 [ "$(registry_value Fractal)" = 0x5 ] || fail "closing stored Fractal '$(registry_value Fractal)'"
 pass "Alt+F4 closed the program and stored Fractal = 5"
+
+# ---- View, Options, Statistics and About through the real menus
+# A dialog of the program by its caption; waits until it is shown.
+wait_for_dialog() {
+  timeout 60 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1
+}
+wait_until_closed() {
+  for _ in $(seq 1 120); do
+    [ -z "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null)" ] && return 0
+    sleep 0.25
+  done
+  return 1
+}
+# Replaces the text of the focused edit box.
+type_into_focus() {
+  xdotool key --window "$1" End shift+Home
+  xdotool type --window "$1" -- "$2"
+}
+# The popup of the "Fractal" button: left of "Select zoom area".
+fractal_menu_keys() { bar_menu_keys $((select_x - 40)) "$@"; }
+
+view_options_statistics_about() {
+  local dialog stored rest d
+  timeout 60 wine reg delete "$key" /f >/dev/null 2>&1
+  timeout 60 wine reg add "$key" /v ImagePath /t REG_SZ /d "$pictures_win" /f >/dev/null ||
+    fail "could not prepare the registry"
+  (cd "$work" && exec wine "$vortaxa") >>"$work/vortaxa.log" 2>&1 &
+  app_pid=$!
+  wid=$(timeout 120 xdotool search --sync --onlyvisible --name '^Vortaxa$' | head -n 1)
+  [ -n "$wid" ] || fail "the main window did not appear for the dialogs"
+  wait_until_stable "$work/dialogs-start.png" || fail "the default picture never settled"
+
+  # Fractal > View...: x and y from -2 to 2, Ok with the Return key.
+  fractal_menu_keys Down Down Down Return || fail "the Fractal menu did not open"
+  dialog=$(wait_for_dialog View)
+  [ -n "$dialog" ] || fail "the view dialog did not open"
+  sleep 0.5
+  for corner in -2 2 -2 2; do
+    type_into_focus "$dialog" "$corner"
+    xdotool key --window "$dialog" Tab
+  done
+  # The dialog may go away during the key: the error of its release is expected.
+  xdotool key --window "$dialog" Return 2>/dev/null
+  wait_until_closed View || fail "the view dialog did not close"
+  wait_until_stable "$work/view.png" || fail "the picture of the typed view never settled"
+  # Stopping for the new view stored the parameters of the old one: its
+  # fields after the four corners are the type's parameters.
+  stored=$(registry_value Mandelbrot)
+  rest=$(echo "$stored" | cut -d, -f5-)
+  [ -n "$rest" ] || fail "no Mandelbrot parameters stored by the view change ('$stored')"
+  render_reference "$work/view.bmp" "-2,-2,2,2,$rest" || fail "vortaxa-render failed on the view"
+  picture_of "$work/view.png" "$work/view-picture.png"
+  d=$(pixel_difference "$work/view-picture.png" "$work/view.bmp")
+  [ "$d" = 0 ] || fail "the typed view differs from its rendering in $d pixels"
+  pass "View: x and y from -2 to 2 equal the rendering of that view"
+
+  # File > Options...: alarm on, animated zoom off, half a second.
+  file_menu_keys Down Down Down Down Down Return || fail "the File menu did not open"
+  dialog=$(wait_for_dialog Options)
+  [ -n "$dialog" ] || fail "the options dialog did not open"
+  sleep 0.5
+  xdotool key --window "$dialog" space Tab space Tab
+  type_into_focus "$dialog" 0.5
+  xdotool key --window "$dialog" Return 2>/dev/null
+  wait_until_closed Options || fail "the options dialog did not close"
+  pass "Options changed"
+
+  # Fractal > Statistics and File > About open and close with Return.
+  fractal_menu_keys Down Down Down Down Return || fail "the Fractal menu did not open"
+  dialog=$(wait_for_dialog Statistics)
+  [ -n "$dialog" ] || fail "the statistics dialog did not open"
+  sleep 1.5  # at least one refresh of its own
+  xdotool key --window "$dialog" Return 2>/dev/null
+  wait_until_closed Statistics || fail "the statistics dialog did not close"
+  file_menu_keys Down Down Down Down Down Down Return || fail "the File menu did not open"
+  dialog=$(wait_for_dialog About)
+  [ -n "$dialog" ] || fail "the about dialog did not open"
+  xdotool key --window "$dialog" Return 2>/dev/null
+  wait_until_closed About || fail "the about dialog did not close"
+  pass "Statistics and About opened and closed"
+
+  exit_by_menu
+  [ "$(registry_value SlideshowDelay)" = 0x1f4 ] ||
+    fail "SlideshowDelay is '$(registry_value SlideshowDelay)', not 0x1f4"
+  [ "$(registry_value AnimZoom)" = 0x0 ] || fail "AnimZoom is '$(registry_value AnimZoom)', not 0x0"
+  [ "$(registry_value Alarm)" = 0x1 ] || fail "Alarm is '$(registry_value Alarm)', not 0x1"
+  stored=$(registry_value Mandelbrot)
+  case "$stored" in
+    -2.000000,-2.233333,2.000000,2.233333,*) ;;
+    *) fail "the view stored on exit is '$stored'" ;;
+  esac
+  pass "Exit stored the options (500 ms, no animation, alarm) and the view"
+}
+view_options_statistics_about
+
 echo "all end-to-end checks passed"

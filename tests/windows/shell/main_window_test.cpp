@@ -87,6 +87,7 @@ TEST_F(MainWindowTest, CommandsAndUserInputStopASlideshow) {
   StartProgram();
   ASSERT_TRUE(WaitForCalculationEnd());
   ASSERT_EQ(Current().SaveToFile(folder.File(L"Mandelbrot001.bmp")), 1);
+  App().dialogs.about = [](HWND) -> INT_PTR { return IDOK; };  // the preamble is what counts here
 
   struct Case {
     const char* name;

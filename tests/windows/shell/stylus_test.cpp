@@ -143,3 +143,59 @@ TEST_F(StylusTest, RealZoomChangesTheViewAndKeepsTheOldOne) {
   Command(IDM_ZOOM_PREVIOUS);
   EXPECT_TRUE(Current().view.Equals(before));
 }
+
+TEST_F(StylusTest, DragHoldsThePenAndEndsWhenReleasedOutsideTheWindow) {
+  UseSpyFractals();
+  StartProgram();
+  ASSERT_TRUE(WaitForCalculationEnd());
+  SpyFractal& spy = Spy();
+  Command(IDM_SELECT_ZOOM);
+  Pen(WM_LBUTTONDOWN, 100, 100);
+  EXPECT_EQ(GetCapture(), Window());
+  Pen(WM_MOUSEMOVE, 400, 500);  // beyond the right and bottom edges
+  EXPECT_TRUE(App().selection.dragging);
+  // Released left of the window, below the picture: kept on its edges.
+  Pen(WM_LBUTTONUP, -30, 300);
+  EXPECT_EQ(GetCapture(), nullptr);
+  EXPECT_FALSE(App().selection.selecting);
+  EXPECT_FALSE(App().selection.dragging);
+  EXPECT_EQ(Caption(Window()), L"Vortaxa");
+  ASSERT_EQ(spy.zoomCalls.size(), 1u);
+  const ViewWindow& v = spy.view;
+  EXPECT_DOUBLE_EQ(spy.zoomCalls[0].x1, PlaneX(v, 100));
+  EXPECT_DOUBLE_EQ(spy.zoomCalls[0].x2, PlaneX(v, 0));
+  EXPECT_DOUBLE_EQ(spy.zoomCalls[0].y2, PlaneY(v, kScreenHeight - 1));
+}
+
+TEST_F(StylusTest, LosingThePenInADragCancelsTheSelection) {
+  UseSpyFractals();
+  StartProgram();
+  ASSERT_TRUE(WaitForCalculationEnd());
+  HWND other = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(other, nullptr);
+  struct Case {
+    const char* name;
+    HWND taker;  // nullptr: the capture is released by someone else
+  };
+  for (const Case& c : {Case{"taken by another window", other}, Case{"released", nullptr}}) {
+    SCOPED_TRACE(c.name);
+    Command(IDM_SELECT_ZOOM);
+    Pen(WM_LBUTTONDOWN, 50, 50);
+    Pen(WM_MOUSEMOVE, 150, 150);
+    ValidateRect(Window(), nullptr);
+    if (c.taker != nullptr) {
+      SetCapture(c.taker);
+    } else {
+      ReleaseCapture();
+    }
+    EXPECT_FALSE(App().selection.selecting);
+    EXPECT_FALSE(App().selection.dragging);
+    EXPECT_EQ(Caption(Window()), L"Vortaxa");
+    EXPECT_TRUE(GetUpdateRect(Window(), nullptr, FALSE));  // the outline goes with the next paint
+    Pen(WM_LBUTTONUP, 150, 150);  // the release no longer belongs to a selection
+    EXPECT_TRUE(Spy().zoomCalls.empty());
+    ReleaseCapture();
+  }
+  DestroyWindow(other);
+}

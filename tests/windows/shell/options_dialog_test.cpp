@@ -1,0 +1,80 @@
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "resources/resource_ids.h"
+#include "tests/windows/shell/dialog_script.h"
+#include "tests/windows/shell/shell_fixture.h"
+
+namespace {
+
+using OptionsDialogTest = ShellTest;
+
+}  // namespace
+
+TEST_F(OptionsDialogTest, DelayInSecondsBecomesWholeMilliseconds) {
+  UseSpyFractals();
+  StartProgram();
+  struct Case {
+    const wchar_t* typed;
+    int delay;
+  };
+  const Case cases[] = {
+      {L"0.5", 500},         {L"2.9999", 2999},   {L"3 seconds", 3000},
+      {L"0.0004", 2000},     {L"0", 2000},        {L"-1", 2000},
+      {L"", 2000},           {L"abc", 2000},      {L"nan", 2000},
+      {L"2147483", 2147483000}, {L"2147484", 2000},  // beyond a 32-bit integer
+      {L"1e300", 2000},      {L"-1e300", 2000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+    Fractal& fractal = Current();
+    fractal.slideshowDelay = 2000;
+    const bool alarm = fractal.alarm.load();
+    const bool animZoom = fractal.animZoom;
+    ASSERT_TRUE(RunDialogScript(Window(), IDM_OPTIONS, [&](HWND dialog) {
+      EXPECT_EQ(ItemText(dialog, IDC_OPTIONS_DELAY), L"2");
+      EXPECT_EQ(IsCheckedBox(dialog, IDC_OPTIONS_ALARM), alarm);
+      EXPECT_EQ(IsCheckedBox(dialog, IDC_OPTIONS_ANIM_ZOOM), animZoom);
+      TypeInto(dialog, IDC_OPTIONS_DELAY, c.typed);
+      Click(dialog, IDC_OPTIONS_ALARM);
+      Click(dialog, IDC_OPTIONS_ANIM_ZOOM);
+      PressTitleOk(dialog);
+    }));
+    EXPECT_EQ(fractal.slideshowDelay, c.delay);
+    EXPECT_EQ(fractal.alarm.load(), !alarm);
+    EXPECT_EQ(fractal.animZoom, !animZoom);
+  }
+}
+
+TEST_F(OptionsDialogTest, CancelKeepsTheOptionsAndClosingStoresThem) {
+  UseSpyFractals();
+  StartProgram();
+  Fractal& fractal = Current();
+  EXPECT_FALSE(fractal.alarm.load());
+  EXPECT_TRUE(fractal.animZoom);
+  fractal.slideshowDelay = 1500;
+
+  ASSERT_TRUE(RunDialogScript(Window(), IDM_OPTIONS, [&](HWND dialog) {
+    EXPECT_EQ(ItemText(dialog, IDC_OPTIONS_DELAY), L"1.5");
+    TypeInto(dialog, IDC_OPTIONS_DELAY, L"9");
+    Click(dialog, IDC_OPTIONS_ALARM);
+    Click(dialog, IDC_OPTIONS_ANIM_ZOOM);
+    // Escape: the dialog manager turns it into IDCANCEL.
+    PostMessageW(GetDlgItem(dialog, IDC_OPTIONS_DELAY), WM_KEYDOWN, VK_ESCAPE, 0);
+  }));
+  EXPECT_EQ(fractal.slideshowDelay, 1500);
+  EXPECT_FALSE(fractal.alarm.load());
+  EXPECT_TRUE(fractal.animZoom);
+
+  ASSERT_TRUE(RunDialogScript(Window(), IDM_OPTIONS, [&](HWND dialog) {
+    TypeInto(dialog, IDC_OPTIONS_DELAY, L"0.5");
+    Click(dialog, IDC_OPTIONS_ALARM);
+    Click(dialog, IDC_OPTIONS_ANIM_ZOOM);
+    PressTitleOk(dialog);
+  }));
+  SendMessageW(Window(), WM_CLOSE, 0, 0);
+  EXPECT_EQ(ReadDwordSetting(L"SlideshowDelay"), std::optional<std::uint32_t>(500));
+  EXPECT_EQ(ReadDwordSetting(L"Alarm"), std::optional<std::uint32_t>(1));
+  EXPECT_EQ(ReadDwordSetting(L"AnimZoom"), std::optional<std::uint32_t>(0));
+}

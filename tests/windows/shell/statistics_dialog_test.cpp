@@ -1,0 +1,131 @@
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "resources/resource_ids.h"
+#include "tests/windows/shell/dialog_script.h"
+#include "tests/windows/shell/shell_fixture.h"
+
+namespace {
+
+// The statistics read the engine's clock, which these tests drive. The texts
+// expected are those of the test prefix's system formats (English, "h:mm:ss tt").
+class StatisticsDialogTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    SetClockForTesting(&clock);
+  }
+  void TearDown() override {
+    ShellTest::TearDown();
+    SetClockForTesting(nullptr);
+  }
+  FakeClock clock;
+};
+
+constexpr std::uint32_t kSecond = 1000;
+constexpr std::uint32_t kMinute = 60 * kSecond;
+constexpr std::uint32_t kHour = 60 * kMinute;
+
+std::wstring Count(std::uint32_t value) { return std::to_wstring(value); }
+
+std::wstring Rate(std::uint32_t count, std::uint32_t seconds) {
+  return Count(static_cast<std::uint32_t>(static_cast<double>(count) / seconds));
+}
+
+// Holds the spy's calculation still (it stays running) and waits for its
+// counters to settle.
+void HoldStill(SpyFractal& spy) {
+  spy.SuspendCalculation();
+  std::uint32_t seen = spy.points.load();
+  for (int stable = 0; stable < 3;) {
+    Sleep(20);
+    const std::uint32_t now = spy.points.load();
+    stable = now == seen ? stable + 1 : 0;
+    seen = now;
+  }
+}
+
+}  // namespace
+
+TEST_F(StatisticsDialogTest, RefreshesEverySecondUntilTheCalculationEnds) {
+  UseSpyFractals(-1);  // runs until stopped
+  StartProgram();
+  SpyFractal& spy = Spy();
+  ASSERT_TRUE(PumpUntil([&] { return spy.points.load() > 0; }));
+  HoldStill(spy);
+  ASSERT_TRUE(spy.running.load());
+  const std::uint32_t start = spy.startTick;
+  const std::uint32_t points = spy.points.load();
+  const std::uint32_t iterations = spy.iterations.load();
+  clock.SetTicks(start + 400);
+
+  RECT owner{};
+  RECT shown{};
+  GetWindowRect(Window(), &owner);
+  ASSERT_TRUE(RunDialogScript(Window(), IDM_STATISTICS, [&](HWND dialog) {
+    GetWindowRect(dialog, &shown);
+    // The first refresh came at once: 0.4 s in, no rates yet.
+    EXPECT_EQ(ItemText(dialog, IDC_STATISTICS_START), L"10:30:45 AM");
+    EXPECT_EQ(ItemText(dialog, IDC_STATISTICS_END), L"---");
+    EXPECT_EQ(ItemText(dialog, IDC_STATISTICS_DURATION), L"0:00:00");
+    EXPECT_EQ(ItemText(dialog, IDC_STATISTICS_POINTS), Count(points));
+    EXPECT_EQ(ItemText(dialog, IDC_STATISTICS_ITERATIONS), Count(iterations));
+    EXPECT_EQ(ItemText(dialog, IDC_STATISTICS_POINT_RATE), L"---");
+    EXPECT_EQ(ItemText(dialog, IDC_STATISTICS_ITERATION_RATE), L"---");
+
+    // The dialog's own timer shows the rates once a whole second has passed.
+    clock.SetTicks(start + 1400);
+    EXPECT_TRUE(PumpUntilTrue(
+        [&] { return ItemText(dialog, IDC_STATISTICS_POINT_RATE) == Count(points); }));
+    EXPECT_EQ(ItemText(dialog, IDC_STATISTICS_ITERATION_RATE), Count(iterations));
+    EXPECT_EQ(ItemText(dialog, IDC_STATISTICS_DURATION), L"0:00:01");
+
+    clock.SetTicks(start + 61 * kSecond + 500);
+    EXPECT_TRUE(PumpUntilTrue(
+        [&] { return ItemText(dialog, IDC_STATISTICS_DURATION) == L"0:01:01"; }));
+    EXPECT_EQ(ItemText(dialog, IDC_STATISTICS_POINT_RATE), Rate(points, 61));
+    EXPECT_EQ(ItemText(dialog, IDC_STATISTICS_ITERATION_RATE), Rate(iterations, 61));
+
+    // A day and more is no time of day: hours:minutes:seconds.
+    clock.SetTicks(start + 25 * kHour + 3 * kMinute + 7 * kSecond + 999);
+    EXPECT_TRUE(PumpUntilTrue(
+        [&] { return ItemText(dialog, IDC_STATISTICS_DURATION) == L"25:03:07"; }));
+    EXPECT_EQ(ItemText(dialog, IDC_STATISTICS_POINT_RATE), Rate(points, 90187));
+
+    // The end: the end time and the final values, then no more refreshes.
+    clock.SetTicks(start + 90 * kSecond);
+    clock.SetNow(LocalTime{2026, 12, 2, 22, 23, 15, 0, 0});
+    spy.StopCalculation();
+    const std::uint32_t finalPoints = spy.points.load();
+    EXPECT_TRUE(PumpUntilTrue(
+        [&] { return ItemText(dialog, IDC_STATISTICS_END) == L"11:15:00 PM"; }));
+    EXPECT_EQ(ItemText(dialog, IDC_STATISTICS_DURATION), L"0:01:30");
+    EXPECT_EQ(ItemText(dialog, IDC_STATISTICS_POINTS), Count(finalPoints));
+    EXPECT_EQ(ItemText(dialog, IDC_STATISTICS_POINT_RATE), Rate(finalPoints, 90));
+    spy.points.store(finalPoints + 1);
+    PumpFor(2500);
+    EXPECT_EQ(ItemText(dialog, IDC_STATISTICS_POINTS), Count(finalPoints));
+    PressTitleOk(dialog);
+  }));
+  // Centred over the main window (one pixel larger each way).
+  EXPECT_NEAR((shown.left + shown.right) / 2, (owner.left + owner.right) / 2, 1);
+  EXPECT_NEAR((shown.top + shown.bottom) / 2, (owner.top + owner.bottom) / 2, 1);
+}
+
+TEST_F(StatisticsDialogTest, CountersPastTwoToThe31AreShownUnsigned) {
+  UseSpyFractals(0);  // ends at once
+  StartProgram();
+  ASSERT_TRUE(WaitForCalculationEnd());
+  SpyFractal& spy = Spy();
+  spy.points.store(3000000000u);
+  spy.iterations.store(4294967295u);
+  ASSERT_TRUE(RunDialogScript(Window(), IDM_STATISTICS, [&](HWND dialog) {
+    EXPECT_EQ(ItemText(dialog, IDC_STATISTICS_POINTS), L"3000000000");
+    EXPECT_EQ(ItemText(dialog, IDC_STATISTICS_ITERATIONS), L"4294967295");
+    PressTitleOk(dialog);
+  }));
+}
