@@ -3,7 +3,6 @@
 
 #include "engine/fractal.h"
 #include "engine/thread_priority.h"
-#include "files/slideshow.h"
 
 namespace {
 // Lets a test see the path on which the platform refuses a new thread.
@@ -71,7 +70,7 @@ void Fractal::FinishCalculation() {
 }
 
 void Fractal::StopCalculation() {
-  StopSlideshow(*this);
+  if (slideshow.Running()) EndSlideshow();
   SaveParameters();
   settings.WriteDword(L"Alarm", alarm ? 1u : 0u);
   settings.WriteDword(L"AnimZoom", animZoom ? 1u : 0u);

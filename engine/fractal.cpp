@@ -1,7 +1,6 @@
 #include "engine/fractal.h"
 
 #include "engine/random.h"
-#include "files/slideshow.h"
 
 Fractal::Fractal(WindowSurface& window, HostServices& host)
     : windowSurface(window), hostServices(host) {
@@ -36,6 +35,23 @@ Fractal::Fractal(WindowSurface& window, HostServices& host)
 Fractal::~Fractal() {
   StopCalculation();
   EndCalculationThread();
+}
+
+void Fractal::EndSlideshow() {
+  hostServices.SetNavBarText(nullptr);
+  if (slideshow.timer != 0) hostServices.KillTimer(slideshow.timer);
+  slideshow.timer = 0;
+  slideshow.files.reset();
+  slideshow.count = 0;
+  fileTypeId = typeId;
+  if (slideshow.savedPicture) {
+    {
+      std::lock_guard<std::mutex> lock(drawingLock);
+      picture.CopyFrom(*slideshow.savedPicture, 0, 0, width, height, 0, 0);
+    }
+    slideshow.savedPicture.reset();
+    CopyToWindow(clientRect);
+  }
 }
 
 bool Fractal::LoadParameters() { return true; }

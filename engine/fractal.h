@@ -3,10 +3,8 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "engine/clock.h"
 #include "engine/colors.h"
@@ -14,6 +12,7 @@
 #include "engine/host_services.h"
 #include "engine/palette.h"
 #include "engine/picture.h"
+#include "engine/slideshow_state.h"
 #include "engine/view_window.h"
 #include "engine/window_surface.h"
 #include "settings/settings_key.h"
@@ -74,6 +73,10 @@ class Fractal {
   void AnimateZoom(const PixelRect& rect, bool zoomIn, bool prepared);
   void DrawSelectionRect(PixelPoint a, PixelPoint b, bool draw);
 
+  // Ends a slideshow's running state: kills its timer, clears the caption and
+  // the list, and shows again the picture saved at its start.
+  void EndSlideshow();
+
   // The calculation thread's procedure and its last step.
   static int CalculationThreadMain(Fractal* fractal);
   void FinishCalculation();
@@ -133,14 +136,7 @@ class Fractal {
   int fileParametersLimit = kFileParametersLimit;
   Picture animationPicture;  // scratch of the zoom animation and the file transition
 
-  // Slideshow state (files/slideshow).
-  unsigned slideshowTimer = 0;
-  std::wstring slideshowPattern;
-  std::wstring slideshowFolder;
-  std::optional<std::vector<std::wstring>> slideshowFiles;  // none when no slideshow runs
-  int slideshowCount = 0;
-  int slideshowNext = 0;
-  std::optional<Picture> savedPicture;
+  SlideshowState slideshow;
 
   int maxFileNumber = kMaxFileNumber;
   std::wstring imagePath;

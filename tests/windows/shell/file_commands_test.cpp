@@ -183,13 +183,13 @@ TEST_F(FileCommandsTest, SlideshowAsksAboutTheChosenType) {
   EXPECT_EQ(Fakes().messageBoxes[0].text, L"Only fractals of type Mandelbrot...?");
   EXPECT_EQ(Fakes().messageBoxes[0].caption, L"Slideshow:");
   EXPECT_EQ(Fakes().messageBoxes[0].style, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
-  EXPECT_EQ(Current().slideshowTimer, kSlideshowTimerId);
-  ASSERT_TRUE(Current().slideshowFiles.has_value());
-  EXPECT_NE(Current().slideshowPattern.find(L"Mandelbrot*.bmp"), std::wstring::npos);
+  EXPECT_EQ(Current().slideshow.timer, kSlideshowTimerId);
+  ASSERT_TRUE(Current().slideshow.files.has_value());
+  EXPECT_NE(Current().slideshow.pattern.find(L"Mandelbrot*.bmp"), std::wstring::npos);
 
   // The timer shows the next picture; any command ends the show.
   SendMessageW(Window(), WM_TIMER, kSlideshowTimerId, 0);
-  EXPECT_EQ(Current().slideshowNext, 1);
+  EXPECT_EQ(Current().slideshow.next, 1);
   Command(IDM_QUIT_KEY);
-  EXPECT_EQ(Current().slideshowTimer, 0u);
+  EXPECT_EQ(Current().slideshow.timer, 0u);
 }

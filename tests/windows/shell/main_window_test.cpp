@@ -105,14 +105,14 @@ TEST_F(MainWindowTest, CommandsAndUserInputStopASlideshow) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(StartSlideshow(Current(), folder.File(L"Mandelbrot001.bmp"), 2, false), 1);
-    ASSERT_NE(Current().slideshowTimer, 0u);
+    ASSERT_NE(Current().slideshow.timer, 0u);
     App().selection.selecting = true;
     App().selection.dragging = true;
     SetWindowTextW(Window(), L"Select area:");
 
     SendMessageW(Window(), c.message, c.wParam, 0);
-    EXPECT_EQ(Current().slideshowTimer, 0u);
-    EXPECT_FALSE(Current().slideshowFiles.has_value());
+    EXPECT_EQ(Current().slideshow.timer, 0u);
+    EXPECT_FALSE(Current().slideshow.files.has_value());
     EXPECT_EQ(App().selection.selecting, !c.cancelsSelection);
     EXPECT_EQ(App().selection.dragging, !c.cancelsSelection);
     if (c.cancelsSelection) {
@@ -124,7 +124,7 @@ TEST_F(MainWindowTest, CommandsAndUserInputStopASlideshow) {
   // Outside selection mode a tap on the picture ends the show, too.
   ASSERT_EQ(StartSlideshow(Current(), folder.File(L"Mandelbrot001.bmp"), 2, false), 1);
   SendMessageW(Window(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
-  EXPECT_EQ(Current().slideshowTimer, 0u);
+  EXPECT_EQ(Current().slideshow.timer, 0u);
 }
 
 TEST_F(MainWindowTest, ToolAndFractalCommandsReachTheFractal) {
