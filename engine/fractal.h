@@ -8,6 +8,7 @@
 
 #include "engine/clock.h"
 #include "engine/colors.h"
+#include "engine/file_result.h"
 #include "engine/geometry.h"
 #include "engine/host_services.h"
 #include "engine/palette.h"
@@ -56,8 +57,8 @@ class Fractal {
   virtual void ZoomAtPoint(double x, double y, double factor);                // 14
   virtual void ZoomByFactor(double factor);                                   // 15 zoom/
   virtual void ZoomToRect(double x1, double y1, double x2, double y2, bool zoomIn);  // 16 zoom/
-  virtual int SaveToFile(const std::wstring& path);                           // 17 files/
-  virtual int LoadFromFile(const std::wstring& path, bool animate);           // 18 files/
+  virtual FileResult SaveToFile(const std::wstring& path);                    // 17 files/
+  virtual FileResult LoadFromFile(const std::wstring& path, bool animate);    // 18 files/
 
   // Drawing primitives: each draws on the window and the off-screen picture.
   void PlotPixel(int x, int y, Colorref color);

@@ -143,20 +143,20 @@ long long TrailerOffset(int width, int height) {
   return kBitmapHeaderBytes + static_cast<long long>(height) * rowBytes;
 }
 
-int ReadFileTrailer(const std::wstring& path, int width, int height, int* typeNumber,
+FileResult ReadFileTrailer(const std::wstring& path, int width, int height, int* typeNumber,
                     std::wstring* text, int capacityBytes) {
   UniqueFile file = OpenFile(path, "rb");
-  if (!file) return 3;
+  if (!file) return kFileNotFound;
   FileSource source(file.get());
   ReadTrailer(source, TrailerOffset(width, height), typeNumber, text, capacityBytes);
-  return 1;
+  return kFileSuccess;
 }
 
-int ReadFileTrailerFromMemory(const unsigned char* data, std::size_t size, int width, int height,
+FileResult ReadFileTrailerFromMemory(const unsigned char* data, std::size_t size, int width, int height,
                               int* typeNumber, std::wstring* text, int capacityBytes) {
   MemorySource source(data, size);
   ReadTrailer(source, TrailerOffset(width, height), typeNumber, text, capacityBytes);
-  return 1;
+  return kFileSuccess;
 }
 
 bool ViewLiesInside(const ViewWindow& part, const ViewWindow& whole) {
@@ -188,12 +188,12 @@ std::wstring PictureFolderOf(const std::wstring& path) {
 
 // A failed save never touches the target: everything goes to a temporary file
 // beside it, which replaces the target only once it is completely written.
-int Fractal::SaveToFile(const std::wstring& path) {
-  if (path.empty()) return 4;
+FileResult Fractal::SaveToFile(const std::wstring& path) {
+  if (path.empty()) return kFileNotCreated;
   const std::wstring temporary = TemporaryPathFor(path);
-  if (temporary.empty()) return 4;
+  if (temporary.empty()) return kFileNotCreated;
   UniqueFile file = OpenFile(temporary, "wb");
-  if (!file) return 4;
+  if (!file) return kFileNotCreated;
 
   // The calculation may be drawing: take the picture as it is at this moment.
   Picture snapshot;
@@ -221,17 +221,17 @@ int Fractal::SaveToFile(const std::wstring& path) {
     const int reason = errno;  // what the caller reports, not the clean-up's
     RemoveFile(temporary);
     errno = reason;
-    return 4;
+    return kFileNotCreated;
   }
 
   imagePath = PictureFolderOf(path);
   settings.WriteString(L"ImagePath", imagePath.c_str());
-  return 1;
+  return kFileSuccess;
 }
 
-int Fractal::LoadFromFile(const std::wstring& path, bool animate) {
+FileResult Fractal::LoadFromFile(const std::wstring& path, bool animate) {
   Picture filePicture;
-  if (!LoadBitmapFile(path, &filePicture)) return 5;
+  if (!LoadBitmapFile(path, &filePicture)) return kFileNotPicture;
   const int fileWidth = filePicture.Width();
   const int fileHeight = filePicture.Height();
 
@@ -266,5 +266,5 @@ int Fractal::LoadFromFile(const std::wstring& path, bool animate) {
     if (ViewRectWithin(oldView, fileView, &rect)) AnimateZoom(rect, false, true);
     showOnPicture();
   }
-  return 1;
+  return kFileSuccess;
 }

@@ -80,7 +80,7 @@ bool ProposeFileName(Fractal& fractal, wchar_t* buffer, int capacity) {
   return true;
 }
 
-int StartSlideshow(Fractal& fractal, const std::wstring& path, unsigned timerId,
+FileResult StartSlideshow(Fractal& fractal, const std::wstring& path, unsigned timerId,
                    bool onlyThisType) {
   fractal.StopCalculation();
 
@@ -97,13 +97,13 @@ int StartSlideshow(Fractal& fractal, const std::wstring& path, unsigned timerId,
   }
   // A long prefix gives way to the filter, so the pattern still fits.
   const std::size_t room = Fractal::kPathCapacity - kPictureFilter.size();
-  if (fractal.slideshow.folder.size() > room) return 3;
+  if (fractal.slideshow.folder.size() > room) return kFileNotFound;
   prefix = Cut(prefix, room - fractal.slideshow.folder.size());
   fractal.slideshow.pattern = fractal.slideshow.folder + prefix + kPictureFilter;
 
   std::vector<std::wstring> names =
       ListMatchingFiles(fractal.slideshow.pattern, fractal.maxFileNumber);
-  if (names.empty()) return 3;
+  if (names.empty()) return kFileNotFound;
   std::sort(names.begin(), names.end(), [](const std::wstring& a, const std::wstring& b) {
     return CompareFileNames(a, b) < 0;
   });
@@ -115,7 +115,7 @@ int StartSlideshow(Fractal& fractal, const std::wstring& path, unsigned timerId,
     fractal.slideshow.savedPicture = fractal.picture;
   }
 
-  const int result = fractal.LoadFromFile(SlidePath(fractal, 0), false);
+  const FileResult result = fractal.LoadFromFile(SlidePath(fractal, 0), false);
   fractal.slideshow.next = 1;
   if (fractal.slideshowDelay >= 100) {
     const std::wstring shown = WithoutExtension((*fractal.slideshow.files)[0]);
@@ -131,9 +131,9 @@ int StartSlideshow(Fractal& fractal, const std::wstring& path, unsigned timerId,
   return result;
 }
 
-int ShowNextSlide(Fractal& fractal) {
+FileResult ShowNextSlide(Fractal& fractal) {
   if (!fractal.slideshow.files || fractal.slideshow.count <= 0 || fractal.slideshow.files->empty()) {
-    return 3;
+    return kFileNotFound;
   }
   const int count =
       std::min(fractal.slideshow.count, static_cast<int>(fractal.slideshow.files->size()));
@@ -146,7 +146,7 @@ int ShowNextSlide(Fractal& fractal) {
         (*fractal.slideshow.files)[static_cast<std::size_t>(fractal.slideshow.next)]);
     fractal.Host().SetNavBarText(shown.c_str());
   }
-  const int result = fractal.LoadFromFile(path, fractal.animZoom);
+  const FileResult result = fractal.LoadFromFile(path, fractal.animZoom);
   ++fractal.slideshow.next;
   fractal.CopyToWindow(fractal.clientRect);
   return result;

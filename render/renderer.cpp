@@ -109,7 +109,7 @@ int RunRender(const RenderOptions& options, std::FILE* err) {
     std::wstring fileText;
     {
       std::unique_ptr<Fractal> shown = CreateFractal(typeId, surface, host);
-      if (shown->LoadFromFile(options.fromPath, false) != 1) {
+      if (shown->LoadFromFile(options.fromPath, false) != kFileSuccess) {
         return Fail(err, 1, ReadFailure(options.fromPath, "not a bitmap picture this program opens"));
       }
       fileTypeId = shown->fileTypeId;
@@ -136,7 +136,7 @@ int RunRender(const RenderOptions& options, std::FILE* err) {
   fractal->StopCalculation();
 
   errno = 0;
-  if (fractal->SaveToFile(options.output) != 1) {
+  if (fractal->SaveToFile(options.output) != kFileSuccess) {
     const int reason = errno != 0 ? errno : EIO;
     return Fail(err, 1, "cannot write " + Quoted(options.output) + ": " + std::strerror(reason));
   }

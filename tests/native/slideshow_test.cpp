@@ -25,7 +25,7 @@ class SlideFractal : public TestFractal {
     bool animate;
   };
   using TestFractal::TestFractal;
-  int LoadFromFile(const std::wstring& path, bool animate) override {
+  FileResult LoadFromFile(const std::wstring& path, bool animate) override {
     loads.push_back({path, animate});
     return TestFractal::LoadFromFile(path, animate);
   }
