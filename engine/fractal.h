@@ -39,26 +39,27 @@ class Fractal {
   Fractal(const Fractal&) = delete;
   Fractal& operator=(const Fractal&) = delete;
 
-  // The virtual operations, in slot order.
-  virtual ~Fractal();                                                         // 0
-  virtual bool LoadParameters();                                              // 1
-  virtual bool SaveParameters();                                              // 2
-  virtual void SetDefaultParameters();                                        // 3
-  virtual int Calculate() = 0;                                                // 4
-  virtual void StartCalculation();                                            // 5
-  virtual void StopCalculation();                                             // 6
-  virtual void SuspendCalculation();                                          // 7
-  virtual void ResumeCalculation();                                           // 8
-  virtual void PrepareCalculation();                                          // 9
-  virtual void ClearSurface();                                                // 10
-  virtual void SetDefaultView();                                              // 11
-  virtual void ZoomPrevious();                                                // 12 zoom/
-  virtual void ZoomAtCenter(double factor);                                   // 13
-  virtual void ZoomAtPoint(double x, double y, double factor);                // 14
-  virtual void ZoomByFactor(double factor);                                   // 15 zoom/
-  virtual void ZoomToRect(double x1, double y1, double x2, double y2, bool zoomIn);  // 16 zoom/
-  virtual FileResult SaveToFile(const std::wstring& path);                    // 17 files/
-  virtual FileResult LoadFromFile(const std::wstring& path, bool animate);    // 18 files/
+  // The virtual operations. The zoom and file ones are defined in zoom/ and
+  // files/, the folders that own their behaviour.
+  virtual ~Fractal();
+  virtual bool LoadParameters();
+  virtual bool SaveParameters();
+  virtual void SetDefaultParameters();
+  virtual int Calculate() = 0;
+  virtual void StartCalculation();
+  virtual void StopCalculation();
+  virtual void SuspendCalculation();
+  virtual void ResumeCalculation();
+  virtual void PrepareCalculation();
+  virtual void ClearSurface();
+  virtual void SetDefaultView();
+  virtual void ZoomPrevious();
+  virtual void ZoomAtCenter(double factor);
+  virtual void ZoomAtPoint(double x, double y, double factor);
+  virtual void ZoomByFactor(double factor);
+  virtual void ZoomToRect(double x1, double y1, double x2, double y2, bool zoomIn);
+  virtual FileResult SaveToFile(const std::wstring& path);
+  virtual FileResult LoadFromFile(const std::wstring& path, bool animate);
 
   // Drawing primitives: each draws on the window and the off-screen picture.
   void PlotPixel(int x, int y, Colorref color);
@@ -101,7 +102,8 @@ class Fractal {
   WindowSurface& Window() { return windowSurface; }
   HostServices& Host() { return hostServices; }
 
-  // ---- Fields, in the order of the object's description ----
+  // ---- Fields: public, because the subsystem folders that define the
+  // operations above work on them ----
   SettingsKey settings;
   ViewWindow view;
   WindowSurface& windowSurface;  // the window's surface, not owned

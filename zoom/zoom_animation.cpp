@@ -98,7 +98,8 @@ void Fractal::AnimateZoom(const PixelRect& rect, bool zoomIn, bool prepared) {
     clock.Sleep(SleepMs(animZoomSleep));
   }
 
-  // The last frame is drawn from E itself, so rounding on the way cannot show.
+  // The last frame is drawn at the end rectangle itself, so rounding along the
+  // corners' paths cannot show.
   std::lock_guard<std::mutex> lock(DrawingLock());
   if (!zoomIn) picture.FillWhite();
   picture.StretchFrom(animationPicture, end.left, end.top, Extent(end.left, end.right),
