@@ -12,6 +12,11 @@
 #include "shell/startup.h"
 #include "types/fractal_types.h"
 
+void StopCurrentSlideshow() {
+  AppGlobals& app = App();
+  if (app.currentFractal) StopSlideshow(*app.currentFractal);
+}
+
 namespace {
 
 // Registers the common controls before WinMain, as the handheld's start-up does.
@@ -61,7 +66,7 @@ LRESULT OnDestroy(HWND window) {
 
 LRESULT OnActivate(HWND window, WPARAM wParam, LPARAM lParam) {
   AppGlobals& app = App();
-  if (app.currentFractal) StopSlideshow(*app.currentFractal);
+  StopCurrentSlideshow();
   if (app.selection.selecting) CancelSelection(window);
   if (app.displayOff && SwitchDisplayPower(true)) app.displayOff = false;
   return DefWindowProcW(window, WM_ACTIVATE, wParam, lParam);
@@ -101,7 +106,7 @@ LRESULT OnHelp(HWND window) {
 
 LRESULT OnKeyDown(HWND window, WPARAM wParam, LPARAM lParam) {
   AppGlobals& app = App();
-  if (app.currentFractal) StopSlideshow(*app.currentFractal);
+  StopCurrentSlideshow();
   if (app.displayOff) {
     if (SwitchDisplayPower(true)) app.displayOff = false;
     return 0;  // the key that wakes the display does nothing else
@@ -130,7 +135,7 @@ LRESULT OnCommand(HWND window, WPARAM wParam) {
   const UINT command = LOWORD(wParam);
   const bool wasSelecting = app.selection.selecting;
   // The common preamble of every command.
-  if (app.currentFractal) StopSlideshow(*app.currentFractal);
+  StopCurrentSlideshow();
   if (app.selection.selecting) CancelSelection(window);
 
   if (command == IDM_SELECT_ZOOM) {
