@@ -99,8 +99,8 @@ LRESULT OnClose(HWND window) {
 
 LRESULT OnHelp(HWND window) {
   AppGlobals& app = App();
-  LoadStringW(app.instance, IDS_NO_HELP, app.textBuffer, kTextCapacity);
-  app.platform.messageBox(window, app.textBuffer, nullptr, MB_ICONINFORMATION);
+  const ResourceText notice(IDS_NO_HELP);
+  app.platform.messageBox(window, notice.text, nullptr, MB_ICONINFORMATION);
   return 1;
 }
 
@@ -141,8 +141,8 @@ LRESULT OnCommand(HWND window, WPARAM wParam) {
   if (command == IDM_SELECT_ZOOM) {
     if (!wasSelecting) {
       app.selection.selecting = true;
-      LoadStringW(app.instance, IDS_SELECT_AREA, app.textBuffer, kTextCapacity);
-      pocket::SetNavBarText(window, app.textBuffer);
+      const ResourceText prompt(IDS_SELECT_AREA);
+      pocket::SetNavBarText(window, prompt.text);
     }
     return 0;
   }
