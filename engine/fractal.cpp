@@ -54,6 +54,22 @@ void Fractal::EndSlideshow() {
   }
 }
 
+void Fractal::LoadDefaults() {
+  const bool wasLoading = loading;
+  loading = true;
+  SetDefaultParameters();
+  SetDefaultView();
+  loading = wasLoading;
+}
+
+void Fractal::ApplyParameterText(const std::wstring& text) {
+  settings.WriteString(typeName.c_str(), text.c_str());
+  const bool wasLoading = loading;
+  loading = true;
+  LoadParameters();
+  loading = wasLoading;
+}
+
 bool Fractal::LoadParameters() { return true; }
 bool Fractal::SaveParameters() { return true; }
 void Fractal::SetDefaultParameters() {}

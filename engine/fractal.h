@@ -66,6 +66,12 @@ class Fractal {
   void FillRectangle(const PixelRect& rect, Colorref color);  // right, bottom excluded
   void CopyToWindow(const PixelRect& rect);                   // right, bottom included
 
+  // The type's default parameters and view, without starting a calculation.
+  void LoadDefaults();
+  // A parameter text applied as a stored one: written under the type's name,
+  // then loaded, without starting a calculation.
+  void ApplyParameterText(const std::wstring& text);
+
   void PushZoomHistory();
   void PopZoomHistory();
   void RebuildColorTable();

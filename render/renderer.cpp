@@ -44,15 +44,6 @@ std::string ReadFailure(const std::wstring& path, const char* notUsable) {
   return "cannot read " + Quoted(path) + ": " + notUsable;
 }
 
-// Applies a stored parameter text as the program applies an adopted one:
-// through the settings, with `loading` set so that no calculation starts.
-void ApplyParameterText(Fractal& fractal, const std::wstring& text) {
-  fractal.settings.WriteString(fractal.typeName.c_str(), text.c_str());
-  fractal.loading = true;
-  fractal.LoadParameters();
-  fractal.loading = false;
-}
-
 void WaitForEnd(Fractal& fractal, const RenderOptions& options, std::FILE* err) {
   const auto start = std::chrono::steady_clock::now();
   auto nextReport = start + std::chrono::seconds(1);
@@ -116,16 +107,13 @@ int RunRender(const RenderOptions& options, std::FILE* err) {
       fileText = shown->fileParameters;
     }
     fractal = CreateFractal(fileTypeId, surface, host);
-    if (fractal->typeId == fileTypeId) ApplyParameterText(*fractal, fileText);
+    if (fractal->typeId == fileTypeId) fractal->ApplyParameterText(fileText);
   } else {
     fractal = CreateFractal(typeId, surface, host);
     if (options.params) {
-      ApplyParameterText(*fractal, *options.params);
+      fractal->ApplyParameterText(*options.params);
     } else {
-      fractal->loading = true;
-      fractal->SetDefaultParameters();
-      fractal->SetDefaultView();
-      fractal->loading = false;
+      fractal->LoadDefaults();
     }
   }
 

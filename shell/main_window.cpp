@@ -193,11 +193,8 @@ LRESULT OnCreateFractal(HWND window, WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   previous.reset();
-  if (!fractal.LoadParameters()) {
-    fractal.SetDefaultParameters();
-    fractal.SetDefaultView();
-  }
-  // Loading or the defaults may have started the calculation. On the handheld
+  if (!fractal.LoadParameters()) fractal.LoadDefaults();
+  // Loading may have started the calculation. On the handheld
   // its lower-priority thread had drawn nothing before this clear; here it runs
   // on another core, so it is restarted behind the clear instead of having its
   // first pixels whitened.
@@ -218,10 +215,7 @@ bool SwitchDisplayPower(bool on) {
 
 void AdoptOpenedFractal(Fractal& created, Fractal& opened) {
   if (created.typeId != opened.fileTypeId) return;
-  created.settings.WriteString(created.typeName.c_str(), opened.fileParameters.c_str());
-  created.loading = true;
-  created.LoadParameters();
-  created.loading = false;
+  created.ApplyParameterText(opened.fileParameters);
   std::lock_guard<std::mutex> lock(created.DrawingLock());
   created.picture.CopyFrom(opened.picture, 0, 0, created.width, created.height, 0, 0);
 }
