@@ -1,6 +1,7 @@
 #include "render/render_options.h"
 
 #include <limits>
+#include <string>
 
 #include "engine/file_io.h"
 #include "files/bitmap_decoder.h"
@@ -37,10 +38,128 @@ bool ParseSize(const std::wstring& text, int* width, int* height) {
 
 RenderParse Bad(const std::string& message) { return {RenderCommand::kBadArguments, message}; }
 
+// What an option's handler sees: the parse so far, and the option's value
+// with the two ways of naming it in a message.
+struct Parsing {
+  RenderOptions options;
+  bool help = false;
+};
+struct OptionValue {
+  const std::wstring& text;
+  const std::string& name;   // "--size"
+  const std::string& shown;  // "--size 'bad'"
+};
+// An empty result, or the message of the fault.
+using ApplyOption = std::string (*)(Parsing& parsing, const OptionValue& value);
+
+struct OptionSpec {
+  const wchar_t* name;
+  bool takesValue;  // "--name VALUE" or "--name=VALUE"; otherwise the bare name only
+  ApplyOption apply;
+  const char* usage;  // the option's lines of the usage text
+};
+
+std::string ApplyType(Parsing& p, const OptionValue& v) {
+  if (v.text.empty()) return v.shown + ": a type name or a number 1 to 9";
+  if (v.text[0] >= L'0' && v.text[0] <= L'9') {
+    std::uint64_t number = 0;
+    if (!ParseUnsigned(v.text, 9, &number) || number == 0) {
+      return v.shown + ": a type number is 1 to 9";
+    }
+    p.options.typeId = static_cast<int>(number);
+    p.options.typeName.clear();
+  } else {
+    p.options.typeName = v.text;
+  }
+  return {};
+}
+
+std::string ApplySize(Parsing& p, const OptionValue& v) {
+  if (ParseSize(v.text, &p.options.width, &p.options.height)) return {};
+  return v.shown + ": expected WxH, each 1 to " + std::to_string(kMaxBitmapSide) + ", at most " +
+         std::to_string(kMaxBitmapPixels) + " pixels";
+}
+
+std::string ApplyParams(Parsing& p, const OptionValue& v) {
+  p.options.params = v.text;
+  return {};
+}
+
+std::string ApplyFrom(Parsing& p, const OptionValue& v) {
+  if (v.text.empty()) return v.name + " needs a file";
+  p.options.fromPath = v.text;
+  return {};
+}
+
+std::string ApplyPoints(Parsing& p, const OptionValue& v) {
+  std::uint64_t number = 0;
+  // 0 would be the program's endless orbit.
+  if (!ParseUnsigned(v.text, std::numeric_limits<std::uint32_t>::max(), &number) || number == 0) {
+    return v.shown + ": a count of 1 to 4294967295";
+  }
+  p.options.points = static_cast<std::uint32_t>(number);
+  return {};
+}
+
+std::string ApplySeed(Parsing& p, const OptionValue& v) {
+  std::uint64_t number = 0;
+  if (!ParseUnsigned(v.text, std::numeric_limits<std::uint32_t>::max(), &number)) {
+    return v.shown + ": a number 0 to 4294967295";
+  }
+  p.options.seed = static_cast<std::uint32_t>(number);
+  return {};
+}
+
+std::string ApplyPalette(Parsing& p, const OptionValue& v) {
+  if (v.text.empty()) return v.name + " needs a file";
+  p.options.palettePath = v.text;
+  return {};
+}
+
+std::string ApplyQuiet(Parsing& p, const OptionValue&) {
+  p.options.quiet = true;
+  return {};
+}
+
+std::string ApplyHelp(Parsing& p, const OptionValue&) {
+  p.help = true;
+  return {};
+}
+
+// Every option, once: its name, its handler and its lines of the usage text,
+// in the order the usage lists them.
+constexpr OptionSpec kOptions[] = {
+    {L"--type", true, ApplyType,
+     "  --type NAME|ID   a type name (any letter case) or a type number 1-9 (default Mandelbrot)\n"},
+    {L"--size", true, ApplySize, "  --size WxH       surface size in pixels (default 240x268)\n"},
+    {L"--params", true, ApplyParams,
+     "  --params TEXT    the type's parameter text, as stored in the settings and picture files;\n"
+     "                   without it, the type's default parameters and default view\n"},
+    {L"--from", true, ApplyFrom,
+     "  --from FILE.bmp  type and parameter text from a picture file's trailer, as opening it\n"
+     "                   would (a file without one keeps the --type and applies no text)\n"},
+    {L"--points", true, ApplyPoints,
+     "  --points N       orbit types: stop after N points (default 1000000)\n"},
+    {L"--seed", true, ApplySeed,
+     "  --seed N         seed of the random colours (default: from the clock)\n"},
+    {L"--palette", true, ApplyPalette,
+     "  --palette FILE   palette file (default: the built-in table)\n"},
+    {L"--quiet", false, ApplyQuiet, "  --quiet          no progress output\n"},
+    {L"--help", false, ApplyHelp, "  --help           this text\n"},
+};
+
+const OptionSpec* FindOption(const std::wstring& name, bool takesValue) {
+  for (const OptionSpec& spec : kOptions) {
+    if (spec.takesValue == takesValue && name == spec.name) return &spec;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 RenderParse ParseRenderOptions(const std::vector<std::wstring>& args, RenderOptions* options) {
-  RenderOptions o;
+  Parsing p;
+  RenderOptions& o = p.options;
   bool haveOutput = false;
   bool optionsEnded = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -55,67 +174,28 @@ RenderParse ParseRenderOptions(const std::vector<std::wstring>& args, RenderOpti
       optionsEnded = true;
       continue;
     }
-    if (arg == L"--help") return {RenderCommand::kHelp, ""};
-    if (arg == L"--quiet") {
-      o.quiet = true;
-      continue;
-    }
 
-    // Every other option takes a value: "--name VALUE" or "--name=VALUE".
+    // A bare option is its whole argument; one with a value may carry it after "=".
     std::wstring value;
-    const std::size_t equals = arg.find(L'=');
-    if (equals != std::wstring::npos) {
-      value = arg.substr(equals + 1);
-      arg.resize(equals);
+    const OptionSpec* spec = FindOption(arg, false);
+    const std::size_t equals = spec != nullptr ? std::wstring::npos : arg.find(L'=');
+    if (spec == nullptr) {
+      if (equals != std::wstring::npos) {
+        value = arg.substr(equals + 1);
+        arg.resize(equals);
+      }
+      spec = FindOption(arg, true);
     }
     const std::string name = ToUtf8(arg);
-    if (arg != L"--type" && arg != L"--size" && arg != L"--params" && arg != L"--from" &&
-        arg != L"--points" && arg != L"--seed" && arg != L"--palette") {
-      return Bad("unknown option " + name);
-    }
-    if (equals == std::wstring::npos) {
+    if (spec == nullptr) return Bad("unknown option " + name);
+    if (spec->takesValue && equals == std::wstring::npos) {
       if (i + 1 >= args.size()) return Bad(name + " needs a value");
       value = args[++i];
     }
     const std::string shown = name + " '" + ToUtf8(value) + "'";
-
-    std::uint64_t number = 0;
-    if (arg == L"--type") {
-      if (value.empty()) return Bad(shown + ": a type name or a number 1 to 9");
-      if (value[0] >= L'0' && value[0] <= L'9') {
-        if (!ParseUnsigned(value, 9, &number) || number == 0) {
-          return Bad(shown + ": a type number is 1 to 9");
-        }
-        o.typeId = static_cast<int>(number);
-        o.typeName.clear();
-      } else {
-        o.typeName = value;
-      }
-    } else if (arg == L"--size") {
-      if (!ParseSize(value, &o.width, &o.height)) {
-        return Bad(shown + ": expected WxH, each 1 to " + std::to_string(kMaxBitmapSide) +
-                   ", at most " + std::to_string(kMaxBitmapPixels) + " pixels");
-      }
-    } else if (arg == L"--params") {
-      o.params = value;
-    } else if (arg == L"--from") {
-      if (value.empty()) return Bad(name + " needs a file");
-      o.fromPath = value;
-    } else if (arg == L"--points") {
-      // 0 would be the program's endless orbit.
-      if (!ParseUnsigned(value, std::numeric_limits<std::uint32_t>::max(), &number) || number == 0) {
-        return Bad(shown + ": a count of 1 to 4294967295");
-      }
-      o.points = static_cast<std::uint32_t>(number);
-    } else if (arg == L"--seed") {
-      if (!ParseUnsigned(value, std::numeric_limits<std::uint32_t>::max(), &number)) {
-        return Bad(shown + ": a number 0 to 4294967295");
-      }
-      o.seed = static_cast<std::uint32_t>(number);
-    } else {  // --palette
-      if (value.empty()) return Bad(name + " needs a file");
-      o.palettePath = value;
-    }
+    const std::string fault = spec->apply(p, OptionValue{value, name, shown});
+    if (!fault.empty()) return Bad(fault);
+    if (p.help) return {RenderCommand::kHelp, ""};
   }
   if (!haveOutput) return Bad("missing OUTPUT.bmp");
   if (o.params && !o.fromPath.empty()) return Bad("--params and --from exclude each other");
@@ -124,17 +204,10 @@ RenderParse ParseRenderOptions(const std::vector<std::wstring>& args, RenderOpti
 }
 
 const char* RenderUsage() {
-  return "usage: vortaxa-render [options] OUTPUT.bmp\n"
-         "  --type NAME|ID   a type name (any letter case) or a type number 1-9 (default Mandelbrot)\n"
-         "  --size WxH       surface size in pixels (default 240x268)\n"
-         "  --params TEXT    the type's parameter text, as stored in the settings and picture files;\n"
-         "                   without it, the type's default parameters and default view\n"
-         "  --from FILE.bmp  type and parameter text from a picture file's trailer, as opening it\n"
-         "                   would (a file without one keeps the --type and applies no text)\n"
-         "  --points N       orbit types: stop after N points (default 1000000)\n"
-         "  --seed N         seed of the random colours (default: from the clock)\n"
-         "  --palette FILE   palette file (default: the built-in table)\n"
-         "  --quiet          no progress output\n"
-         "  --help           this text\n"
-         "Exit status: 0 written, 1 a file could not be read or written, 2 bad arguments.\n";
+  static const std::string usage = [] {
+    std::string text = "usage: vortaxa-render [options] OUTPUT.bmp\n";
+    for (const OptionSpec& spec : kOptions) text += spec.usage;
+    return text + "Exit status: 0 written, 1 a file could not be read or written, 2 bad arguments.\n";
+  }();
+  return usage.c_str();
 }
