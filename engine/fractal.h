@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -102,6 +103,10 @@ class Fractal {
                      std::memory_order_relaxed);
   }
 
+  // Waits until the calculation has finished, or none is running, or the
+  // deadline has passed; true unless the deadline ended the wait.
+  bool WaitUntilFinished(std::chrono::steady_clock::time_point deadline);
+
   // Whether a calculation thread exists (the platform's thread handle is not none).
   bool HasThread() const { return hasThread.load(); }
   std::mutex& DrawingLock() { return drawingLock; }
@@ -159,6 +164,7 @@ class Fractal {
 
  private:
   void WaitWhileSuspended();
+  void SignalFinished();
   void JoinFinishedThread();
   void ShowOnWindowLocked(const PixelRect& rect);
 
@@ -167,6 +173,8 @@ class Fractal {
   std::thread worker;
   std::mutex suspendMutex;
   std::condition_variable resumeSignal;
+  std::mutex finishMutex;
+  std::condition_variable finishSignal;  // notified when finished is set
 };
 
 // Makes every later thread creation fail, as an exhausted system would.

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "engine/file_io.h"
 #include "engine/random.h"
@@ -45,16 +44,13 @@ std::string ReadFailure(const std::wstring& path, const char* notUsable) {
 }
 
 void WaitForEnd(Fractal& fractal, const RenderOptions& options, std::FILE* err) {
-  const auto start = std::chrono::steady_clock::now();
-  auto nextReport = start + std::chrono::seconds(1);
+  auto nextReport = std::chrono::steady_clock::now() + std::chrono::seconds(1);
   bool reported = false;
   const auto* orbit = dynamic_cast<const OrbitFractal*>(&fractal);
-  // A calculation that never started has no thread and would never finish.
-  while (!fractal.finished.load(std::memory_order_acquire) &&
-         (fractal.running.load() || fractal.HasThread())) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    if (options.quiet || std::chrono::steady_clock::now() < nextReport) continue;
+  // Wakes when the calculation finishes, and once a second for the progress line.
+  while (!fractal.WaitUntilFinished(nextReport)) {
     nextReport += std::chrono::seconds(1);
+    if (options.quiet) continue;
     const std::uint32_t points = fractal.points.load(std::memory_order_relaxed);
     if (orbit != nullptr) {
       std::fprintf(err, "\rvortaxa-render: %u of %u points", points, orbit->pointLimit);
