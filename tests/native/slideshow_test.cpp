@@ -44,7 +44,7 @@ std::wstring NameOf(const std::wstring& path) {
   return cut == std::wstring::npos ? path : path.substr(cut + 1);
 }
 
-struct slideshow : ::testing::Test {
+struct SlideshowFixture : ::testing::Test {
   TestEnvironment env;
   TempDir dir;
   MemorySurface surface{kWidth, kHeight};
@@ -52,7 +52,7 @@ struct slideshow : ::testing::Test {
   MemorySurface makerSurface{kWidth, kHeight};
   TestFractal maker{makerSurface, env.host};
 
-  slideshow() { fractal.picture.FillRect(PixelRect{0, 0, kWidth, kHeight}, kBefore); }
+  SlideshowFixture() { fractal.picture.FillRect(PixelRect{0, 0, kWidth, kHeight}, kBefore); }
 
   // A real picture file of one colour, written by the program's own save.
   void SavePicture(const std::wstring& name, Colorref color) {
@@ -67,6 +67,7 @@ struct slideshow : ::testing::Test {
 
   static constexpr Colorref kBefore = 0x00224466;
 };
+using slideshow = SlideshowFixture;
 
 }  // namespace
 
