@@ -33,7 +33,7 @@ Fractal::Fractal(WindowSurface& window, HostServices& host)
 }
 
 Fractal::~Fractal() {
-  StopCalculation();
+  Fractal::StopCalculation();  // the derived parts are gone: the base's own, by name
   EndCalculationThread();
 }
 

@@ -28,7 +28,7 @@ bool ParseSize(const std::wstring& text, int* width, int* height) {
   std::uint64_t h = 0;
   if (!ParseUnsigned(text.substr(0, x), kMaxBitmapSide, &w) ||
       !ParseUnsigned(text.substr(x + 1), kMaxBitmapSide, &h) || w == 0 || h == 0 ||
-      static_cast<long long>(w * h) > kMaxBitmapPixels) {
+      w * h > static_cast<std::uint64_t>(kMaxBitmapPixels)) {
     return false;
   }
   *width = static_cast<int>(w);
