@@ -2,7 +2,10 @@
 
 function(vortaxa_target_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion
-    -Wno-sign-conversion -ffp-contract=off)
+    -Wno-sign-conversion -ffp-contract=off
+    # {fmt}'s pedantic set, on both compilers.
+    -Wold-style-cast -Wcast-qual -Wformat=2 -Woverloaded-virtual -Wnull-dereference
+    -Wdouble-promotion -Wundef -Wredundant-decls -Wnon-virtual-dtor)
   if(VORTAXA_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
