@@ -54,6 +54,7 @@ windows() {
 mkdir -p build
 step "includes follow the layers" scripts/check-includes.py
 step "native tests" native
+step "format and tidy" scripts/lint.sh
 step "core tests under ThreadSanitizer" sanitized native-tsan
 step "core tests under AddressSanitizer + UBSan" sanitized native-asan
 step "Windows tests under Wine" windows
