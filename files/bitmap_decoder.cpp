@@ -83,7 +83,9 @@ bool ReadLayout(const unsigned char* data, std::size_t size, Layout* layout) {
   const std::uint32_t pixelOffset = U32(data + kPixelOffsetAt);
   const std::uint32_t headerSize = U32(data + kHeaderSizeAt);
   if (headerSize != kInfoHeaderBytes && headerSize != kV4HeaderBytes &&
-      headerSize != kV5HeaderBytes) return false;
+      headerSize != kV5HeaderBytes) {
+    return false;
+  }
   const std::size_t headerEnd = kFileHeaderBytes + headerSize;
   if (size < headerEnd) return false;
 
