@@ -18,7 +18,7 @@ constexpr double kInsideI = 0.1;
 void BM_IterateDouble(benchmark::State& state) {
   const int limit = static_cast<int>(state.range(0));
   std::int64_t total = 0;
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
     double cr = kInsideR;
     benchmark::DoNotOptimize(cr);
     total += IterateDouble(0.0, 0.0, cr, kInsideI, limit);
@@ -31,7 +31,7 @@ BENCHMARK(BM_IterateDouble)->Arg(2000);
 void BM_IterateQ28(benchmark::State& state) {
   const int limit = static_cast<int>(state.range(0));
   std::int64_t total = 0;
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
     double cr = kInsideR;
     benchmark::DoNotOptimize(cr);
     total += IterateQ28(ToQ28(0.0), ToQ28(0.0), ToQ28(cr), ToQ28(kInsideI), limit);
@@ -66,7 +66,7 @@ void BM_Picture(benchmark::State& state) {
     fractal.SetMethod(static_cast<int>(state.range(0)));
     std::uint64_t iterations = 0;
     std::uint64_t points = 0;
-    for (auto _ : state) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
       fractal.points = 0;
       fractal.iterations = 0;
       fractal.running = true;
@@ -95,7 +95,7 @@ void BM_PlotPixel(benchmark::State& state) {
     NoHost host;
     MandelbrotFractal fractal(surface, host);
     Colorref color = 1;
-    for (auto _ : state) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
       for (int column = 0; column < 1024; ++column) {
         for (int row = 0; row < 768; ++row) fractal.PlotPixel(column, row, color);
       }

@@ -22,7 +22,7 @@ void RunOrbitPoints(benchmark::State& state, double a, double b, double c) {
   fractal.randomColor = state.range(0) != 0;
   fractal.SetPointsPerColor(static_cast<int>(state.range(1)));
   fractal.PrepareCalculation();
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
     fractal.points.store(0);
     fractal.iterations.store(0);
     fractal.pointLimit = kPointsPerRun;

@@ -17,7 +17,7 @@ Picture Pattern(int width, int height) {
 
 void BM_EncodeBitmap24(benchmark::State& state) {
   const Picture picture = Pattern(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
     benchmark::DoNotOptimize(EncodeBitmap24(picture, picture.Width(), picture.Height()));
   }
   state.SetItemsProcessed(state.iterations() * state.range(0) * state.range(1));
@@ -27,7 +27,7 @@ BENCHMARK(BM_EncodeBitmap24)->Args({240, 268})->Args({1024, 768});
 void BM_DecodeBitmap24(benchmark::State& state) {
   const Picture picture = Pattern(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   const std::vector<unsigned char> bytes = EncodeBitmap24(picture, picture.Width(), picture.Height());
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
     Picture out;
     benchmark::DoNotOptimize(DecodeBitmap(bytes.data(), bytes.size(), &out));
   }

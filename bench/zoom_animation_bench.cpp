@@ -31,7 +31,7 @@ void RunAnimation(benchmark::State& state, bool zoomIn) {
     NullHost host;
     StillFractal fractal(surface, host);
     fractal.picture.FillRect(PixelRect{0, 0, 240, 134}, 0x00336699);
-    for (auto _ : state) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
       fractal.AnimateZoom(PixelRect{48, 54, 192, 214}, zoomIn, false);
       benchmark::DoNotOptimize(fractal.picture.Pixels().data());
     }

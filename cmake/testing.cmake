@@ -15,8 +15,12 @@ if(NOT TARGET gtest)
   endif()
 endif()
 
+include(GoogleTest)
+
 # vortaxa_add_test(name SOURCES a.cpp b.cpp [LIBS x y])
-# One test binary per call; CTest runs every test of it.
+# One test binary per call. Natively CTest runs each case on its own, named
+# "name:suite.case", so that a failure names its case. Under Wine the binary
+# runs whole: listing its cases would start Wine once more for every build.
 function(vortaxa_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -25,8 +29,8 @@ function(vortaxa_add_test name)
   target_link_libraries(${name} PRIVATE vortaxa_core vortaxa_test_support gtest ${ARG_LIBS})
   if(WIN32)
     add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh $<TARGET_FILE:${name}>)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 600)
   else()
-    add_test(NAME ${name} COMMAND ${name})
+    gtest_discover_tests(${name} TEST_PREFIX "${name}:" PROPERTIES TIMEOUT 600)
   endif()
-  set_tests_properties(${name} PROPERTIES TIMEOUT 600)
 endfunction()

@@ -2,7 +2,10 @@
 
 function(vortaxa_target_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion
-    -Wno-sign-conversion -ffp-contract=off)
+    -Wno-sign-conversion -ffp-contract=off
+    # {fmt}'s pedantic set, on both compilers.
+    -Wold-style-cast -Wcast-qual -Wformat=2 -Woverloaded-virtual -Wnull-dereference
+    -Wdouble-promotion -Wundef -Wredundant-decls -Wnon-virtual-dtor)
   if(VORTAXA_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
@@ -27,4 +30,27 @@ function(vortaxa_static_windows target)
   if(WIN32)
     target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++)
   endif()
+endfunction()
+
+# vortaxa_folder_sources(target [EXCLUDE file.cpp ...] [SUBDIRS dir ...])
+# The one way a folder lists its sources: every *.cpp of the folder (and of
+# the given subfolders) goes into target, except the platform files of the
+# other platform (*_win.cpp builds only for Windows, *_posix.cpp only
+# elsewhere) and the files named after EXCLUDE, such as a program's entry point.
+function(vortaxa_folder_sources target)
+  cmake_parse_arguments(ARG "" "" "EXCLUDE;SUBDIRS" ${ARGN})
+  set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(subdir ${ARG_SUBDIRS})
+    list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${subdir}/*.cpp)
+  endforeach()
+  file(GLOB sources CONFIGURE_DEPENDS ${patterns})
+  if(WIN32)
+    list(FILTER sources EXCLUDE REGEX "_posix\\.cpp$")
+  else()
+    list(FILTER sources EXCLUDE REGEX "_win\\.cpp$")
+  endif()
+  foreach(name ${ARG_EXCLUDE})
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${name})
+  endforeach()
+  target_sources(${target} PRIVATE ${sources})
 endfunction()

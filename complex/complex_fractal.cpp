@@ -39,7 +39,7 @@ std::wstring ComplexFractal::LoadTypeName(int stringId, int capacity) {
 }
 
 ComplexFractal::~ComplexFractal() {
-  // Calculate runs on the thread through the virtual slots, so the thread must
+  // Calculate runs on the thread through the virtual operations, so the thread must
   // be gone before any part of the object is destroyed; the concrete types do
   // the same in their own destructors, which run first.
   EndCalculationThread();

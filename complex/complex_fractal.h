@@ -45,20 +45,20 @@ class CountColors {
 class ComplexFractal : public Fractal {
  public:
   ComplexFractal(WindowSurface& window, HostServices& host);
-  ~ComplexFractal() override;                                                  // 0
+  ~ComplexFractal() override;
 
-  bool LoadParameters() override;                                              // 1
-  bool SaveParameters() override;                                              // 2
-  int Calculate() override;                                                    // 4
-  void ClearSurface() override;                                                // 10
+  bool LoadParameters() override;
+  bool SaveParameters() override;
+  int Calculate() override;
+  void ClearSurface() override;
 
-  virtual void SetMethod(int newMethod);                                       // 19
-  virtual int IteratePoint(double x, double y) = 0;                            // 20
+  virtual void SetMethod(int newMethod);
+  virtual int IteratePoint(double x, double y) = 0;
   virtual void SetComplexParameters(int newMaxIterations, double newReal0, double newImag0,
-                                    bool newIntegerAlgorithm);                 // 21
-  virtual void SetMaxIterations(int n);                                        // 22
-  virtual void SetReal0(double value);                                         // 23
-  virtual void SetImag0(double value);                                         // 24
+                                    bool newIntegerAlgorithm);
+  virtual void SetMaxIterations(int n);
+  virtual void SetReal0(double value);
+  virtual void SetImag0(double value);
   // The counts of a run of points into counts: count, or fewer when a stop
   // cut the run short (only the leading ones are then set). By default one
   // IteratePoint each; the types compute the whole run in one call.

@@ -3,7 +3,6 @@
 
 #include "engine/fractal.h"
 #include "engine/thread_priority.h"
-#include "files/slideshow.h"
 
 namespace {
 // Lets a test see the path on which the platform refuses a new thread.
@@ -46,7 +45,7 @@ void Fractal::StartCalculation() {
     running = false;
     endTick = clock.TickCount();
     endTime = clock.Now();
-    finished = true;
+    SignalFinished();
   }
 }
 
@@ -67,11 +66,28 @@ void Fractal::FinishCalculation() {
   Clock& clock = CurrentClock();
   endTick = clock.TickCount();
   endTime = clock.Now();
-  finished.store(true, std::memory_order_release);  // the thread touches the object no more
+  SignalFinished();
+}
+
+void Fractal::SignalFinished() {
+  // Set under the lock, so that a waiter cannot test finished and then miss
+  // the notification. The thread touches only this lock afterwards, and the
+  // object outlives it because every owner joins the thread first.
+  std::lock_guard<std::mutex> lock(finishMutex);
+  finished.store(true, std::memory_order_release);
+  finishSignal.notify_all();
+}
+
+bool Fractal::WaitUntilFinished(std::chrono::steady_clock::time_point deadline) {
+  std::unique_lock<std::mutex> lock(finishMutex);
+  // A calculation that never started has no thread and would never finish.
+  return finishSignal.wait_until(lock, deadline, [this] {
+    return finished.load(std::memory_order_acquire) || !(running.load() || hasThread.load());
+  });
 }
 
 void Fractal::StopCalculation() {
-  StopSlideshow(*this);
+  if (slideshow.Running()) EndSlideshow();
   SaveParameters();
   settings.WriteDword(L"Alarm", alarm ? 1u : 0u);
   settings.WriteDword(L"AnimZoom", animZoom ? 1u : 0u);

@@ -1,7 +1,6 @@
 #include "engine/fractal.h"
 
 #include "engine/random.h"
-#include "files/slideshow.h"
 
 Fractal::Fractal(WindowSurface& window, HostServices& host)
     : windowSurface(window), hostServices(host) {
@@ -34,8 +33,41 @@ Fractal::Fractal(WindowSurface& window, HostServices& host)
 }
 
 Fractal::~Fractal() {
-  StopCalculation();
+  Fractal::StopCalculation();  // the derived parts are gone: the base's own, by name
   EndCalculationThread();
+}
+
+void Fractal::EndSlideshow() {
+  hostServices.SetNavBarText(nullptr);
+  if (slideshow.timer != 0) hostServices.KillTimer(slideshow.timer);
+  slideshow.timer = 0;
+  slideshow.files.reset();
+  slideshow.count = 0;
+  fileTypeId = typeId;
+  if (slideshow.savedPicture) {
+    {
+      std::lock_guard<std::mutex> lock(drawingLock);
+      picture.CopyFrom(*slideshow.savedPicture, 0, 0, width, height, 0, 0);
+    }
+    slideshow.savedPicture.reset();
+    CopyToWindow(clientRect);
+  }
+}
+
+void Fractal::LoadDefaults() {
+  const bool wasLoading = loading;
+  loading = true;
+  SetDefaultParameters();
+  SetDefaultView();
+  loading = wasLoading;
+}
+
+void Fractal::ApplyParameterText(const std::wstring& text) {
+  settings.WriteString(typeName.c_str(), text.c_str());
+  const bool wasLoading = loading;
+  loading = true;
+  LoadParameters();
+  loading = wasLoading;
 }
 
 bool Fractal::LoadParameters() { return true; }

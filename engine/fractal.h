@@ -1,19 +1,20 @@
 #pragma once
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "engine/clock.h"
 #include "engine/colors.h"
+#include "engine/file_result.h"
 #include "engine/geometry.h"
 #include "engine/host_services.h"
 #include "engine/palette.h"
 #include "engine/picture.h"
+#include "engine/slideshow_state.h"
 #include "engine/view_window.h"
 #include "engine/window_surface.h"
 #include "settings/settings_key.h"
@@ -39,26 +40,27 @@ class Fractal {
   Fractal(const Fractal&) = delete;
   Fractal& operator=(const Fractal&) = delete;
 
-  // The virtual operations, in slot order.
-  virtual ~Fractal();                                                         // 0
-  virtual bool LoadParameters();                                              // 1
-  virtual bool SaveParameters();                                              // 2
-  virtual void SetDefaultParameters();                                        // 3
-  virtual int Calculate() = 0;                                                // 4
-  virtual void StartCalculation();                                            // 5
-  virtual void StopCalculation();                                             // 6
-  virtual void SuspendCalculation();                                          // 7
-  virtual void ResumeCalculation();                                           // 8
-  virtual void PrepareCalculation();                                          // 9
-  virtual void ClearSurface();                                                // 10
-  virtual void SetDefaultView();                                              // 11
-  virtual void ZoomPrevious();                                                // 12 zoom/
-  virtual void ZoomAtCenter(double factor);                                   // 13
-  virtual void ZoomAtPoint(double x, double y, double factor);                // 14
-  virtual void ZoomByFactor(double factor);                                   // 15 zoom/
-  virtual void ZoomToRect(double x1, double y1, double x2, double y2, bool zoomIn);  // 16 zoom/
-  virtual int SaveToFile(const std::wstring& path);                           // 17 files/
-  virtual int LoadFromFile(const std::wstring& path, bool animate);           // 18 files/
+  // The virtual operations. The zoom and file ones are defined in zoom/ and
+  // files/, the folders that own their behaviour.
+  virtual ~Fractal();
+  virtual bool LoadParameters();
+  virtual bool SaveParameters();
+  virtual void SetDefaultParameters();
+  virtual int Calculate() = 0;
+  virtual void StartCalculation();
+  virtual void StopCalculation();
+  virtual void SuspendCalculation();
+  virtual void ResumeCalculation();
+  virtual void PrepareCalculation();
+  virtual void ClearSurface();
+  virtual void SetDefaultView();
+  virtual void ZoomPrevious();
+  virtual void ZoomAtCenter(double factor);
+  virtual void ZoomAtPoint(double x, double y, double factor);
+  virtual void ZoomByFactor(double factor);
+  virtual void ZoomToRect(double x1, double y1, double x2, double y2, bool zoomIn);
+  virtual FileResult SaveToFile(const std::wstring& path);
+  virtual FileResult LoadFromFile(const std::wstring& path, bool animate);
 
   // Drawing primitives: each draws on the window and the off-screen picture.
   void PlotPixel(int x, int y, Colorref color);
@@ -72,6 +74,12 @@ class Fractal {
   int PlotRun(int column, int row, int stepColumn, int stepRow, const Colorref* colors, int count,
               bool testFirst);
 
+  // The type's default parameters and view, without starting a calculation.
+  void LoadDefaults();
+  // A parameter text applied as a stored one: written under the type's name,
+  // then loaded, without starting a calculation.
+  void ApplyParameterText(const std::wstring& text);
+
   void PushZoomHistory();
   void PopZoomHistory();
   void RebuildColorTable();
@@ -80,6 +88,10 @@ class Fractal {
   // the three-line selection outline.
   void AnimateZoom(const PixelRect& rect, bool zoomIn, bool prepared);
   void DrawSelectionRect(PixelPoint a, PixelPoint b, bool draw);
+
+  // Ends a slideshow's running state: kills its timer, clears the caption and
+  // the list, and shows again the picture saved at its start.
+  void EndSlideshow();
 
   // The calculation thread's procedure and its last step.
   static int CalculationThreadMain(Fractal* fractal);
@@ -98,13 +110,18 @@ class Fractal {
                      std::memory_order_relaxed);
   }
 
+  // Waits until the calculation has finished, or none is running, or the
+  // deadline has passed; true unless the deadline ended the wait.
+  bool WaitUntilFinished(std::chrono::steady_clock::time_point deadline);
+
   // Whether a calculation thread exists (the platform's thread handle is not none).
   bool HasThread() const { return hasThread.load(); }
   std::mutex& DrawingLock() { return drawingLock; }
   WindowSurface& Window() { return windowSurface; }
   HostServices& Host() { return hostServices; }
 
-  // ---- Fields, in the order of the object's description ----
+  // ---- Fields: public, because the subsystem folders that define the
+  // operations above work on them ----
   SettingsKey settings;
   ViewWindow view;
   WindowSurface& windowSurface;  // the window's surface, not owned
@@ -140,14 +157,7 @@ class Fractal {
   int fileParametersLimit = kFileParametersLimit;
   Picture animationPicture;  // scratch of the zoom animation and the file transition
 
-  // Slideshow state (files/slideshow).
-  unsigned slideshowTimer = 0;
-  std::wstring slideshowPattern;
-  std::wstring slideshowFolder;
-  std::optional<std::vector<std::wstring>> slideshowFiles;  // none when no slideshow runs
-  int slideshowCount = 0;
-  int slideshowNext = 0;
-  std::optional<Picture> savedPicture;
+  SlideshowState slideshow;
 
   int maxFileNumber = kMaxFileNumber;
   std::wstring imagePath;
@@ -161,6 +171,7 @@ class Fractal {
 
  private:
   void WaitWhileSuspended();
+  void SignalFinished();
   void JoinFinishedThread();
   void ShowOnWindowLocked(const PixelRect& rect);
 
@@ -169,6 +180,8 @@ class Fractal {
   std::thread worker;
   std::mutex suspendMutex;
   std::condition_variable resumeSignal;
+  std::mutex finishMutex;
+  std::condition_variable finishSignal;  // notified when finished is set
 };
 
 // Makes every later thread creation fail, as an exhausted system would.

@@ -32,6 +32,7 @@ void Picture::CopyFrom(const Picture& source, int dx, int dy, int width, int hei
                        int sy) {
   // Clip against both pictures; a block of the same picture copies through a temporary.
   if (&source == this) {
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): source is this picture
     const Picture copy = source;
     CopyFrom(copy, dx, dy, width, height, sx, sy);
     return;
@@ -54,6 +55,7 @@ void Picture::StretchFrom(const Picture& source, int dx, int dy, int dw, int dh,
                           int sw, int sh) {
   if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
   if (&source == this) {
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): source is this picture
     const Picture copy = source;
     StretchFrom(copy, dx, dy, dw, dh, sx, sy, sw, sh);
     return;

@@ -48,20 +48,7 @@ void ViewWindow::FitRect(double& x1, double& y1, double& x2, double& y2) const {
 }
 
 void ViewWindow::FitAspect() {
-  const double aspect = static_cast<double>(width) / static_cast<double>(height);
-  spanX = xmax - xmin;
-  spanY = ymax - ymin;
-  const double neededY = spanX / aspect;
-  if (neededY >= spanY) {
-    const double grow = (neededY - spanY) * 0.5;
-    ymin = ymin - grow;
-    ymax = grow + ymax;
-  } else {
-    const double neededX = spanY * aspect;
-    const double grow = (neededX - spanX) * 0.5;
-    xmin = xmin - grow;
-    xmax = grow + xmax;
-  }
+  FitRect(xmin, ymin, xmax, ymax);
   spanX = xmax - xmin;
   spanY = ymax - ymin;
   centerX = (xmin + xmax) * 0.5;

@@ -11,6 +11,23 @@ constexpr std::uint32_t kBiRgb = 0;
 constexpr std::uint32_t kBiBitfields = 3;
 constexpr std::size_t kFileHeaderBytes = 14;
 
+// Byte offsets from the start of the file: the file header, then the
+// information header that follows it.
+constexpr std::size_t kPixelOffsetAt = 10;
+constexpr std::size_t kHeaderSizeAt = 14;
+constexpr std::size_t kWidthAt = 18;
+constexpr std::size_t kHeightAt = 22;
+constexpr std::size_t kPlanesAt = 26;
+constexpr std::size_t kBitsPerPixelAt = 28;
+constexpr std::size_t kCompressionAt = 30;
+constexpr std::size_t kColorsUsedAt = 46;
+
+// The three information-header sizes read: the basic one, and the two larger
+// ones that carry colour-space fields after the basic part.
+constexpr std::uint32_t kInfoHeaderBytes = 40;
+constexpr std::uint32_t kV4HeaderBytes = 108;
+constexpr std::uint32_t kV5HeaderBytes = 124;
+
 std::uint32_t U16(const unsigned char* p) {
   return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8);
 }
@@ -63,18 +80,21 @@ struct Layout {
 bool ReadLayout(const unsigned char* data, std::size_t size, Layout* layout) {
   if (data == nullptr || size < kFileHeaderBytes + 4) return false;
   if (data[0] != 'B' || data[1] != 'M') return false;
-  const std::uint32_t pixelOffset = U32(data + 10);
-  const std::uint32_t headerSize = U32(data + 14);
-  if (headerSize != 40 && headerSize != 108 && headerSize != 124) return false;
+  const std::uint32_t pixelOffset = U32(data + kPixelOffsetAt);
+  const std::uint32_t headerSize = U32(data + kHeaderSizeAt);
+  if (headerSize != kInfoHeaderBytes && headerSize != kV4HeaderBytes &&
+      headerSize != kV5HeaderBytes) {
+    return false;
+  }
   const std::size_t headerEnd = kFileHeaderBytes + headerSize;
   if (size < headerEnd) return false;
 
-  const std::int32_t width = I32(data + 18);
-  const std::int32_t height = I32(data + 22);
-  const std::uint32_t planes = U16(data + 26);
-  const std::uint32_t bits = U16(data + 28);
-  const std::uint32_t compression = U32(data + 30);
-  const std::uint32_t colorsUsed = U32(data + 46);
+  const std::int32_t width = I32(data + kWidthAt);
+  const std::int32_t height = I32(data + kHeightAt);
+  const std::uint32_t planes = U16(data + kPlanesAt);
+  const std::uint32_t bits = U16(data + kBitsPerPixelAt);
+  const std::uint32_t compression = U32(data + kCompressionAt);
+  const std::uint32_t colorsUsed = U32(data + kColorsUsedAt);
 
   if (planes != 1) return false;
   if (width <= 0 || width > kMaxBitmapSide) return false;
@@ -93,7 +113,7 @@ bool ReadLayout(const unsigned char* data, std::size_t size, Layout* layout) {
   if (compression == kBiBitfields) {
     if (bits != 16 && bits != 32) return false;
     // A 40-byte header is followed by the three masks; the larger headers hold them.
-    const std::size_t masksAt = kFileHeaderBytes + 40;
+    const std::size_t masksAt = kFileHeaderBytes + kInfoHeaderBytes;
     if (size < masksAt + 12) return false;
     if (!layout->red.Set(U32(data + masksAt)) || !layout->green.Set(U32(data + masksAt + 4)) ||
         !layout->blue.Set(U32(data + masksAt + 8))) {

@@ -143,20 +143,20 @@ long long TrailerOffset(int width, int height) {
   return kBitmapHeaderBytes + static_cast<long long>(height) * rowBytes;
 }
 
-int ReadFileTrailer(const std::wstring& path, int width, int height, int* typeNumber,
+FileResult ReadFileTrailer(const std::wstring& path, int width, int height, int* typeNumber,
                     std::wstring* text, int capacityBytes) {
   UniqueFile file = OpenFile(path, "rb");
-  if (!file) return 3;
+  if (!file) return kFileNotFound;
   FileSource source(file.get());
   ReadTrailer(source, TrailerOffset(width, height), typeNumber, text, capacityBytes);
-  return 1;
+  return kFileSuccess;
 }
 
-int ReadFileTrailerFromMemory(const unsigned char* data, std::size_t size, int width, int height,
+FileResult ReadFileTrailerFromMemory(const unsigned char* data, std::size_t size, int width, int height,
                               int* typeNumber, std::wstring* text, int capacityBytes) {
   MemorySource source(data, size);
   ReadTrailer(source, TrailerOffset(width, height), typeNumber, text, capacityBytes);
-  return 1;
+  return kFileSuccess;
 }
 
 bool ViewLiesInside(const ViewWindow& part, const ViewWindow& whole) {
@@ -223,8 +223,8 @@ bool WriteFileReplacing(const std::wstring& path, const std::vector<unsigned cha
   return ok;
 }
 
-int Fractal::SaveToFile(const std::wstring& path) {
-  if (path.empty()) return 4;
+FileResult Fractal::SaveToFile(const std::wstring& path) {
+  if (path.empty()) return kFileNotCreated;
   const PictureFileFields fields = GatherPictureFileFields(*this);
   std::vector<unsigned char> bytes = EncodeBitmap24(fields.picture, width, height);
   const auto type = static_cast<std::uint32_t>(fields.typeNumber);
@@ -232,16 +232,16 @@ int Fractal::SaveToFile(const std::wstring& path) {
     bytes.push_back(static_cast<unsigned char>((type >> shift) & 0xFFu));
   }
   if (fields.parameters) AppendUtf16(*fields.parameters, &bytes);
-  if (!WriteFileReplacing(path, bytes)) return 4;
+  if (!WriteFileReplacing(path, bytes)) return kFileNotCreated;
 
   imagePath = PictureFolderOf(path);
   settings.WriteString(L"ImagePath", imagePath.c_str());
-  return 1;
+  return kFileSuccess;
 }
 
-int Fractal::LoadFromFile(const std::wstring& path, bool animate) {
+FileResult Fractal::LoadFromFile(const std::wstring& path, bool animate) {
   Picture filePicture;
-  if (!LoadBitmapFile(path, &filePicture)) return 5;
+  if (!LoadBitmapFile(path, &filePicture)) return kFileNotPicture;
   const int fileWidth = filePicture.Width();
   const int fileHeight = filePicture.Height();
 
@@ -276,5 +276,5 @@ int Fractal::LoadFromFile(const std::wstring& path, bool animate) {
     if (ViewRectWithin(oldView, fileView, &rect)) AnimateZoom(rect, false, true);
     showOnPicture();
   }
-  return 1;
+  return kFileSuccess;
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/file_result.h"
 #include "engine/geometry.h"
 #include "engine/picture.h"
 #include "engine/view_window.h"
@@ -34,15 +35,15 @@ bool WriteFileReplacing(const std::wstring& path, const std::vector<unsigned cha
 // bytes. -1 when that is not a position a file can have.
 long long TrailerOffset(int width, int height);
 
-// Reads the trailer of the file whose picture has the given size. Returns 3
-// when the file cannot be opened, else 1. Nothing is checked: when the seek
+// Reads the trailer of the file whose picture has the given size. Returns
+// kFileNotFound when the file cannot be opened, else kFileSuccess. Nothing is checked: when the seek
 // succeeds, *typeNumber is replaced only if 4 bytes could be read, and *text
 // becomes the UTF-16 units of up to capacityBytes bytes that follow, up to
 // the first zero unit (empty when the file ends before them).
-int ReadFileTrailer(const std::wstring& path, int width, int height, int* typeNumber,
+FileResult ReadFileTrailer(const std::wstring& path, int width, int height, int* typeNumber,
                     std::wstring* text, int capacityBytes);
 // The same over a file's bytes in memory.
-int ReadFileTrailerFromMemory(const unsigned char* data, std::size_t size, int width, int height,
+FileResult ReadFileTrailerFromMemory(const unsigned char* data, std::size_t size, int width, int height,
                               int* typeNumber, std::wstring* text, int capacityBytes);
 
 // The zoom transition between two opened pictures.

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <mutex>
 #include <string>
 
 #include "engine/fractal.h"
@@ -31,27 +30,8 @@ std::wstring WithoutExtension(const std::wstring& name) {
 
 bool IsDigitOrDot(wchar_t c) { return c == L'.' || (c >= L'0' && c <= L'9'); }
 
-// Ends the running state without the restore: what StopSlideshow and a start
-// whose timer could not be set have in common.
-void ReleaseSlideshow(Fractal& fractal) {
-  fractal.Host().SetNavBarText(nullptr);
-  if (fractal.slideshowTimer != 0) fractal.Host().KillTimer(fractal.slideshowTimer);
-  fractal.slideshowTimer = 0;
-  fractal.slideshowFiles.reset();
-  fractal.slideshowCount = 0;
-  fractal.fileTypeId = fractal.typeId;
-  if (fractal.savedPicture) {
-    {
-      std::lock_guard<std::mutex> lock(fractal.DrawingLock());
-      fractal.picture.CopyFrom(*fractal.savedPicture, 0, 0, fractal.width, fractal.height, 0, 0);
-    }
-    fractal.savedPicture.reset();
-    fractal.CopyToWindow(fractal.clientRect);
-  }
-}
-
 std::wstring SlidePath(const Fractal& fractal, int index) {
-  return Cut(fractal.slideshowFolder + (*fractal.slideshowFiles)[static_cast<std::size_t>(index)],
+  return Cut(fractal.slideshow.folder + (*fractal.slideshow.files)[static_cast<std::size_t>(index)],
              Fractal::kPathCapacity);
 }
 
@@ -100,80 +80,80 @@ bool ProposeFileName(Fractal& fractal, wchar_t* buffer, int capacity) {
   return true;
 }
 
-int StartSlideshow(Fractal& fractal, const std::wstring& path, unsigned timerId,
+FileResult StartSlideshow(Fractal& fractal, const std::wstring& path, unsigned timerId,
                    bool onlyThisType) {
   fractal.StopCalculation();
 
-  fractal.slideshowPattern = Cut(path, Fractal::kPathCapacity);
-  const std::size_t cut = LastSeparator(fractal.slideshowPattern);
+  fractal.slideshow.pattern = Cut(path, Fractal::kPathCapacity);
+  const std::size_t cut = LastSeparator(fractal.slideshow.pattern);
   const std::size_t nameStart = cut == std::wstring::npos ? 0 : cut + 1;
-  fractal.slideshowFolder = fractal.slideshowPattern.substr(0, nameStart);
+  fractal.slideshow.folder = fractal.slideshow.pattern.substr(0, nameStart);
 
   std::wstring prefix;
   if (onlyThisType) {
-    prefix = fractal.slideshowPattern.substr(nameStart);
+    prefix = fractal.slideshow.pattern.substr(nameStart);
     const auto end = std::find_if(prefix.begin(), prefix.end(), IsDigitOrDot);
     prefix.erase(end, prefix.end());
   }
   // A long prefix gives way to the filter, so the pattern still fits.
   const std::size_t room = Fractal::kPathCapacity - kPictureFilter.size();
-  if (fractal.slideshowFolder.size() > room) return 3;
-  prefix = Cut(prefix, room - fractal.slideshowFolder.size());
-  fractal.slideshowPattern = fractal.slideshowFolder + prefix + kPictureFilter;
+  if (fractal.slideshow.folder.size() > room) return kFileNotFound;
+  prefix = Cut(prefix, room - fractal.slideshow.folder.size());
+  fractal.slideshow.pattern = fractal.slideshow.folder + prefix + kPictureFilter;
 
   std::vector<std::wstring> names =
-      ListMatchingFiles(fractal.slideshowPattern, fractal.maxFileNumber);
-  if (names.empty()) return 3;
+      ListMatchingFiles(fractal.slideshow.pattern, fractal.maxFileNumber);
+  if (names.empty()) return kFileNotFound;
   std::sort(names.begin(), names.end(), [](const std::wstring& a, const std::wstring& b) {
     return CompareFileNames(a, b) < 0;
   });
-  fractal.slideshowCount = static_cast<int>(names.size());
-  fractal.slideshowFiles = std::move(names);
+  fractal.slideshow.count = static_cast<int>(names.size());
+  fractal.slideshow.files = std::move(names);
 
   {
     std::lock_guard<std::mutex> lock(fractal.DrawingLock());
-    fractal.savedPicture = fractal.picture;
+    fractal.slideshow.savedPicture = fractal.picture;
   }
 
-  const int result = fractal.LoadFromFile(SlidePath(fractal, 0), false);
-  fractal.slideshowNext = 1;
+  const FileResult result = fractal.LoadFromFile(SlidePath(fractal, 0), false);
+  fractal.slideshow.next = 1;
   if (fractal.slideshowDelay >= 100) {
-    const std::wstring shown = WithoutExtension((*fractal.slideshowFiles)[0]);
+    const std::wstring shown = WithoutExtension((*fractal.slideshow.files)[0]);
     fractal.Host().SetNavBarText(shown.c_str());
   }
   fractal.CopyToWindow(fractal.clientRect);
 
   const unsigned period =
       fractal.slideshowDelay > 0 ? static_cast<unsigned>(fractal.slideshowDelay) : 1u;
-  fractal.slideshowTimer = fractal.Host().SetTimer(timerId, period);
+  fractal.slideshow.timer = fractal.Host().SetTimer(timerId, period);
   // Without a timer nothing would ever advance or end the show: undo it now.
-  if (fractal.slideshowTimer == 0) ReleaseSlideshow(fractal);
+  if (fractal.slideshow.timer == 0) fractal.EndSlideshow();
   return result;
 }
 
-int ShowNextSlide(Fractal& fractal) {
-  if (!fractal.slideshowFiles || fractal.slideshowCount <= 0 || fractal.slideshowFiles->empty()) {
-    return 3;
+FileResult ShowNextSlide(Fractal& fractal) {
+  if (!fractal.slideshow.files || fractal.slideshow.count <= 0 || fractal.slideshow.files->empty()) {
+    return kFileNotFound;
   }
   const int count =
-      std::min(fractal.slideshowCount, static_cast<int>(fractal.slideshowFiles->size()));
-  if (fractal.slideshowNext >= count || fractal.slideshowNext < 0) {
-    fractal.slideshowNext = 0;
+      std::min(fractal.slideshow.count, static_cast<int>(fractal.slideshow.files->size()));
+  if (fractal.slideshow.next >= count || fractal.slideshow.next < 0) {
+    fractal.slideshow.next = 0;
   }
-  const std::wstring path = SlidePath(fractal, fractal.slideshowNext);
+  const std::wstring path = SlidePath(fractal, fractal.slideshow.next);
   if (fractal.slideshowDelay >= 100) {
     const std::wstring shown = WithoutExtension(
-        (*fractal.slideshowFiles)[static_cast<std::size_t>(fractal.slideshowNext)]);
+        (*fractal.slideshow.files)[static_cast<std::size_t>(fractal.slideshow.next)]);
     fractal.Host().SetNavBarText(shown.c_str());
   }
-  const int result = fractal.LoadFromFile(path, fractal.animZoom);
-  ++fractal.slideshowNext;
+  const FileResult result = fractal.LoadFromFile(path, fractal.animZoom);
+  ++fractal.slideshow.next;
   fractal.CopyToWindow(fractal.clientRect);
   return result;
 }
 
 bool StopSlideshow(Fractal& fractal) {
-  if (fractal.slideshowTimer == 0) return true;
-  ReleaseSlideshow(fractal);
+  if (fractal.slideshow.timer == 0) return true;
+  fractal.EndSlideshow();
   return true;
 }

@@ -16,12 +16,12 @@ class OrbitFractal : public Fractal {
   // Ends a calculation still running before Step's object is gone.
   ~OrbitFractal() override;
 
-  bool LoadParameters() override;      // 1
-  bool SaveParameters() override;      // 2
-  int Calculate() override;            // 4
-  void PrepareCalculation() override;  // 9
+  bool LoadParameters() override;
+  bool SaveParameters() override;
+  int Calculate() override;
+  void PrepareCalculation() override;
 
-  // New slots, 19 to 24.
+  // The family's own operations.
   virtual void SetParameters(double newA, double newB, double newC);
   virtual double GetX() { return x; }
   virtual double GetY() { return y; }

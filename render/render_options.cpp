@@ -74,12 +74,189 @@ RenderParse CheckCombination(RenderOptions& o, bool haveRange) {
   return {RenderCommand::kRender, ""};
 }
 
+// What an option's handler sees: the parse so far, and the option's value
+// with the two ways of naming it in a message.
+struct Parsing {
+  RenderOptions options;
+  bool help = false;
+  bool version = false;
+  bool haveRange = false;
+};
+struct OptionValue {
+  const std::wstring& text;
+  const std::string& name;   // "--size"
+  const std::string& shown;  // "--size 'bad'"
+};
+// An empty result, or the message of the fault.
+using ApplyOption = std::string (*)(Parsing& parsing, const OptionValue& value);
+
+struct OptionSpec {
+  const wchar_t* name;
+  bool takesValue;  // "--name VALUE" or "--name=VALUE"; otherwise the bare name only
+  ApplyOption apply;
+  const char* usage;  // the option's lines of the usage text
+};
+
+std::string ApplyType(Parsing& p, const OptionValue& v) {
+  if (v.text.empty()) return v.shown + ": a type name or a number 1 to 9";
+  if (v.text[0] >= L'0' && v.text[0] <= L'9') {
+    std::uint64_t number = 0;
+    if (!ParseUnsigned(v.text, 9, &number) || number == 0) {
+      return v.shown + ": a type number is 1 to 9";
+    }
+    p.options.typeId = static_cast<int>(number);
+    p.options.typeName.clear();
+  } else {
+    p.options.typeName = v.text;
+  }
+  return {};
+}
+
+std::string ApplySize(Parsing& p, const OptionValue& v) {
+  if (ParseSize(v.text, &p.options.width, &p.options.height)) return {};
+  return v.shown + ": expected WxH, each 1 to " + std::to_string(kMaxBitmapSide) + ", at most " +
+         std::to_string(kMaxBitmapPixels) + " pixels";
+}
+
+std::string ApplyParams(Parsing& p, const OptionValue& v) {
+  p.options.params = v.text;
+  return {};
+}
+
+std::string ApplyFrom(Parsing& p, const OptionValue& v) {
+  if (v.text.empty()) return v.name + " needs a file";
+  p.options.fromPath = v.text;
+  return {};
+}
+
+std::string ApplyPoints(Parsing& p, const OptionValue& v) {
+  std::uint64_t number = 0;
+  // 0 would be the program's endless orbit.
+  if (!ParseUnsigned(v.text, std::numeric_limits<std::uint32_t>::max(), &number) || number == 0) {
+    return v.shown + ": a count of 1 to 4294967295";
+  }
+  p.options.points = static_cast<std::uint32_t>(number);
+  return {};
+}
+
+std::string ApplySeed(Parsing& p, const OptionValue& v) {
+  std::uint64_t number = 0;
+  if (!ParseUnsigned(v.text, std::numeric_limits<std::uint32_t>::max(), &number)) {
+    return v.shown + ": a number 0 to 4294967295";
+  }
+  p.options.seed = static_cast<std::uint32_t>(number);
+  return {};
+}
+
+std::string ApplyPalette(Parsing& p, const OptionValue& v) {
+  if (v.text.empty()) return v.name + " needs a file";
+  p.options.palettePath = v.text;
+  return {};
+}
+
+std::string ApplyZoomTo(Parsing& p, const OptionValue& v) {
+  p.options.zoomTo = v.text;
+  return {};
+}
+
+std::string ApplyFrames(Parsing& p, const OptionValue& v) {
+  std::uint64_t number = 0;
+  // One frame would have no zoom factor.
+  if (!ParseUnsigned(v.text, kMaxFrames, &number) || number < 2) {
+    return v.shown + ": a count of 2 to " + std::to_string(kMaxFrames);
+  }
+  p.options.frames = static_cast<std::uint32_t>(number);
+  return {};
+}
+
+std::string ApplyFrameRange(Parsing& p, const OptionValue& v) {
+  if (!ParseRange(v.text, &p.options.firstFrame, &p.options.lastFrame)) {
+    return v.shown + ": expected FIRST-LAST, 1 <= FIRST <= LAST";
+  }
+  p.haveRange = true;
+  return {};
+}
+
+std::string ApplyThreads(Parsing& p, const OptionValue& v) {
+  std::uint64_t number = 0;
+  if (!ParseUnsigned(v.text, kMaxRenderThreads, &number) || number == 0) {
+    return v.shown + ": a count of 1 to " + std::to_string(kMaxRenderThreads);
+  }
+  p.options.threads = static_cast<int>(number);
+  return {};
+}
+
+std::string ApplyProgress(Parsing& p, const OptionValue&) {
+  p.options.progress = true;
+  return {};
+}
+
+std::string ApplyQuiet(Parsing& p, const OptionValue&) {
+  p.options.quiet = true;
+  return {};
+}
+
+std::string ApplyHelp(Parsing& p, const OptionValue&) {
+  p.help = true;
+  return {};
+}
+
+std::string ApplyVersion(Parsing& p, const OptionValue&) {
+  p.version = true;
+  return {};
+}
+
+// Every option, once: its name, its handler and its lines of the usage text,
+// in the order the usage lists them.
+constexpr OptionSpec kOptions[] = {
+    {L"--type", true, ApplyType,
+     "  --type NAME|ID   a type name (any letter case) or a type number 1-9 (default Mandelbrot)\n"},
+    {L"--size", true, ApplySize, "  --size WxH       surface size in pixels (default 240x268)\n"},
+    {L"--params", true, ApplyParams,
+     "  --params TEXT    the type's parameter text, as stored in the settings and picture files;\n"
+     "                   without it, the type's default parameters and default view\n"},
+    {L"--from", true, ApplyFrom,
+     "  --from FILE      type and parameter text of a picture file written by this program,\n"
+     "                   BMP (its trailer; a bitmap without one keeps the --type and applies\n"
+     "                   no text) or PNG (its text chunk, which a PNG must have)\n"},
+    {L"--points", true, ApplyPoints,
+     "  --points N       orbit types: stop after N points (default 1000000)\n"},
+    {L"--seed", true, ApplySeed,
+     "  --seed N         seed of the random colours (default: from the clock; 1 in a sequence)\n"},
+    {L"--palette", true, ApplyPalette,
+     "  --palette FILE   palette file (default: the built-in table)\n"},
+    {L"--zoom-to", true, ApplyZoomTo,
+     "  --zoom-to TEXT   a zoom sequence to the view of this parameter text (its first four\n"
+     "                   fields; the other parameters stay those of the start view)\n"},
+    {L"--frames", true, ApplyFrames,
+     "  --frames N       the sequence's number of frames, 2 to 999999, written as\n"
+     "                   OUTPUT-0001.png ... (or .bmp); the first frame is the start view,\n"
+     "                   the last the target view, each a constant zoom factor from the last\n"},
+    {L"--frame-range", true, ApplyFrameRange,
+     "  --frame-range FIRST-LAST  only these frames of the sequence (numbered from 1)\n"},
+    {L"--threads", true, ApplyThreads,
+     "  --threads N      escape-time types: compute on N threads (default: one per processor;\n"
+     "                   1 is the program's own calculation thread); the file is the same\n"},
+    {L"--progress", false, ApplyProgress,
+     "  --progress       the progress line even when standard error is not a terminal\n"},
+    {L"--quiet", false, ApplyQuiet, "  --quiet          no progress line\n"},
+    {L"--version", false, ApplyVersion, "  --version        the program's name and version\n"},
+    {L"--help", false, ApplyHelp, "  --help           this text\n"},
+};
+
+const OptionSpec* FindOption(const std::wstring& name, bool takesValue) {
+  for (const OptionSpec& spec : kOptions) {
+    if (spec.takesValue == takesValue && name == spec.name) return &spec;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 RenderParse ParseRenderOptions(const std::vector<std::wstring>& args, RenderOptions* options) {
-  RenderOptions o;
+  Parsing p;
+  RenderOptions& o = p.options;
   bool haveOutput = false;
-  bool haveRange = false;
   bool optionsEnded = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::wstring arg = args[i];
@@ -93,126 +270,46 @@ RenderParse ParseRenderOptions(const std::vector<std::wstring>& args, RenderOpti
       optionsEnded = true;
       continue;
     }
-    if (arg == L"--help") return {RenderCommand::kHelp, ""};
-    if (arg == L"--version") return {RenderCommand::kVersion, ""};
-    if (arg == L"--quiet") {
-      o.quiet = true;
-      continue;
-    }
-    if (arg == L"--progress") {
-      o.progress = true;
-      continue;
-    }
 
-    // Every other option takes a value: "--name VALUE" or "--name=VALUE".
+    // A bare option is its whole argument; one with a value may carry it after "=".
     std::wstring value;
-    const std::size_t equals = arg.find(L'=');
-    if (equals != std::wstring::npos) {
-      value = arg.substr(equals + 1);
-      arg.resize(equals);
+    const OptionSpec* spec = FindOption(arg, false);
+    const std::size_t equals = spec != nullptr ? std::wstring::npos : arg.find(L'=');
+    if (spec == nullptr) {
+      if (equals != std::wstring::npos) {
+        value = arg.substr(equals + 1);
+        arg.resize(equals);
+      }
+      spec = FindOption(arg, true);
     }
     const std::string name = ToUtf8(arg);
-    if (arg != L"--type" && arg != L"--size" && arg != L"--params" && arg != L"--from" &&
-        arg != L"--points" && arg != L"--seed" && arg != L"--palette" && arg != L"--zoom-to" &&
-        arg != L"--frames" && arg != L"--frame-range" &&
-        arg != L"--threads") {
-      return Bad("unknown option " + name);
-    }
-    if (equals == std::wstring::npos) {
+    if (spec == nullptr) return Bad("unknown option " + name);
+    if (spec->takesValue && equals == std::wstring::npos) {
       if (i + 1 >= args.size()) return Bad(name + " needs a value");
       value = args[++i];
     }
     const std::string shown = name + " '" + ToUtf8(value) + "'";
-
-    std::uint64_t number = 0;
-    if (arg == L"--type") {
-      if (value.empty()) return Bad(shown + ": a type name or a number 1 to 9");
-      if (value[0] >= L'0' && value[0] <= L'9') {
-        if (!ParseUnsigned(value, 9, &number) || number == 0) {
-          return Bad(shown + ": a type number is 1 to 9");
-        }
-        o.typeId = static_cast<int>(number);
-        o.typeName.clear();
-      } else {
-        o.typeName = value;
-      }
-    } else if (arg == L"--size") {
-      if (!ParseSize(value, &o.width, &o.height)) {
-        return Bad(shown + ": expected WxH, each 1 to " + std::to_string(kMaxBitmapSide) +
-                   ", at most " + std::to_string(kMaxBitmapPixels) + " pixels");
-      }
-    } else if (arg == L"--params") {
-      o.params = value;
-    } else if (arg == L"--from") {
-      if (value.empty()) return Bad(name + " needs a file");
-      o.fromPath = value;
-    } else if (arg == L"--points") {
-      // 0 would be the program's endless orbit.
-      if (!ParseUnsigned(value, std::numeric_limits<std::uint32_t>::max(), &number) || number == 0) {
-        return Bad(shown + ": a count of 1 to 4294967295");
-      }
-      o.points = static_cast<std::uint32_t>(number);
-    } else if (arg == L"--seed") {
-      if (!ParseUnsigned(value, std::numeric_limits<std::uint32_t>::max(), &number)) {
-        return Bad(shown + ": a number 0 to 4294967295");
-      }
-      o.seed = static_cast<std::uint32_t>(number);
-    } else if (arg == L"--zoom-to") {
-      o.zoomTo = value;
-    } else if (arg == L"--frames") {
-      // One frame would have no zoom factor.
-      if (!ParseUnsigned(value, kMaxFrames, &number) || number < 2) {
-        return Bad(shown + ": a count of 2 to " + std::to_string(kMaxFrames));
-      }
-      o.frames = static_cast<std::uint32_t>(number);
-    } else if (arg == L"--frame-range") {
-      if (!ParseRange(value, &o.firstFrame, &o.lastFrame)) {
-        return Bad(shown + ": expected FIRST-LAST, 1 <= FIRST <= LAST");
-      }
-      haveRange = true;
-    } else if (arg == L"--threads") {
-      if (!ParseUnsigned(value, kMaxRenderThreads, &number) || number == 0) {
-        return Bad(shown + ": a count of 1 to " + std::to_string(kMaxRenderThreads));
-      }
-      o.threads = static_cast<int>(number);
-    } else {  // --palette
-      if (value.empty()) return Bad(name + " needs a file");
-      o.palettePath = value;
-    }
+    const std::string fault = spec->apply(p, OptionValue{value, name, shown});
+    if (!fault.empty()) return Bad(fault);
+    if (p.help) return {RenderCommand::kHelp, ""};
+    if (p.version) return {RenderCommand::kVersion, ""};
   }
   if (!haveOutput) return Bad("missing OUTPUT.bmp or OUTPUT.png");
-  const RenderParse combination = CheckCombination(o, haveRange);
+  const RenderParse combination = CheckCombination(o, p.haveRange);
   if (combination.command != RenderCommand::kRender) return combination;
   *options = std::move(o);
   return combination;
 }
 
 const char* RenderUsage() {
-  return "usage: vortaxa-render [options] OUTPUT.bmp|OUTPUT.png\n"
-         "  --type NAME|ID   a type name (any letter case) or a type number 1-9 (default Mandelbrot)\n"
-         "  --size WxH       surface size in pixels (default 240x268)\n"
-         "  --params TEXT    the type's parameter text, as stored in the settings and picture files;\n"
-         "                   without it, the type's default parameters and default view\n"
-         "  --from FILE      type and parameter text of a picture file written by this program,\n"
-         "                   BMP (its trailer; a bitmap without one keeps the --type and applies\n"
-         "                   no text) or PNG (its text chunk, which a PNG must have)\n"
-         "  --points N       orbit types: stop after N points (default 1000000)\n"
-         "  --seed N         seed of the random colours (default: from the clock; 1 in a sequence)\n"
-         "  --palette FILE   palette file (default: the built-in table)\n"
-         "  --zoom-to TEXT   a zoom sequence to the view of this parameter text (its first four\n"
-         "                   fields; the other parameters stay those of the start view)\n"
-         "  --frames N       the sequence's number of frames, 2 to 999999, written as\n"
-         "                   OUTPUT-0001.png ... (or .bmp); the first frame is the start view,\n"
-         "                   the last the target view, each a constant zoom factor from the last\n"
-         "  --frame-range FIRST-LAST  only these frames of the sequence (numbered from 1)\n"
-         "  --threads N      escape-time types: compute on N threads (default: one per processor;\n"
-         "                   1 is the program's own calculation thread); the file is the same\n"
-         "  --progress       the progress line even when standard error is not a terminal\n"
-         "  --quiet          no progress line\n"
-         "  --version        the program's name and version\n"
-         "  --help           this text\n"
-         "An OUTPUT ending in .png (any letter case) is written as PNG, any other name as BMP.\n"
-         "Exit status: 0 written, 1 a file could not be read or written, 2 bad arguments.\n";
+  static const std::string usage = [] {
+    std::string text = "usage: vortaxa-render [options] OUTPUT.bmp|OUTPUT.png\n";
+    for (const OptionSpec& spec : kOptions) text += spec.usage;
+    return text +
+           "An OUTPUT ending in .png (any letter case) is written as PNG, any other name as BMP.\n"
+           "Exit status: 0 written, 1 a file could not be read or written, 2 bad arguments.\n";
+  }();
+  return usage.c_str();
 }
 
 std::string RenderVersionLine() { return std::string("vortaxa-render ") + VORTAXA_VERSION + "\n"; }

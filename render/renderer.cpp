@@ -56,15 +56,6 @@ std::string ReadFailure(const std::wstring& path, const char* notUsable) {
   return "cannot read " + Quoted(path) + ": " + notUsable;
 }
 
-// Applies a stored parameter text as the program applies an adopted one:
-// through the settings, with `loading` set so that no calculation starts.
-void ApplyParameterText(Fractal& fractal, const std::wstring& text) {
-  fractal.settings.WriteString(fractal.typeName.c_str(), text.c_str());
-  fractal.loading = true;
-  fractal.LoadParameters();
-  fractal.loading = false;
-}
-
 constexpr auto kProgressPeriod = std::chrono::milliseconds(200);
 // A sequence without --seed still gives the same frames in any run.
 constexpr std::uint32_t kSequenceSeed = 1;
@@ -83,11 +74,8 @@ void WaitForEnd(Fractal& fractal, ProgressLine& progress, ProgressFigures figure
         std::chrono::duration<double>(std::chrono::steady_clock::now() - runStart).count();
     progress.Show(figures);
   };
-  // A calculation that never started has no thread and would never finish.
-  while (!fractal.finished.load(std::memory_order_acquire) &&
-         (fractal.running.load() || fractal.HasThread())) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    if (std::chrono::steady_clock::now() < nextReport) continue;
+  // Wakes when the calculation finishes, and at each period for the progress line.
+  while (!fractal.WaitUntilFinished(nextReport)) {
     nextReport += kProgressPeriod;
     // Escape-time types count the pixels plotted or filled, orbit types their points.
     report(complex != nullptr ? complex->pixelsDone.load(std::memory_order_relaxed)
@@ -110,14 +98,11 @@ std::unique_ptr<Fractal> CreateStartFractal(const StartPoint& start, WindowSurfa
   std::unique_ptr<Fractal> fractal = CreateFractal(start.typeId, surface, host);
   if (start.fromFile) {
     // As adopting an opened file: the text only for a fractal of the file's type.
-    if (fractal->typeId == start.typeId) ApplyParameterText(*fractal, *start.text);
+    if (fractal->typeId == start.typeId) fractal->ApplyParameterText(*start.text);
   } else if (start.text) {
-    ApplyParameterText(*fractal, *start.text);
+    fractal->ApplyParameterText(*start.text);
   } else {
-    fractal->loading = true;
-    fractal->SetDefaultParameters();
-    fractal->SetDefaultView();
-    fractal->loading = false;
+    fractal->LoadDefaults();
   }
   return fractal;
 }
@@ -133,7 +118,7 @@ int SaveFrame(Fractal& fractal, const std::wstring& path, std::FILE* err) {
     return 0;
   }
   errno = 0;
-  if (fractal.SaveToFile(path) != 1) {
+  if (fractal.SaveToFile(path) != kFileSuccess) {
     const int code = errno != 0 ? errno : EIO;
     return Fail(err, 1, "cannot write " + Quoted(path) + ": " + std::strerror(code));
   }
@@ -169,7 +154,7 @@ int ReadStartPoint(const RenderOptions& options, int typeId, StartPoint* start, 
   MemorySurface surface(options.width, options.height);
   NullHost host;
   std::unique_ptr<Fractal> shown = CreateFractal(typeId, surface, host);
-  if (shown->LoadFromFile(options.fromPath, false) != 1) {
+  if (shown->LoadFromFile(options.fromPath, false) != kFileSuccess) {
     return Fail(err, 1, ReadFailure(options.fromPath, "not a bitmap picture this program opens"));
   }
   start->typeId = shown->fileTypeId;
@@ -190,7 +175,7 @@ int ReadSequenceViews(const RenderOptions& options, const StartPoint& start, Vie
                             ": not a parameter text that this type applies");
   }
   *first = fractal->view;
-  ApplyParameterText(*fractal, *options.zoomTo);
+  fractal->ApplyParameterText(*options.zoomTo);
   *last = fractal->view;
   return 0;
 }

@@ -30,12 +30,12 @@ configure() {  # configure PRESET
 
 native() {
   configure native && cmake --build build/native -j "$jobs" &&
-    ctest --test-dir build/native -j "$jobs" --output-on-failure
+    ctest --preset native -j "$jobs"
 }
 
 sanitized() {  # sanitized PRESET
   configure "$1" && cmake --build "build/$1" -j "$jobs" --target core_tests &&
-    ctest --test-dir "build/$1" -R '^core_tests$' --output-on-failure
+    ctest --preset "$1" -j "$jobs"
 }
 
 windows() {
@@ -44,7 +44,7 @@ windows() {
   session=$(scripts/wine-session.sh start) || return 1
   eval "$session"
   # One Wine session for the run; the tests run one at a time because they share its registry.
-  ctest --test-dir build/windows --output-on-failure
+  ctest --preset windows
   local result=$?
   scripts/wine-session.sh stop "$VORTAXA_WINE_SESSION"
   unset VORTAXA_WINE_SESSION
@@ -52,7 +52,9 @@ windows() {
 }
 
 mkdir -p build
+step "includes follow the layers" scripts/check-includes.py
 step "native tests" native
+step "format and tidy" scripts/lint.sh
 step "core tests under ThreadSanitizer" sanitized native-tsan
 step "core tests under AddressSanitizer + UBSan" sanitized native-asan
 step "Windows tests under Wine" windows

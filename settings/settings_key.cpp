@@ -37,20 +37,16 @@ SettingsKey::SettingsKey(SettingsStore& store) : store_(store) {
 
 SettingsKey::~SettingsKey() { Close(); }
 
-bool SettingsKey::Create() {
-  if (path_ == nullptr) return false;
-  Close();
-  SettingsStore::KeyHandle key = 0;
-  if (!store_.CreateKey(path_, &key)) return false;
-  key_ = key;
-  return true;
-}
+bool SettingsKey::Create() { return Acquire(&SettingsStore::CreateKey); }
 
-bool SettingsKey::Open() {
+bool SettingsKey::Open() { return Acquire(&SettingsStore::OpenKey); }
+
+bool SettingsKey::Acquire(bool (SettingsStore::*how)(const std::wstring&,
+                                                     SettingsStore::KeyHandle*)) {
   if (path_ == nullptr) return false;
   Close();
   SettingsStore::KeyHandle key = 0;
-  if (!store_.OpenKey(path_, &key)) return false;
+  if (!(store_.*how)(path_, &key)) return false;
   key_ = key;
   return true;
 }

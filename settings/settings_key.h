@@ -35,6 +35,9 @@ class SettingsKey {
   bool IsOpen() const { return key_ != 0; }
 
  private:
+  // Create and Open: closes the key held, then gets one for the path.
+  bool Acquire(bool (SettingsStore::*how)(const std::wstring&, SettingsStore::KeyHandle*));
+
   SettingsStore& store_;
   const wchar_t* path_ = nullptr;
   SettingsStore::KeyHandle key_ = 0;

@@ -70,9 +70,7 @@ struct AppGlobals {
   SelectionState selection;
   bool displayOff = false;
 
-  wchar_t textBuffer[kTextCapacity] = {};
   wchar_t pathBuffer[kTextCapacity] = {};
-  wchar_t titleBuffer[kTextCapacity] = {};
   wchar_t initialFolder[kTextCapacity] = {};
   wchar_t pictureFilter[kFilterCapacity] = {};
   wchar_t paletteFilter[kFilterCapacity] = {};
@@ -82,3 +80,12 @@ struct AppGlobals {
 };
 
 AppGlobals& App();
+
+// A text of the string table in a buffer of its own, for a call that keeps a
+// pointer to it (a dialog record's title, a message box).
+struct ResourceText {
+  explicit ResourceText(int id) {
+    LoadStringW(App().instance, static_cast<UINT>(id), text, kTextCapacity);
+  }
+  wchar_t text[kTextCapacity] = {};
+};

@@ -45,13 +45,6 @@ void FillDialogRecord(OPENFILENAMEW& dialog, HWND window, const wchar_t* filter,
   dialog.lpstrDefExt = extension;
 }
 
-// The title text must outlive the dialog call, so it sits in textBuffer.
-const wchar_t* DialogTitle(int id) {
-  AppGlobals& app = App();
-  LoadStringW(app.instance, static_cast<UINT>(id), app.textBuffer, kTextCapacity);
-  return app.textBuffer;
-}
-
 const wchar_t* SetInitialFolder(const std::wstring& folder) {
   AppGlobals& app = App();
   if (folder.empty()) return nullptr;  // the dialog uses its own
@@ -62,14 +55,15 @@ const wchar_t* SetInitialFolder(const std::wstring& folder) {
 }
 
 // The per-use members of a dialog record; the constant ones were set by InitFileDialogs.
+// The title must outlive the dialog call: the caller keeps it.
 void PrepareDialog(OPENFILENAMEW& dialog, HWND window, wchar_t* fileTitle,
-                   const std::wstring& initialFolder, int titleId, DWORD flags) {
+                   const std::wstring& initialFolder, const ResourceText& title, DWORD flags) {
   AppGlobals& app = App();
   dialog.hwndOwner = window;
   dialog.lpstrFile = app.pathBuffer;
   dialog.lpstrFileTitle = fileTitle;
   dialog.lpstrInitialDir = SetInitialFolder(initialFolder);
-  dialog.lpstrTitle = DialogTitle(titleId);
+  dialog.lpstrTitle = title.text;
   dialog.Flags = flags;
 }
 
@@ -117,8 +111,8 @@ void OpenPicture(HWND window) {
   Fractal& fractal = *app.currentFractal;
   OPENFILENAMEW& dialog = app.pictureDialog;
   app.pathBuffer[0] = L'\0';
-  PrepareDialog(dialog, window, nullptr, InitialOpenFolder(fractal.imagePath),
-                IDS_TITLE_OPEN_FRACTAL, kOpenFlags);
+  const ResourceText title(IDS_TITLE_OPEN_FRACTAL);
+  PrepareDialog(dialog, window, nullptr, InitialOpenFolder(fractal.imagePath), title, kOpenFlags);
   if (!app.platform.getOpenFileName(&dialog)) return;
 
   // The dialog's modal loop may have handled messages: look again.
@@ -135,7 +129,8 @@ void SavePicture(HWND window) {
   Fractal& fractal = *app.currentFractal;
   ProposeFileName(fractal, app.pathBuffer, kTextCapacity);
   OPENFILENAMEW& dialog = app.pictureDialog;
-  PrepareDialog(dialog, window, nullptr, fractal.imagePath, IDS_TITLE_SAVE_FRACTAL, kSaveFlags);
+  const ResourceText title(IDS_TITLE_SAVE_FRACTAL);
+  PrepareDialog(dialog, window, nullptr, fractal.imagePath, title, kSaveFlags);
   if (!app.platform.getSaveFileName(&dialog) || !app.currentFractal) return;
   // Saved as it stands; the calculation goes on.
   app.currentFractal->SaveToFile(app.pathBuffer);
@@ -151,7 +146,8 @@ void LoadPalette(HWND window) {
     app.pathBuffer[count] = L'\0';
   }
   OPENFILENAMEW& dialog = app.paletteDialog;
-  PrepareDialog(dialog, window, nullptr, fractal.imagePath, IDS_TITLE_OPEN_PALETTE, kOpenFlags);
+  const ResourceText title(IDS_TITLE_OPEN_PALETTE);
+  PrepareDialog(dialog, window, nullptr, fractal.imagePath, title, kOpenFlags);
   if (!app.platform.getOpenFileName(&dialog) || !app.currentFractal) return;
   Fractal& current = *app.currentFractal;
   current.StopCalculation();
@@ -165,16 +161,17 @@ void RunSlideshow(HWND window) {
   Fractal& fractal = *app.currentFractal;
   OPENFILENAMEW& dialog = app.pictureDialog;
   app.pathBuffer[0] = L'\0';
-  app.titleBuffer[0] = L'\0';
-  PrepareDialog(dialog, window, app.titleBuffer, InitialOpenFolder(fractal.imagePath),
-                IDS_TITLE_SLIDESHOW, kSlideshowFlags);
+  wchar_t fileTitle[kTextCapacity] = {};
+  const ResourceText title(IDS_TITLE_SLIDESHOW);
+  PrepareDialog(dialog, window, fileTitle, InitialOpenFolder(fractal.imagePath), title,
+                kSlideshowFlags);
   const BOOL chosen = app.platform.getOpenFileName(&dialog);
   dialog.lpstrFileTitle = nullptr;
   if (!chosen || !app.currentFractal) return;
 
   const std::wstring caption = LoadText(IDS_TITLE_SLIDESHOW);
   const std::wstring question =
-      FormatWithText(LoadText(IDS_SLIDESHOW_QUESTION).c_str(), TitleBeforeDigits(app.titleBuffer));
+      FormatWithText(LoadText(IDS_SLIDESHOW_QUESTION).c_str(), TitleBeforeDigits(fileTitle));
   const int answer =
       app.platform.messageBox(window, question.c_str(), caption.c_str(), MB_YESNO | MB_ICONQUESTION);
   if (!app.currentFractal) return;

@@ -4,6 +4,7 @@
 #include "shell/app_globals.h"
 #include "shell/main_window.h"
 #include "shell/startup.h"
+#include "types/fractal_types.h"
 
 namespace {
 
@@ -25,16 +26,11 @@ void ChooseFractalType(HWND window) {
 void EditParameters(HWND window) {
   AppGlobals& app = App();
   if (!app.currentFractal) return;
-  switch (app.currentFractal->typeId) {
-    case 1: case 2: case 3: case 4: case 7: case 8: case 9:
-      RunDialog(app.dialogs.orbitParameters, window);
-      break;
-    case 5: case 6:
-      RunDialog(app.dialogs.complexParameters, window);
-      break;
-    default:
-      break;
-  }
+  const FractalTypeInfo* info = FindFractalType(app.currentFractal->typeId);
+  if (info == nullptr) return;
+  RunDialog(info->family == FractalFamily::kOrbit ? app.dialogs.orbitParameters
+                                                  : app.dialogs.complexParameters,
+            window);
 }
 
 }  // namespace

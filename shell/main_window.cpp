@@ -12,6 +12,11 @@
 #include "shell/startup.h"
 #include "types/fractal_types.h"
 
+void StopCurrentSlideshow() {
+  AppGlobals& app = App();
+  if (app.currentFractal) StopSlideshow(*app.currentFractal);
+}
+
 namespace {
 
 // Registers the common controls before WinMain, as the handheld's start-up does.
@@ -61,7 +66,7 @@ LRESULT OnDestroy(HWND window) {
 
 LRESULT OnActivate(HWND window, WPARAM wParam, LPARAM lParam) {
   AppGlobals& app = App();
-  if (app.currentFractal) StopSlideshow(*app.currentFractal);
+  StopCurrentSlideshow();
   if (app.selection.selecting) CancelSelection(window);
   if (app.displayOff && SwitchDisplayPower(true)) app.displayOff = false;
   return DefWindowProcW(window, WM_ACTIVATE, wParam, lParam);
@@ -94,14 +99,14 @@ LRESULT OnClose(HWND window) {
 
 LRESULT OnHelp(HWND window) {
   AppGlobals& app = App();
-  LoadStringW(app.instance, IDS_NO_HELP, app.textBuffer, kTextCapacity);
-  app.platform.messageBox(window, app.textBuffer, nullptr, MB_ICONINFORMATION);
+  const ResourceText notice(IDS_NO_HELP);
+  app.platform.messageBox(window, notice.text, nullptr, MB_ICONINFORMATION);
   return 1;
 }
 
 LRESULT OnKeyDown(HWND window, WPARAM wParam, LPARAM lParam) {
   AppGlobals& app = App();
-  if (app.currentFractal) StopSlideshow(*app.currentFractal);
+  StopCurrentSlideshow();
   if (app.displayOff) {
     if (SwitchDisplayPower(true)) app.displayOff = false;
     return 0;  // the key that wakes the display does nothing else
@@ -130,14 +135,14 @@ LRESULT OnCommand(HWND window, WPARAM wParam) {
   const UINT command = LOWORD(wParam);
   const bool wasSelecting = app.selection.selecting;
   // The common preamble of every command.
-  if (app.currentFractal) StopSlideshow(*app.currentFractal);
+  StopCurrentSlideshow();
   if (app.selection.selecting) CancelSelection(window);
 
   if (command == IDM_SELECT_ZOOM) {
     if (!wasSelecting) {
       app.selection.selecting = true;
-      LoadStringW(app.instance, IDS_SELECT_AREA, app.textBuffer, kTextCapacity);
-      pocket::SetNavBarText(window, app.textBuffer);
+      const ResourceText prompt(IDS_SELECT_AREA);
+      pocket::SetNavBarText(window, prompt.text);
     }
     return 0;
   }
@@ -188,11 +193,8 @@ LRESULT OnCreateFractal(HWND window, WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   previous.reset();
-  if (!fractal.LoadParameters()) {
-    fractal.SetDefaultParameters();
-    fractal.SetDefaultView();
-  }
-  // Loading or the defaults may have started the calculation. On the handheld
+  if (!fractal.LoadParameters()) fractal.LoadDefaults();
+  // Loading may have started the calculation. On the handheld
   // its lower-priority thread had drawn nothing before this clear; here it runs
   // on another core, so it is restarted behind the clear instead of having its
   // first pixels whitened.
@@ -213,10 +215,7 @@ bool SwitchDisplayPower(bool on) {
 
 void AdoptOpenedFractal(Fractal& created, Fractal& opened) {
   if (created.typeId != opened.fileTypeId) return;
-  created.settings.WriteString(created.typeName.c_str(), opened.fileParameters.c_str());
-  created.loading = true;
-  created.LoadParameters();
-  created.loading = false;
+  created.ApplyParameterText(opened.fileParameters);
   std::lock_guard<std::mutex> lock(created.DrawingLock());
   created.picture.CopyFrom(opened.picture, 0, 0, created.width, created.height, 0, 0);
 }

@@ -13,6 +13,10 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
 // opened file's type is the new fractal's type.
 void AdoptOpenedFractal(Fractal& created, Fractal& opened);
 
+// Ends the current fractal's slideshow, if any: what activation, keys, taps
+// and every command do first.
+void StopCurrentSlideshow();
+
 // SetDisplayPower, or the platform's replacement in tests.
 bool SwitchDisplayPower(bool on);
 

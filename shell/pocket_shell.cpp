@@ -46,7 +46,7 @@ MenuBarState* StateOf(HWND menuBar) {
 // the resource is missing or shorter than its count says.
 bool ReadDescription(HINSTANCE instance, UINT id, WORD* menuId,
                      std::vector<MenuBarButton>* buttons) {
-  HRSRC found = FindResourceW(instance, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(10));  // RT_RCDATA
+  HRSRC found = FindResourceW(instance, MAKEINTRESOURCEW(id), RT_RCDATA);
   if (found == nullptr) return false;
   HGLOBAL loaded = LoadResource(instance, found);
   const DWORD size = SizeofResource(instance, found);
@@ -150,7 +150,7 @@ bool RegisterMenuBarClass(HINSTANCE instance) {
   WNDCLASSW wc{};
   wc.lpfnWndProc = MenuBarProc;
   wc.hInstance = instance;
-  wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   wc.lpszClassName = kMenuBarClass;
   return RegisterClassW(&wc) != 0;

@@ -86,7 +86,7 @@ void RegisterMainWindowClass(HINSTANCE instance, const wchar_t* className) {
   wc.lpfnWndProc = MainWndProc;
   wc.hInstance = instance;
   wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_APP));
-  wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // the desktop needs a pointer
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);  // the desktop needs a pointer
   wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
   wc.lpszClassName = className;
   RegisterClassW(&wc);

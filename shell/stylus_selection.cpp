@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "files/slideshow.h"
 #include "shell/app_globals.h"
 #include "shell/main_window.h"
 
@@ -58,7 +57,7 @@ void CancelSelection(HWND window) {
 
 LRESULT OnPenDown(HWND window, WPARAM wParam, LPARAM lParam) {
   AppGlobals& app = App();
-  if (app.currentFractal) StopSlideshow(*app.currentFractal);
+  StopCurrentSlideshow();
   SelectionState& selection = app.selection;
   if (!selection.selecting) return DefWindowProcW(window, WM_LBUTTONDOWN, wParam, lParam);
   if (selection.dragging) {

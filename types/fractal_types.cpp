@@ -40,23 +40,23 @@ std::unique_ptr<Fractal> MakeOrbit(WindowSurface& window, HostServices& host,
 constexpr double kPi = 3.141592653589793;
 
 constexpr FractalTypeInfo kTypes[] = {
-    {kHopalongId, IDS_TYPE_HOPALONG, IDS_DESC_HOPALONG, 10.0, 20.0, 30.0,
+    {kHopalongId, FractalFamily::kOrbit, IDS_TYPE_HOPALONG, IDS_DESC_HOPALONG, 10.0, 20.0, 30.0,
      MakeOrbit<HopalongFractal>, AcceptsOrbitText},
-    {kQuadruptwoId, IDS_TYPE_QUADRUPTWO, IDS_DESC_QUADRUPTWO, 40.0, 10.0, 30.0,
+    {kQuadruptwoId, FractalFamily::kOrbit, IDS_TYPE_QUADRUPTWO, IDS_DESC_QUADRUPTWO, 40.0, 10.0, 30.0,
      MakeOrbit<QuadruptwoFractal>, AcceptsOrbitText},
-    {kThreeplyId, IDS_TYPE_THREEPLY, IDS_DESC_THREEPLY, 10.0, 20.0, 30.0,
+    {kThreeplyId, FractalFamily::kOrbit, IDS_TYPE_THREEPLY, IDS_DESC_THREEPLY, 10.0, 20.0, 30.0,
      MakeOrbit<ThreeplyFractal>, AcceptsOrbitText},
-    {kChipId, IDS_TYPE_CHIP, IDS_DESC_CHIP, 10.0, 20.0, 30.0, MakeOrbit<ChipFractal>,
+    {kChipId, FractalFamily::kOrbit, IDS_TYPE_CHIP, IDS_DESC_CHIP, 10.0, 20.0, 30.0, MakeOrbit<ChipFractal>,
      AcceptsOrbitText},
-    {kMandelbrotId, IDS_TYPE_MANDELBROT, IDS_DESC_MANDELBROT, 0, 0, 0,
+    {kMandelbrotId, FractalFamily::kEscapeTime, IDS_TYPE_MANDELBROT, IDS_DESC_MANDELBROT, 0, 0, 0,
      MakeComplex<MandelbrotFractal>, AcceptsComplexText},
-    {kJuliaId, IDS_TYPE_JULIA, IDS_DESC_JULIA, 0, 0, 0, MakeComplex<JuliaFractal>,
+    {kJuliaId, FractalFamily::kEscapeTime, IDS_TYPE_JULIA, IDS_DESC_JULIA, 0, 0, 0, MakeComplex<JuliaFractal>,
      AcceptsComplexText},
-    {kMartinId, IDS_TYPE_MARTIN, IDS_DESC_MARTIN, kPi, 0, 0, MakeOrbit<MartinFractal>,
+    {kMartinId, FractalFamily::kOrbit, IDS_TYPE_MARTIN, IDS_DESC_MARTIN, kPi, 0, 0, MakeOrbit<MartinFractal>,
      AcceptsOrbitText},
-    {kHenonId, IDS_TYPE_HENON, IDS_DESC_HENON, 1.4, 0.3, 0, MakeOrbit<HenonFractal>,
+    {kHenonId, FractalFamily::kOrbit, IDS_TYPE_HENON, IDS_DESC_HENON, 1.4, 0.3, 0, MakeOrbit<HenonFractal>,
      AcceptsOrbitText},
-    {kGingerbreadmanId, IDS_TYPE_GINGERBREADMAN, IDS_DESC_GINGERBREADMAN, -0.1, 0, 0,
+    {kGingerbreadmanId, FractalFamily::kOrbit, IDS_TYPE_GINGERBREADMAN, IDS_DESC_GINGERBREADMAN, -0.1, 0, 0,
      MakeOrbit<GingerbreadmanFractal>, AcceptsOrbitText},
 };
 
@@ -74,11 +74,16 @@ bool EqualsIgnoringCase(const std::wstring& a, const wchar_t* b) {
 
 std::span<const FractalTypeInfo> AllFractalTypes() { return kTypes; }
 
-const FractalTypeInfo& FractalTypeFor(int typeId) {
+const FractalTypeInfo* FindFractalType(int typeId) {
   for (const FractalTypeInfo& info : kTypes) {
-    if (info.typeId == typeId) return info;
+    if (info.typeId == typeId) return &info;
   }
-  return kTypes[kMandelbrotId - 1];
+  return nullptr;
+}
+
+const FractalTypeInfo& FractalTypeFor(int typeId) {
+  const FractalTypeInfo* info = FindFractalType(typeId);
+  return info != nullptr ? *info : kTypes[kMandelbrotId - 1];
 }
 
 const FractalTypeInfo* FindFractalTypeByName(const std::wstring& name) {

@@ -83,26 +83,25 @@ void Fractal::AnimateZoom(const PixelRect& rect, bool zoomIn, bool prepared) {
   const double angle1 = DirectionAngle(start.left, start.top, end.left, end.top);
   const double angle2 = DirectionAngle(start.right, start.bottom, end.right, end.bottom);
 
+  // One frame: the source stretched onto the rectangle p1-p2 and shown.
+  const auto drawFrame = [&](PixelPoint p1, PixelPoint p2) {
+    std::lock_guard<std::mutex> lock(DrawingLock());
+    if (!zoomIn) picture.FillWhite();
+    picture.StretchFrom(animationPicture, p1.x, p1.y, Extent(p1.x, p2.x), Extent(p1.y, p2.y),
+                        source.left, source.top, sourceWidth, sourceHeight);
+    windowSurface.ShowPicture(picture, 0, 0, width, height);
+  };
+
   for (int i = 1; i <= kFrames; ++i) {
     const PixelPoint p1 = PointAlong(start.left, start.top, angle1, static_cast<double>(i) * d1);
     const PixelPoint p2 =
         PointAlong(start.right, start.bottom, angle2, static_cast<double>(i) * d2);
-    {
-      std::lock_guard<std::mutex> lock(DrawingLock());
-      if (!zoomIn) picture.FillWhite();
-      picture.StretchFrom(animationPicture, p1.x, p1.y, Extent(p1.x, p2.x), Extent(p1.y, p2.y),
-                          source.left, source.top, sourceWidth, sourceHeight);
-      windowSurface.ShowPicture(picture, 0, 0, width, height);
-    }
+    drawFrame(p1, p2);
     DrawSelectionRect(p1, p2, true);
     clock.Sleep(SleepMs(animZoomSleep));
   }
 
-  // The last frame is drawn from E itself, so rounding on the way cannot show.
-  std::lock_guard<std::mutex> lock(DrawingLock());
-  if (!zoomIn) picture.FillWhite();
-  picture.StretchFrom(animationPicture, end.left, end.top, Extent(end.left, end.right),
-                      Extent(end.top, end.bottom), source.left, source.top, sourceWidth,
-                      sourceHeight);
-  windowSurface.ShowPicture(picture, 0, 0, width, height);
+  // The last frame is drawn at the end rectangle itself, so rounding along the
+  // corners' paths cannot show.
+  drawFrame(PixelPoint{end.left, end.top}, PixelPoint{end.right, end.bottom});
 }

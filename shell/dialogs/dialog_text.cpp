@@ -31,6 +31,10 @@ bool ReadItemDouble(HWND dialog, int id, double* value) {
 
 bool ReadItemInt(HWND dialog, int id, int* value) { return ScanInt(ItemText(dialog, id), value); }
 
+// The format is the caller's, checked at each call through the declaration's
+// format attribute; here it can only be passed on.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
 void SetItemDouble(HWND dialog, int id, const char* format, double value) {
   // Formatted in the C locale's ASCII, like the parameter texts, then widened.
   const int length = std::snprintf(nullptr, 0, format, value);
@@ -39,6 +43,7 @@ void SetItemDouble(HWND dialog, int id, const char* format, double value) {
   std::snprintf(ascii.data(), ascii.size(), format, value);
   SetItemAscii(dialog, id, ascii);
 }
+#pragma GCC diagnostic pop
 
 void SetItemInt(HWND dialog, int id, int value) {
   std::vector<char> ascii(16);

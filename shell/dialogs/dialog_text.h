@@ -13,7 +13,10 @@ bool ReadItemInt(HWND dialog, int id, int* value);
 // printf-style formats of one number ("%lf", "%lg", "%d"). A text longer than
 // the box's buffer (a corner of 1e75 in "%lf") is formatted in full into a
 // buffer of its own size, never cut or overrun.
-void SetItemDouble(HWND dialog, int id, const char* format, double value);
+// The format is checked at each call as printf's own (the C99 printf of
+// __USE_MINGW_ANSI_STDIO, hence gnu_printf).
+__attribute__((format(gnu_printf, 3, 0))) void SetItemDouble(HWND dialog, int id,
+                                                             const char* format, double value);
 void SetItemInt(HWND dialog, int id, int value);
 
 // A string of the string table, at most kDialogTextCapacity - 1 characters.

@@ -12,9 +12,10 @@
 
 namespace {
 
+// at(), not []: a header field past the end is a fault of the test itself.
 void Put16(std::vector<unsigned char>& b, std::size_t at, std::uint32_t v) {
-  b[at] = static_cast<unsigned char>(v & 0xFF);
-  b[at + 1] = static_cast<unsigned char>((v >> 8) & 0xFF);
+  b.at(at) = static_cast<unsigned char>(v & 0xFF);
+  b.at(at + 1) = static_cast<unsigned char>((v >> 8) & 0xFF);
 }
 void Put32(std::vector<unsigned char>& b, std::size_t at, std::uint32_t v) {
   Put16(b, at, v & 0xFFFF);
@@ -43,8 +44,8 @@ struct TestBitmap {
     const std::size_t pixelsAt = paletteAt + 4 * palette.size();
     const std::size_t stride = (static_cast<std::size_t>(width) * bits + 31) / 32 * 4;
     std::vector<unsigned char> b(pixelsAt + stride * height, 0);
-    b[0] = 'B';
-    b[1] = 'M';
+    b.at(0) = 'B';
+    b.at(1) = 'M';
     Put32(b, 2, static_cast<std::uint32_t>(b.size()));
     Put32(b, 10, static_cast<std::uint32_t>(pixelsAt));
     Put32(b, 14, static_cast<std::uint32_t>(headerSize));
@@ -89,6 +90,7 @@ struct TestBitmap {
 
 std::vector<Colorref> MakePalette(int n) {
   std::vector<Colorref> p;
+  p.reserve(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) {
     p.push_back(MakeRgb(static_cast<unsigned>(i * 37 + 11), static_cast<unsigned>(255 - i),
                         static_cast<unsigned>(i * 13)));

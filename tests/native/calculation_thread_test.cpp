@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "engine/fractal.h"
 #include "tests/support/fakes.h"
 
@@ -190,4 +192,25 @@ TEST(calculation_thread, a_thread_that_cannot_be_created_leaves_the_ended_state)
   f.fractal.StartCalculation();  // and the next start works
   ASSERT_TRUE(WaitUntil([&] { return f.fractal.finished.load(); }));
   EXPECT_EQ(f.fractal.points.load(), 3u);
+}
+
+TEST(calculation_thread, wait_until_finished_wakes_at_the_end_or_the_deadline) {
+  using std::chrono::steady_clock;
+  Fixture f;
+  // Nothing started: there is nothing to wait for.
+  EXPECT_TRUE(f.fractal.WaitUntilFinished(steady_clock::now()));
+
+  f.fractal.StartCalculation();  // runs until stopped
+  EXPECT_FALSE(f.fractal.WaitUntilFinished(steady_clock::now() + std::chrono::milliseconds(20)));
+  EXPECT_TRUE(f.fractal.running);
+  f.fractal.StopCalculation();
+
+  // The end of the calculation wakes the wait; without the signal it would
+  // sleep out the hour and the test's time limit would fail it.
+  f.fractal.unitLimit = 1000;
+  f.fractal.StartCalculation();
+  EXPECT_TRUE(f.fractal.WaitUntilFinished(steady_clock::now() + std::chrono::hours(1)));
+  EXPECT_TRUE(f.fractal.finished.load());
+  EXPECT_EQ(f.fractal.points.load(), 1000u);
+  f.fractal.StopCalculation();
 }

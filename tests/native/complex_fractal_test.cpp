@@ -15,6 +15,7 @@
 #include "complex/mandelbrot_fractal.h"
 #include "engine/fractal_type_id.h"
 #include "tests/support/fakes.h"
+#include "tests/support/fractal_fixture.h"
 
 namespace {
 
@@ -83,17 +84,15 @@ void RunSynchronously(Fractal& fractal) {
   fractal.running = false;
 }
 
-std::wstring StoredText(const wchar_t* name) {
-  SettingsKey key;
-  std::wstring text;
-  if (!key.ReadString(name, &text, 1024)) return L"<missing>";
-  return text;
-}
+// One environment for each test; the surfaces are sized to each test's layout.
+struct ComplexFixture : ::testing::Test {
+  TestEnvironment env;
+};
+using complex_fractal = ComplexFixture;
 
 }  // namespace
 
-TEST(complex_fractal, constructor_defaults) {
-  TestEnvironment env;
+TEST_F(complex_fractal, constructor_defaults) {
   MemorySurface surface(24, 20);
   ProbeFractal fractal(surface, env.host);
   EXPECT_EQ(fractal.typeName, L"Complex");
@@ -114,8 +113,7 @@ TEST(complex_fractal, constructor_defaults) {
   EXPECT_EQ(julia.fileTypeId, kJuliaId);
 }
 
-TEST(complex_fractal, type_name_is_cut_to_its_capacity) {
-  TestEnvironment env;
+TEST_F(complex_fractal, type_name_is_cut_to_its_capacity) {
   MemorySurface surface(8, 8);
   struct ShortName : MandelbrotFractal {
     using MandelbrotFractal::MandelbrotFractal;
@@ -129,7 +127,7 @@ TEST(complex_fractal, type_name_is_cut_to_its_capacity) {
 // The stored text after the defaults, on the handheld's 240 x 268 surface.
 // The corners are the default corners widened in y (Mandelbrot) or in x
 // (Julia) about their centre to the surface's aspect ratio.
-TEST(complex_fractal, default_parameter_texts) {
+TEST_F(complex_fractal, default_parameter_texts) {
   struct Case {
     int typeId;
     const wchar_t* name;
@@ -140,7 +138,6 @@ TEST(complex_fractal, default_parameter_texts) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TestEnvironment env;
     MemorySurface surface(240, 268);
     std::unique_ptr<ComplexFractal> fractal;
     if (c.typeId == kMandelbrotId) {
@@ -157,8 +154,7 @@ TEST(complex_fractal, default_parameter_texts) {
   }
 }
 
-TEST(complex_fractal, mandelbrot_and_julia_roles_of_the_pixel) {
-  TestEnvironment env;
+TEST_F(complex_fractal, mandelbrot_and_julia_roles_of_the_pixel) {
   MemorySurface surface(8, 8);
   MandelbrotFractal mandelbrot(surface, env.host);
   JuliaFractal julia(surface, env.host);
@@ -182,8 +178,7 @@ TEST(complex_fractal, mandelbrot_and_julia_roles_of_the_pixel) {
   }
 }
 
-TEST(complex_fractal, simple_visits_columns_top_down_and_counts) {
-  TestEnvironment env;
+TEST_F(complex_fractal, simple_visits_columns_top_down_and_counts) {
   RecordingSurface surface(5, 4);
   ProbeFractal fractal(surface, env.host);
   fractal.method = kSimple;
@@ -204,8 +199,7 @@ TEST(complex_fractal, simple_visits_columns_top_down_and_counts) {
   EXPECT_TRUE(surface.fills.empty());
 }
 
-TEST(complex_fractal, unknown_method_calculates_like_simple) {
-  TestEnvironment env;
+TEST_F(complex_fractal, unknown_method_calculates_like_simple) {
   RecordingSurface surface(3, 3);
   ProbeFractal fractal(surface, env.host);
   fractal.SetMethod(7);
@@ -215,8 +209,7 @@ TEST(complex_fractal, unknown_method_calculates_like_simple) {
   EXPECT_EQ(fractal.visits[1], std::make_pair(0, 1));
 }
 
-TEST(complex_fractal, relief_visits_diagonals_from_the_bottom_left) {
-  TestEnvironment env;
+TEST_F(complex_fractal, relief_visits_diagonals_from_the_bottom_left) {
   RecordingSurface surface(4, 3);
   ProbeFractal fractal(surface, env.host);
   fractal.method = kRelief;
@@ -235,8 +228,7 @@ TEST(complex_fractal, relief_visits_diagonals_from_the_bottom_left) {
   EXPECT_EQ(fractal.visits.back(), std::make_pair(3, 0));
 }
 
-TEST(complex_fractal, relief_shades_against_the_upper_left_neighbour) {
-  TestEnvironment env;
+TEST_F(complex_fractal, relief_shades_against_the_upper_left_neighbour) {
   RecordingSurface surface(4, 4);
   ProbeFractal fractal(surface, env.host);
   fractal.method = kRelief;
@@ -273,8 +265,7 @@ TEST(complex_fractal, relief_shades_against_the_upper_left_neighbour) {
   EXPECT_NE(Darken(palette.ColorAt(3), 60), palette.ColorAt(3));
 }
 
-TEST(complex_fractal, relief_amount_zero_draws_the_simple_picture) {
-  TestEnvironment env;
+TEST_F(complex_fractal, relief_amount_zero_draws_the_simple_picture) {
   MemorySurface simpleSurface(40, 30);
   MemorySurface reliefSurface(40, 30);
   MandelbrotFractal simple(simpleSurface, env.host);
@@ -296,8 +287,7 @@ TEST(complex_fractal, relief_amount_zero_draws_the_simple_picture) {
   EXPECT_NE(simpleSurface.Shown().Pixels(), reliefSurface.Shown().Pixels());
 }
 
-TEST(complex_fractal, tesseral_fills_a_uniform_border_without_its_interior) {
-  TestEnvironment env;
+TEST_F(complex_fractal, tesseral_fills_a_uniform_border_without_its_interior) {
   RecordingSurface surface(8, 8);
   ProbeFractal fractal(surface, env.host);
   fractal.method = kTesseral;
@@ -321,8 +311,7 @@ TEST(complex_fractal, tesseral_fills_a_uniform_border_without_its_interior) {
   EXPECT_EQ(fractal.picture.Pixel(1, 1), fractal.palette.ColorAt(5));
 }
 
-TEST(complex_fractal, tesseral_recurses_where_the_border_differs) {
-  TestEnvironment env;
+TEST_F(complex_fractal, tesseral_recurses_where_the_border_differs) {
   RecordingSurface surface(8, 8);
   ProbeFractal fractal(surface, env.host);
   fractal.method = kTesseral;
@@ -347,8 +336,7 @@ TEST(complex_fractal, tesseral_recurses_where_the_border_differs) {
   EXPECT_EQ(fractal.visits[13], std::make_pair(4, 1));
 }
 
-TEST(complex_fractal, tesseral_covers_odd_sizes) {
-  TestEnvironment env;
+TEST_F(complex_fractal, tesseral_covers_odd_sizes) {
   for (const auto& [w, h] : {std::pair{1, 1}, std::pair{1, 9}, std::pair{9, 1}, std::pair{37, 23},
                              std::pair{2, 3}}) {
     SCOPED_TRACE(testing::Message() << w << "x" << h);
@@ -364,10 +352,9 @@ TEST(complex_fractal, tesseral_covers_odd_sizes) {
   }
 }
 
-TEST(complex_fractal, one_iteration_draws_every_method_black) {
+TEST_F(complex_fractal, one_iteration_draws_every_method_black) {
   for (int method : {kSimple, kRelief, kTesseral}) {
     SCOPED_TRACE(method);
-    TestEnvironment env;
     RecordingSurface surface(30, 20);
     MandelbrotFractal fractal(surface, env.host);
     fractal.loading = true;
@@ -380,10 +367,9 @@ TEST(complex_fractal, one_iteration_draws_every_method_black) {
   }
 }
 
-TEST(complex_fractal, stop_mid_way_keeps_what_is_drawn) {
+TEST_F(complex_fractal, stop_mid_way_keeps_what_is_drawn) {
   for (int method : {kSimple, kRelief, kTesseral}) {
     SCOPED_TRACE(method);
-    TestEnvironment env;
     RecordingSurface surface(40, 30);
     MandelbrotFractal fractal(surface, env.host);
     fractal.loading = true;
@@ -411,8 +397,7 @@ TEST(complex_fractal, stop_mid_way_keeps_what_is_drawn) {
   }
 }
 
-TEST(complex_fractal, max_iterations_below_one_is_ignored) {
-  TestEnvironment env;
+TEST_F(complex_fractal, max_iterations_below_one_is_ignored) {
   MemorySurface surface(8, 8);
   ProbeFractal fractal(surface, env.host);
   fractal.SetMaxIterations(0);
@@ -428,8 +413,7 @@ TEST(complex_fractal, max_iterations_below_one_is_ignored) {
   EXPECT_FALSE(fractal.integerAlgorithm);
 }
 
-TEST(complex_fractal, load_parameters_applies_ten_fields) {
-  TestEnvironment env;
+TEST_F(complex_fractal, load_parameters_applies_ten_fields) {
   MemorySurface surface(240, 268);
   MandelbrotFractal fractal(surface, env.host);
   fractal.loading = true;
@@ -452,8 +436,7 @@ TEST(complex_fractal, load_parameters_applies_ten_fields) {
   EXPECT_EQ(fractal.reliefAmount.load(), 255);
 }
 
-TEST(complex_fractal, load_parameters_with_nine_fields_changes_nothing) {
-  TestEnvironment env;
+TEST_F(complex_fractal, load_parameters_with_nine_fields_changes_nothing) {
   MemorySurface surface(240, 268);
   MandelbrotFractal fractal(surface, env.host);
   fractal.loading = true;
@@ -469,8 +452,7 @@ TEST(complex_fractal, load_parameters_with_nine_fields_changes_nothing) {
   EXPECT_EQ(StoredText(L"Mandelbrot"), nine);  // no stop, so nothing was rewritten
 }
 
-TEST(complex_fractal, load_parameters_fails_on_missing_or_too_long_text) {
-  TestEnvironment env;
+TEST_F(complex_fractal, load_parameters_fails_on_missing_or_too_long_text) {
   MemorySurface surface(240, 268);
   MandelbrotFractal fractal(surface, env.host);
   fractal.loading = true;
@@ -487,8 +469,7 @@ TEST(complex_fractal, load_parameters_fails_on_missing_or_too_long_text) {
   EXPECT_EQ(fractal.maxIterations, 300);
 }
 
-TEST(complex_fractal, save_then_load_keeps_six_decimals_of_the_view) {
-  TestEnvironment env;
+TEST_F(complex_fractal, save_then_load_keeps_six_decimals_of_the_view) {
   MemorySurface surface(240, 268);
   MandelbrotFractal fractal(surface, env.host);
   fractal.loading = true;
@@ -499,8 +480,7 @@ TEST(complex_fractal, save_then_load_keeps_six_decimals_of_the_view) {
   EXPECT_EQ(fractal.view.xmin, -0.743644);
 }
 
-TEST(complex_fractal, set_default_parameters_keeps_the_method) {
-  TestEnvironment env;
+TEST_F(complex_fractal, set_default_parameters_keeps_the_method) {
   MemorySurface surface(24, 20);
   JuliaFractal fractal(surface, env.host);
   fractal.loading = true;
@@ -516,8 +496,7 @@ TEST(complex_fractal, set_default_parameters_keeps_the_method) {
   EXPECT_EQ(fractal.reliefAmount.load(), 100);
 }
 
-TEST(complex_fractal, set_default_view_can_be_undone) {
-  TestEnvironment env;
+TEST_F(complex_fractal, set_default_view_can_be_undone) {
   MemorySurface surface(240, 268);
   MandelbrotFractal fractal(surface, env.host);
   fractal.loading = true;
@@ -531,16 +510,14 @@ TEST(complex_fractal, set_default_view_can_be_undone) {
   EXPECT_TRUE(fractal.view.Equals(before));
 }
 
-TEST(complex_fractal, clear_surface_keeps_the_old_picture) {
-  TestEnvironment env;
+TEST_F(complex_fractal, clear_surface_keeps_the_old_picture) {
   RecordingSurface surface(6, 6);
   ProbeFractal fractal(surface, env.host);
   fractal.ClearSurface();
   EXPECT_EQ(surface.CountColor(kUnpainted), 36);
 }
 
-TEST(complex_fractal, thread_draws_the_same_picture_as_a_direct_call) {
-  TestEnvironment env;
+TEST_F(complex_fractal, thread_draws_the_same_picture_as_a_direct_call) {
   MemorySurface threaded(64, 48);
   MemorySurface direct(64, 48);
   MandelbrotFractal reference(direct, env.host);
@@ -560,8 +537,7 @@ TEST(complex_fractal, thread_draws_the_same_picture_as_a_direct_call) {
   EXPECT_EQ(fractal.picture.Pixels(), direct.Shown().Pixels());
 }
 
-TEST(complex_fractal, destroying_a_running_fractal_ends_its_thread_first) {
-  TestEnvironment env;
+TEST_F(complex_fractal, destroying_a_running_fractal_ends_its_thread_first) {
   MemorySurface surface(400, 300);
   auto fractal = std::make_unique<MandelbrotFractal>(surface, env.host);
   fractal->SetDefaultView();
@@ -602,11 +578,10 @@ bool StopsPromptly(Fractal& fractal) {
 // A stop reaches into the iteration of a point: the point cut short is
 // neither drawn nor counted, and the thread ends without finishing it (it
 // would take seconds otherwise, and then be counted).
-TEST(complex_fractal, stop_ends_a_point_of_any_length) {
+TEST_F(complex_fractal, stop_ends_a_point_of_any_length) {
   for (bool integer : {false, true}) {
     for (int method : {kSimple, kRelief, kTesseral}) {
       SCOPED_TRACE(testing::Message() << "integer " << integer << " method " << method);
-      TestEnvironment env;
       RecordingSurface surface(4, 3);
       MandelbrotFractal fractal(surface, env.host);
       AimAtRestlessPoint(fractal, integer, method);

@@ -51,7 +51,7 @@ TEST(fractal, new_object_defaults) {
   EXPECT_EQ(fractal.maxFileNumber, 999);
   EXPECT_EQ(fractal.historyCount, 0);
   EXPECT_EQ(fractal.historyCapacity, 16);
-  EXPECT_EQ(fractal.slideshowTimer, 0u);
+  EXPECT_EQ(fractal.slideshow.timer, 0u);
   EXPECT_FALSE(fractal.running);
   EXPECT_FALSE(fractal.finished);
   EXPECT_FALSE(fractal.HasThread());

@@ -33,6 +33,9 @@ TEST(fractal_types, each_id_creates_its_type_with_its_construction_values) {
     auto* orbit = dynamic_cast<OrbitFractal*>(fractal.get());
     EXPECT_EQ(orbit != nullptr, c.orbit) << c.id;
     EXPECT_EQ(dynamic_cast<ComplexFractal*>(fractal.get()) != nullptr, !c.orbit) << c.id;
+    ASSERT_NE(FindFractalType(c.id), nullptr);
+    EXPECT_EQ(FindFractalType(c.id)->family,
+              c.orbit ? FractalFamily::kOrbit : FractalFamily::kEscapeTime) << c.id;
     if (orbit != nullptr) {
       EXPECT_EQ(orbit->a, c.a) << c.id;
       EXPECT_EQ(orbit->b, c.b) << c.id;
@@ -47,6 +50,7 @@ TEST(fractal_types, any_other_id_gives_a_mandelbrot) {
   for (int id : {0, 10, -1, 1000}) {
     EXPECT_EQ(CreateFractal(id, surface, env.host)->typeId, kMandelbrotId) << id;
     EXPECT_EQ(FractalTypeFor(id).typeId, kMandelbrotId) << id;
+    EXPECT_EQ(FindFractalType(id), nullptr) << id;
   }
 }
 

@@ -3,12 +3,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "tests/fuzz/fuzz_checks.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -41,8 +40,7 @@ TEST(fuzz_corpus, every_saved_input_passes_its_check) {
     // A missing folder must not pass as an empty corpus.
     EXPECT_GE(files.size(), 3u) << h.harness << " in " << VORTAXA_FUZZ_CORPUS_DIR;
     for (const auto& file : files) {
-      std::ifstream in(file, std::ios::binary);
-      const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      const std::string bytes = ReadFileBytes(file.wstring());
       EXPECT_TRUE(h.check(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()))
           << file.string();
     }

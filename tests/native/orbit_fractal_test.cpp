@@ -10,6 +10,7 @@
 #include "engine/random.h"
 #include "orbit/orbit_maps.h"
 #include "tests/support/fakes.h"
+#include "tests/support/fractal_fixture.h"
 
 namespace {
 
@@ -39,9 +40,7 @@ class ScriptedOrbit : public OrbitFractal {
 
 // Runs the loop on the test thread until `points` reaches limit.
 void RunPoints(OrbitFractal& fractal, std::uint32_t limit) {
-  fractal.pointLimit = limit;
-  fractal.running = true;
-  EXPECT_EQ(fractal.Calculate(), 0);
+  EXPECT_EQ(RunOrbitPoints(fractal, limit), 0);
   EXPECT_FALSE(fractal.running.load());
 }
 
@@ -56,12 +55,6 @@ std::vector<std::size_t> RunLengths(const std::vector<T>& values) {
   return runs;
 }
 
-int CountNonWhite(const Picture& picture) {
-  int count = 0;
-  for (const Colorref pixel : picture.Pixels()) count += pixel != kWhite ? 1 : 0;
-  return count;
-}
-
 // The C library's generator, written out here to check the colours against.
 struct ReferenceRandom {
   std::uint32_t state;
@@ -74,11 +67,7 @@ struct ReferenceRandom {
   }
 };
 
-struct OrbitFixture : ::testing::Test {
-  TestEnvironment env;
-  MemorySurface surface{240, 268};
-};
-using orbit_fractal = OrbitFixture;
+using orbit_fractal = FractalFixture;
 
 }  // namespace
 
@@ -245,12 +234,6 @@ TEST_F(orbit_fractal, point_limit_ends_a_threaded_run_without_alarm) {
 }
 
 namespace {
-
-std::wstring StoredText(const wchar_t* name) {
-  SettingsKey key;
-  std::wstring text;
-  return key.ReadString(name, &text, 1024) ? text : L"<missing>";
-}
 
 void Store(const wchar_t* name, const wchar_t* text) {
   SettingsKey key;

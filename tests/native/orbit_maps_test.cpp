@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/support/fakes.h"
+#include "tests/support/fractal_fixture.h"
 
 namespace {
 
@@ -21,24 +22,9 @@ Maker MakerOf() {
   };
 }
 
-// Runs the loop on the test thread until `points` reaches limit.
-void RunPoints(OrbitFractal& fractal, std::uint32_t limit) {
-  fractal.pointLimit = limit;
-  fractal.running = true;
-  fractal.Calculate();
-}
+void RunPoints(OrbitFractal& fractal, std::uint32_t limit) { RunOrbitPoints(fractal, limit); }
 
-int CountNonWhite(const Picture& picture) {
-  int count = 0;
-  for (const Colorref pixel : picture.Pixels()) count += pixel != kWhite ? 1 : 0;
-  return count;
-}
-
-struct OrbitMapsFixture : ::testing::Test {
-  TestEnvironment env;
-  MemorySurface surface{240, 268};
-};
-using orbit_maps = OrbitMapsFixture;
+using orbit_maps = FractalFixture;
 
 }  // namespace
 

@@ -77,7 +77,7 @@ TEST(picture_file, header_rows_and_trailer_byte_for_byte) {
     ASSERT_EQ(scene.fractal.SaveToFile(path), 1);
 
     const std::string b = ReadFileBytes(path);
-    const std::size_t row = static_cast<std::size_t>(4 * ((3 * width + 3) / 4));
+    const std::size_t row = 4 * ((3 * static_cast<std::size_t>(width) + 3) / 4);
     EXPECT_EQ(row, static_cast<std::size_t>(BitmapRowBytes(width)));
     if (width == 240) {
       EXPECT_EQ(row, 720u);
@@ -257,7 +257,7 @@ TEST(picture_file, trailer_reading) {
       {"type and text", bitmap + type9 + Utf16Bytes(L"1,2,3,4"), 255, 9, L"1,2,3,4"},
       {"no trailer: type kept, text empty", bitmap, 255, -7, L""},
       {"type only", bitmap + type9, 255, 9, L""},
-      {"half a type number", bitmap + "\x09\x00", 255, -7, L""},
+      {"half a type number", bitmap + std::string("\x09\x00", 2), 255, -7, L""},
       {"text without terminator ends at capacity", bitmap + type9 + std::string("a\0b\0c\0d\0", 8), 5, 9, L"ab"},
       {"capacity 0", bitmap + type9 + Utf16Bytes(L"x"), 0, 9, L""},
   };
@@ -336,7 +336,7 @@ std::wstring SaveJulia(const TempDir& dir, const std::wstring& name, const std::
   Scene source(40, 30);
   Paint(source.fractal.picture, salt);
   source.fractal.settings.WriteString(L"Test", text.c_str());
-  const std::wstring path = dir.File(name);
+  std::wstring path = dir.File(name);
   EXPECT_EQ(source.fractal.SaveToFile(path), 1);
   *savedPicture = source.fractal.picture;
   return path;

@@ -17,7 +17,7 @@ void ClearMemoryStore() { SharedMemoryStore().Clear(); }
 
 }  // namespace
 
-INSTANTIATE_TEST_SUITE_P(memory, SettingsKeyCases,
+INSTANTIATE_TEST_SUITE_P(memory, settings_key_cases,
                          ::testing::Values(StoreUnderTest{"memory", SharedMemoryStore,
                                                           ClearMemoryStore}),
                          StoreName);

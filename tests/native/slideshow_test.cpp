@@ -25,7 +25,7 @@ class SlideFractal : public TestFractal {
     bool animate;
   };
   using TestFractal::TestFractal;
-  int LoadFromFile(const std::wstring& path, bool animate) override {
+  FileResult LoadFromFile(const std::wstring& path, bool animate) override {
     loads.push_back({path, animate});
     return TestFractal::LoadFromFile(path, animate);
   }
@@ -44,7 +44,7 @@ std::wstring NameOf(const std::wstring& path) {
   return cut == std::wstring::npos ? path : path.substr(cut + 1);
 }
 
-struct slideshow : ::testing::Test {
+struct SlideshowFixture : ::testing::Test {
   TestEnvironment env;
   TempDir dir;
   MemorySurface surface{kWidth, kHeight};
@@ -52,7 +52,7 @@ struct slideshow : ::testing::Test {
   MemorySurface makerSurface{kWidth, kHeight};
   TestFractal maker{makerSurface, env.host};
 
-  slideshow() { fractal.picture.FillRect(PixelRect{0, 0, kWidth, kHeight}, kBefore); }
+  SlideshowFixture() { fractal.picture.FillRect(PixelRect{0, 0, kWidth, kHeight}, kBefore); }
 
   // A real picture file of one colour, written by the program's own save.
   void SavePicture(const std::wstring& name, Colorref color) {
@@ -67,6 +67,7 @@ struct slideshow : ::testing::Test {
 
   static constexpr Colorref kBefore = 0x00224466;
 };
+using slideshow = SlideshowFixture;
 
 }  // namespace
 
@@ -79,13 +80,13 @@ TEST_F(slideshow, folder_of_one_picture_shows_it_at_every_tick) {
   EXPECT_TRUE(env.host.Timers()[0].set);
   EXPECT_EQ(env.host.Timers()[0].id, kTimerId);
   EXPECT_EQ(env.host.Timers()[0].period, 2000u);
-  EXPECT_EQ(fractal.slideshowTimer, kTimerId);
+  EXPECT_EQ(fractal.slideshow.timer, kTimerId);
 
   for (int tick = 0; tick < 3; ++tick) {
     fractal.picture.FillRect(PixelRect{0, 0, kWidth, kHeight}, 0x00FF0000);
     EXPECT_EQ(ShowNextSlide(fractal), 1);
     EXPECT_TRUE(AllPixels(fractal.picture, 0x000000FF)) << tick;
-    EXPECT_EQ(fractal.slideshowNext, 1);
+    EXPECT_EQ(fractal.slideshow.next, 1);
   }
   ASSERT_EQ(fractal.loads.size(), 4u);
   EXPECT_FALSE(fractal.loads[0].animate);  // the first picture comes without animation
@@ -115,12 +116,12 @@ TEST_F(slideshow, prefix_question_and_sort_order) {
   for (const Case& c : cases) {
     fractal.loads.clear();
     ASSERT_EQ(StartSlideshow(fractal, dir.File(L"Julia007.bmp"), kTimerId, c.onlyThisType), 1);
-    const std::wstring& pattern = fractal.slideshowPattern;
+    const std::wstring& pattern = fractal.slideshow.pattern;
     ASSERT_GE(pattern.size(), c.patternEnd.size());
     EXPECT_EQ(pattern.substr(pattern.size() - c.patternEnd.size()), c.patternEnd);
-    ASSERT_TRUE(fractal.slideshowFiles.has_value());
-    EXPECT_EQ(*fractal.slideshowFiles, c.names) << c.onlyThisType;
-    EXPECT_EQ(fractal.slideshowCount, static_cast<int>(c.names.size()));
+    ASSERT_TRUE(fractal.slideshow.files.has_value());
+    EXPECT_EQ(*fractal.slideshow.files, c.names) << c.onlyThisType;
+    EXPECT_EQ(fractal.slideshow.count, static_cast<int>(c.names.size()));
     // It starts with the first name of the list, not the chosen file.
     EXPECT_EQ(LoadedNames(), std::vector<std::wstring>{c.names.front()});
     StopSlideshow(fractal);
@@ -181,9 +182,9 @@ TEST_F(slideshow, ending_restores_the_earlier_picture) {
     }
     EXPECT_TRUE(AllPixels(fractal.picture, kBefore)) << ender;
     EXPECT_TRUE(AllPixels(surface.Shown(), kBefore)) << ender;
-    EXPECT_EQ(fractal.slideshowTimer, 0u);
-    EXPECT_FALSE(fractal.slideshowFiles.has_value());
-    EXPECT_FALSE(fractal.savedPicture.has_value());
+    EXPECT_EQ(fractal.slideshow.timer, 0u);
+    EXPECT_FALSE(fractal.slideshow.files.has_value());
+    EXPECT_FALSE(fractal.slideshow.savedPicture.has_value());
     EXPECT_EQ(fractal.fileTypeId, fractal.typeId);
     const auto timers = env.host.Timers();
     ASSERT_FALSE(timers.empty());
@@ -205,8 +206,8 @@ TEST_F(slideshow, folder_without_pictures_starts_nothing) {
     EXPECT_EQ(StartSlideshow(fractal, path, kTimerId, false), 3);
     EXPECT_TRUE(fractal.loads.empty());
     EXPECT_TRUE(env.host.Timers().empty());
-    EXPECT_FALSE(fractal.slideshowFiles.has_value());
-    EXPECT_FALSE(fractal.savedPicture.has_value());
+    EXPECT_FALSE(fractal.slideshow.files.has_value());
+    EXPECT_FALSE(fractal.slideshow.savedPicture.has_value());
     EXPECT_TRUE(AllPixels(fractal.picture, kBefore));
   }
   EXPECT_EQ(ShowNextSlide(fractal), 3);
@@ -227,7 +228,7 @@ TEST_F(slideshow, vanished_or_broken_file_is_skipped_at_its_tick) {
   EXPECT_EQ(ShowNextSlide(fractal), 5);
   EXPECT_EQ(ShowNextSlide(fractal), 1);  // round again to A
   EXPECT_EQ(LoadedNames(), (std::vector<std::wstring>{L"A.bmp", L"B.bmp", L"C.bmp", L"A.bmp"}));
-  EXPECT_NE(fractal.slideshowTimer, 0u);
+  EXPECT_NE(fractal.slideshow.timer, 0u);
 }
 
 TEST_F(slideshow, list_holds_at_most_max_file_number_names) {
@@ -236,16 +237,16 @@ TEST_F(slideshow, list_holds_at_most_max_file_number_names) {
   }
   fractal.maxFileNumber = 3;
   ASSERT_EQ(StartSlideshow(fractal, dir.File(L"a.bmp"), kTimerId, false), 1);
-  EXPECT_EQ(fractal.slideshowCount, 3);
-  EXPECT_EQ(fractal.slideshowFiles->size(), 3u);
+  EXPECT_EQ(fractal.slideshow.count, 3);
+  EXPECT_EQ(fractal.slideshow.files->size(), 3u);
 }
 
 TEST_F(slideshow, long_paths_are_cut_to_260_characters) {
   // A prefix too long for the pattern gives way to "*.bmp".
   const std::wstring longName(300, L'J');
   EXPECT_EQ(StartSlideshow(fractal, dir.File(longName + L".bmp"), kTimerId, true), 3);
-  EXPECT_LE(fractal.slideshowPattern.size(), 260u);
-  EXPECT_EQ(fractal.slideshowPattern.substr(fractal.slideshowPattern.size() - 5), L"*.bmp");
+  EXPECT_LE(fractal.slideshow.pattern.size(), 260u);
+  EXPECT_EQ(fractal.slideshow.pattern.substr(fractal.slideshow.pattern.size() - 5), L"*.bmp");
 #ifndef _WIN32
   // Folder and name together beyond 260: the cut path names no file.
   const std::wstring name = std::wstring(240, L'k') + L".bmp";
@@ -262,8 +263,8 @@ TEST_F(slideshow, long_paths_are_cut_to_260_characters) {
 TEST_F(slideshow, failed_timer_ends_the_show_at_once) {
   SavePicture(L"A.bmp", 0x00000011);
   EXPECT_EQ(StartSlideshow(fractal, dir.File(L"A.bmp"), 0, false), 1);  // the fake host fails id 0
-  EXPECT_EQ(fractal.slideshowTimer, 0u);
-  EXPECT_FALSE(fractal.slideshowFiles.has_value());
+  EXPECT_EQ(fractal.slideshow.timer, 0u);
+  EXPECT_FALSE(fractal.slideshow.files.has_value());
   EXPECT_TRUE(AllPixels(fractal.picture, kBefore));
 }
 

@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <random>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -130,6 +136,76 @@ TEST(view_window, fit_rect_leaves_view_alone) {
   EXPECT_EQ(y1, 0.0);
   EXPECT_EQ(y2, 100.0);
   EXPECT_EQ(view.xmin, -120.0);
+}
+
+namespace {
+
+// FitAspect widens through FitRect; this is the fit as it stood on its own,
+// to show that every corner and derived field stays the same to the bit.
+void ReferenceFitAspect(ViewWindow& v) {
+  const double aspect = static_cast<double>(v.width) / static_cast<double>(v.height);
+  v.spanX = v.xmax - v.xmin;
+  v.spanY = v.ymax - v.ymin;
+  const double neededY = v.spanX / aspect;
+  if (neededY >= v.spanY) {
+    const double grow = (neededY - v.spanY) * 0.5;
+    v.ymin = v.ymin - grow;
+    v.ymax = grow + v.ymax;
+  } else {
+    const double neededX = v.spanY * aspect;
+    const double grow = (neededX - v.spanX) * 0.5;
+    v.xmin = v.xmin - grow;
+    v.xmax = grow + v.xmax;
+  }
+  v.spanX = v.xmax - v.xmin;
+  v.spanY = v.ymax - v.ymin;
+  v.centerX = (v.xmin + v.xmax) * 0.5;
+  v.centerY = (v.ymin + v.ymax) * 0.5;
+  v.dx = v.spanX / static_cast<double>(v.width);
+  v.dy = v.spanY / static_cast<double>(v.height);
+  v.pixelsPerUnitX = static_cast<double>(v.width) / v.spanX;
+  v.pixelsPerUnitY = static_cast<double>(v.height) / v.spanY;
+}
+
+}  // namespace
+
+TEST(view_window, fit_aspect_is_bit_identical_to_the_fit_on_its_own) {
+  const auto bits = [](double d) { return std::bit_cast<std::uint64_t>(d); };
+  std::mt19937_64 random(12);
+  std::uniform_real_distribution<double> coordinate(-1e6, 1e6);
+  struct Corners {
+    double x1, y1, x2, y2;
+  };
+  std::vector<Corners> cases = {{0, 0, 0, 0},          {-2.1, -1.69, 1.0, 1.72},
+                                {1, 1, 1, 5},          {1e-300, 0, 2e-300, 1e-300},
+                                {-1e308, -1, 1e308, 1}, {3, 4, 3, 4}};
+  for (int i = 0; i < 2000; ++i) {
+    cases.push_back({coordinate(random), coordinate(random), coordinate(random),
+                     coordinate(random)});
+  }
+  for (const auto& [width, height] : {std::pair{240, 268}, std::pair{1, 1}, std::pair{7, 3000}}) {
+    for (const Corners& c : cases) {
+      ViewWindow view = ViewOf(width, height);
+      view.SetCorners(c.x1, c.y1, c.x2, c.y2);
+      ViewWindow reference = ViewOf(width, height);
+      reference.xmin = std::min(c.x1, c.x2);
+      reference.ymin = std::min(c.y1, c.y2);
+      reference.xmax = std::max(c.x1, c.x2);
+      reference.ymax = std::max(c.y1, c.y2);
+      ReferenceFitAspect(reference);
+      const double got[] = {view.xmin, view.ymin, view.xmax, view.ymax, view.spanX, view.spanY,
+                            view.centerX, view.centerY, view.dx, view.dy, view.pixelsPerUnitX,
+                            view.pixelsPerUnitY};
+      const double want[] = {reference.xmin, reference.ymin, reference.xmax, reference.ymax,
+                             reference.spanX, reference.spanY, reference.centerX,
+                             reference.centerY, reference.dx, reference.dy,
+                             reference.pixelsPerUnitX, reference.pixelsPerUnitY};
+      for (std::size_t k = 0; k < std::size(got); ++k) {
+        ASSERT_EQ(bits(got[k]), bits(want[k])) << "field " << k << " of " << c.x1 << "," << c.y1
+                                               << "," << c.x2 << "," << c.y2;
+      }
+    }
+  }
 }
 
 TEST(view_window, equals_compares_size_and_corners_only) {

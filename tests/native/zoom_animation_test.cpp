@@ -57,12 +57,13 @@ bool NonWhiteExactly(const Picture& p, int left, int top, int right, int bottom)
   return true;
 }
 
-struct zoom_animation : ::testing::Test {
+struct ZoomAnimationFixture : ::testing::Test {
   TestEnvironment env;
   RecordingSurface surface{240, 268};
   TestFractal fractal{surface, env.host};
-  zoom_animation() { PaintOrigins(fractal.picture); }
+  ZoomAnimationFixture() { PaintOrigins(fractal.picture); }
 };
+using zoom_animation = ZoomAnimationFixture;
 
 }  // namespace
 

@@ -16,7 +16,7 @@ struct StoreUnderTest {
   std::function<void()> clear;  // removes the program's key
 };
 
-class SettingsKeyCases : public ::testing::TestWithParam<StoreUnderTest> {
+class SettingsKeyCasesFixture : public ::testing::TestWithParam<StoreUnderTest> {
  protected:
   void SetUp() override { GetParam().clear(); }
   void TearDown() override { GetParam().clear(); }
@@ -33,12 +33,13 @@ class SettingsKeyCases : public ::testing::TestWithParam<StoreUnderTest> {
     return ok;
   }
 };
+using settings_key_cases = SettingsKeyCasesFixture;
 
 inline std::string StoreName(const ::testing::TestParamInfo<StoreUnderTest>& info) {
   return info.param.name;
 }
 
-TEST_P(SettingsKeyCases, first_start_reads_fail_and_first_write_creates_the_key) {
+TEST_P(settings_key_cases, first_start_reads_fail_and_first_write_creates_the_key) {
   SettingsKey settings(Store());
   EXPECT_FALSE(settings.Open());
   std::uint32_t value = 77;
@@ -59,7 +60,7 @@ TEST_P(SettingsKeyCases, first_start_reads_fail_and_first_write_creates_the_key)
   EXPECT_EQ(value, 1u);
 }
 
-TEST_P(SettingsKeyCases, string_is_stored_with_its_terminator) {
+TEST_P(settings_key_cases, string_is_stored_with_its_terminator) {
   SettingsKey settings(Store());
   ASSERT_TRUE(settings.WriteString(L"Chip", L"Chip"));
   std::uint32_t type = 0;
@@ -75,7 +76,7 @@ TEST_P(SettingsKeyCases, string_is_stored_with_its_terminator) {
   EXPECT_EQ(bufferSize, 10u);  // the size the store reported
 }
 
-TEST_P(SettingsKeyCases, string_too_long_for_the_buffer_fails_and_leaves_it_unchanged) {
+TEST_P(settings_key_cases, string_too_long_for_the_buffer_fails_and_leaves_it_unchanged) {
   SettingsKey settings(Store());
   const std::wstring fits(126, L'x');       // 254 bytes with the terminator
   const std::wstring tooLong(127, L'y');    // 256 bytes
@@ -99,7 +100,7 @@ TEST_P(SettingsKeyCases, string_too_long_for_the_buffer_fails_and_leaves_it_unch
   EXPECT_EQ(text, L"default");
 }
 
-TEST_P(SettingsKeyCases, dword_round_trip_and_overwrite) {
+TEST_P(settings_key_cases, dword_round_trip_and_overwrite) {
   SettingsKey settings(Store());
   ASSERT_TRUE(settings.WriteDword(L"SlideshowDelay", 0xFFFFFFF6u));
   ASSERT_TRUE(settings.WriteDword(L"SlideshowDelay", 1500));

@@ -12,7 +12,7 @@ void DeleteProgramKey() { RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Kelmor\\
 
 }  // namespace
 
-INSTANTIATE_TEST_SUITE_P(registry, SettingsKeyCases,
+INSTANTIATE_TEST_SUITE_P(registry, settings_key_cases,
                          ::testing::Values(StoreUnderTest{"registry", DefaultSettingsStore,
                                                           DeleteProgramKey}),
                          StoreName);

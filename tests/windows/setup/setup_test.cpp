@@ -210,7 +210,7 @@ void InstallStandIn(const char* target) {
       << target << ": " << GetLastError();
 }
 
-class launcher : public ::testing::Test {
+class LauncherFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     CreateDirectoryA(kWorkDir, nullptr);
@@ -232,6 +232,7 @@ class launcher : public ::testing::Test {
     }
   }
 };
+using launcher = LauncherFixture;
 
 struct TailCase {
   const char* tail;
@@ -239,7 +240,7 @@ struct TailCase {
   std::vector<std::string> args;
 };
 
-TEST_F(launcher, StartsManagerWithTailOrInstallIni) {
+TEST_F(launcher, starts_manager_with_tail_or_install_ini) {
   const TailCase cases[] = {
       {"", ".\\install.ini", {".\\install.ini"}},
       {"D:\\pkg\\other.ini", "D:\\pkg\\other.ini", {"D:\\pkg\\other.ini"}},
@@ -264,7 +265,7 @@ TEST_F(launcher, StartsManagerWithTailOrInstallIni) {
   }
 }
 
-TEST_F(launcher, PathWithSpacesStartsRightProgramWithRightArgument) {
+TEST_F(launcher, path_with_spaces_starts_right_program_with_right_argument) {
   InstallStandIn(kSpacedManager);
   InstallStandIn(kDecoy);
   RegisterPath(kSpacedManager);
@@ -280,7 +281,7 @@ TEST_F(launcher, PathWithSpacesStartsRightProgramWithRightArgument) {
   EXPECT_EQ(records[0].args, std::vector<std::string>{".\\install.ini"});
 }
 
-TEST_F(launcher, StartedManagerInheritsNoHandles) {
+TEST_F(launcher, started_manager_inherits_no_handles) {
   InstallStandIn(kPlainManager);
   RegisterPath(kPlainManager);
   SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
@@ -300,7 +301,7 @@ TEST_F(launcher, StartedManagerInheritsNoHandles) {
   EXPECT_EQ(records[0].marker, "not-inherited");
 }
 
-TEST_F(launcher, MissingManagerFileStartsNothingAndShowsNothing) {
+TEST_F(launcher, missing_manager_file_starts_nothing_and_shows_nothing) {
   InstallStandIn(kDecoy);
   RegisterPath(kSpacedManager);
   const LaunchResult run = RunLauncher("", false);
@@ -310,7 +311,7 @@ TEST_F(launcher, MissingManagerFileStartsNothingAndShowsNothing) {
   EXPECT_TRUE(ReadRecords().empty());
 }
 
-TEST_F(launcher, UnregisteredManagerShowsMessage) {
+TEST_F(launcher, unregistered_manager_shows_message) {
   const std::string tooLong = "C:\\" + std::string(kPathValueBytes, 'a');
   struct Case {
     const char* name;
@@ -344,7 +345,7 @@ TEST_F(launcher, UnregisteredManagerShowsMessage) {
 }
 
 // The icon is compared in-process: shared icons are per process.
-TEST(launcher_message, ShowsErrorIcon) {
+TEST(launcher_message, shows_error_icon) {
   std::thread shower(ShowAppManagerMissing);
   HWND box = nullptr;
   const bool shown = PollUntil([&] { return (box = FindDialog(GetCurrentProcessId())); });
@@ -364,7 +365,7 @@ TEST(launcher_message, ShowsErrorIcon) {
 
 // Values that fill the buffer, or are not text, must still come back
 // terminated; Wine terminates REG_SZ itself, so binary and numbers show it.
-TEST(launcher_registry, ValueIsTerminatedWhateverItsTypeAndSize) {
+TEST(launcher_registry, value_is_terminated_whatever_its_type_and_size) {
   constexpr const char* kTestKey = "Software\\VortaxaSetupTest";
   const std::string full(kPathValueBytes, 'A');
   const std::string over(kPathValueBytes + 1, 'A');

@@ -9,13 +9,13 @@
 
 namespace {
 
-using AboutDialogTest = ShellTest;
+using about_dialog = ShellFixture;
 
 constexpr COLORREF kUntouched = RGB(0x12, 0x34, 0x56);
 
 }  // namespace
 
-TEST_F(AboutDialogTest, VersionInBlueAndFreewareInRedOnWhite) {
+TEST_F(about_dialog, version_in_blue_and_freeware_in_red_on_white) {
   StartProgram();
   ASSERT_TRUE(RunDialogScript(Window(), IDM_ABOUT, [&](HWND dialog) {
     EXPECT_EQ(ItemText(dialog, IDC_ABOUT_VERSION), L"Version " VORTAXA_VERSION_WIDE);

@@ -12,12 +12,13 @@
 
 namespace {
 
-class FileCommandsTest : public ShellTest {
+class FileCommandsFixture : public ShellFixture {
  protected:
   // A folder for pictures, stored as the picture folder before the program starts.
   void UsePictureFolder() { WriteStringSetting(L"ImagePath", folder.Path().wstring()); }
   TempDir folder;
 };
+using file_commands = FileCommandsFixture;
 
 constexpr DWORD kOpenFlags = 0x1804;
 constexpr DWORD kSaveFlags = 0x806;
@@ -25,7 +26,7 @@ constexpr DWORD kSlideshowFlags = 0x804;
 
 }  // namespace
 
-TEST(file_dialogs, TextHelpers) {
+TEST(file_dialogs, text_helpers) {
   EXPECT_EQ(InitialOpenFolder(L"My Documents\\Vortaxa"), L"Vortaxa");
   EXPECT_EQ(InitialOpenFolder(L"C:\\a\\b\\"), L"");
   EXPECT_EQ(InitialOpenFolder(L"Pictures"), L"");
@@ -42,7 +43,7 @@ TEST(file_dialogs, TextHelpers) {
   EXPECT_EQ(std::wstring(filter, 5), std::wstring(L"a\0b\0\0", 5));
 }
 
-TEST_F(FileCommandsTest, OpeningAJuliaPictureWhileAHopalongRuns) {
+TEST_F(file_commands, opening_a_julia_picture_while_a_hopalong_runs) {
   // The picture: a Julia with parameters of its own, saved and then forgotten
   // by the settings, so that only the file can bring them back.
   std::wstring juliaText;
@@ -110,7 +111,7 @@ TEST_F(FileCommandsTest, OpeningAJuliaPictureWhileAHopalongRuns) {
   EXPECT_EQ(ReadStringSetting(L"Julia"), juliaText);
 }
 
-TEST_F(FileCommandsTest, SaveWritesTheProposedFileAndThePictureFolder) {
+TEST_F(file_commands, save_writes_the_proposed_file_and_the_picture_folder) {
   UsePictureFolder();
   StartProgram();
   ASSERT_TRUE(WaitForCalculationEnd());
@@ -137,7 +138,7 @@ TEST_F(FileCommandsTest, SaveWritesTheProposedFileAndThePictureFolder) {
   EXPECT_FALSE(FileExists(folder.File(L"Mandelbrot003.bmp")));
 }
 
-TEST_F(FileCommandsTest, PaletteRebuildsTheColours) {
+TEST_F(file_commands, palette_rebuilds_the_colours) {
   StartProgram();
   const std::wstring path = folder.Write(L"three.pal", "255 0 0\n0 255 0\n0 0 255\n");
   Fakes().openAnswer = path;
@@ -163,7 +164,7 @@ TEST_F(FileCommandsTest, PaletteRebuildsTheColours) {
   EXPECT_EQ(Current().palette.colorCount, 3);
 }
 
-TEST_F(FileCommandsTest, SlideshowAsksAboutTheChosenType) {
+TEST_F(file_commands, slideshow_asks_about_the_chosen_type) {
   UsePictureFolder();
   StartProgram();
   ASSERT_TRUE(WaitForCalculationEnd());
@@ -183,13 +184,13 @@ TEST_F(FileCommandsTest, SlideshowAsksAboutTheChosenType) {
   EXPECT_EQ(Fakes().messageBoxes[0].text, L"Only fractals of type Mandelbrot...?");
   EXPECT_EQ(Fakes().messageBoxes[0].caption, L"Slideshow:");
   EXPECT_EQ(Fakes().messageBoxes[0].style, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
-  EXPECT_EQ(Current().slideshowTimer, kSlideshowTimerId);
-  ASSERT_TRUE(Current().slideshowFiles.has_value());
-  EXPECT_NE(Current().slideshowPattern.find(L"Mandelbrot*.bmp"), std::wstring::npos);
+  EXPECT_EQ(Current().slideshow.timer, kSlideshowTimerId);
+  ASSERT_TRUE(Current().slideshow.files.has_value());
+  EXPECT_NE(Current().slideshow.pattern.find(L"Mandelbrot*.bmp"), std::wstring::npos);
 
   // The timer shows the next picture; any command ends the show.
   SendMessageW(Window(), WM_TIMER, kSlideshowTimerId, 0);
-  EXPECT_EQ(Current().slideshowNext, 1);
+  EXPECT_EQ(Current().slideshow.next, 1);
   Command(IDM_QUIT_KEY);
-  EXPECT_EQ(Current().slideshowTimer, 0u);
+  EXPECT_EQ(Current().slideshow.timer, 0u);
 }

@@ -13,7 +13,7 @@
 
 namespace {
 
-using MainWindowTest = ShellTest;
+using main_window = ShellFixture;
 
 int g_typeDialogAnswer = 0;
 int g_typeDialogCalls = 0;
@@ -24,7 +24,7 @@ INT_PTR FakeTypeDialog(HWND) {
 
 }  // namespace
 
-TEST_F(MainWindowTest, CreateFractalMessageMakesEachType) {
+TEST_F(main_window, create_fractal_message_makes_each_type) {
   StartProgram();
   struct Case {
     int requested;
@@ -47,7 +47,7 @@ TEST_F(MainWindowTest, CreateFractalMessageMakesEachType) {
   }
 }
 
-TEST_F(MainWindowTest, FirstStartWithEmptySettingsShowsTheDefaultMandelbrot) {
+TEST_F(main_window, first_start_with_empty_settings_shows_the_default_mandelbrot) {
   StartProgram();
   ASSERT_TRUE(WaitForCalculationEnd());
   Fractal& shown = Current();
@@ -82,7 +82,7 @@ TEST_F(MainWindowTest, FirstStartWithEmptySettingsShowsTheDefaultMandelbrot) {
   }));
 }
 
-TEST_F(MainWindowTest, CommandsAndUserInputStopASlideshow) {
+TEST_F(main_window, commands_and_user_input_stop_a_slideshow) {
   TempDir folder;
   StartProgram();
   ASSERT_TRUE(WaitForCalculationEnd());
@@ -106,14 +106,14 @@ TEST_F(MainWindowTest, CommandsAndUserInputStopASlideshow) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(StartSlideshow(Current(), folder.File(L"Mandelbrot001.bmp"), 2, false), 1);
-    ASSERT_NE(Current().slideshowTimer, 0u);
+    ASSERT_NE(Current().slideshow.timer, 0u);
     App().selection.selecting = true;
     App().selection.dragging = true;
     SetWindowTextW(Window(), L"Select area:");
 
     SendMessageW(Window(), c.message, c.wParam, 0);
-    EXPECT_EQ(Current().slideshowTimer, 0u);
-    EXPECT_FALSE(Current().slideshowFiles.has_value());
+    EXPECT_EQ(Current().slideshow.timer, 0u);
+    EXPECT_FALSE(Current().slideshow.files.has_value());
     EXPECT_EQ(App().selection.selecting, !c.cancelsSelection);
     EXPECT_EQ(App().selection.dragging, !c.cancelsSelection);
     if (c.cancelsSelection) {
@@ -125,10 +125,10 @@ TEST_F(MainWindowTest, CommandsAndUserInputStopASlideshow) {
   // Outside selection mode a tap on the picture ends the show, too.
   ASSERT_EQ(StartSlideshow(Current(), folder.File(L"Mandelbrot001.bmp"), 2, false), 1);
   SendMessageW(Window(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
-  EXPECT_EQ(Current().slideshowTimer, 0u);
+  EXPECT_EQ(Current().slideshow.timer, 0u);
 }
 
-TEST_F(MainWindowTest, ToolAndFractalCommandsReachTheFractal) {
+TEST_F(main_window, tool_and_fractal_commands_reach_the_fractal) {
   UseSpyFractals();
   StartProgram();
   ASSERT_TRUE(WaitForCalculationEnd());
@@ -159,7 +159,7 @@ TEST_F(MainWindowTest, ToolAndFractalCommandsReachTheFractal) {
   EXPECT_EQ(spy.zoomFactors.size(), 1u);
 }
 
-TEST_F(MainWindowTest, SelectZoomAreaArmsAndDisarms) {
+TEST_F(main_window, select_zoom_area_arms_and_disarms) {
   UseSpyFractals();
   StartProgram();
   Command(IDM_SELECT_ZOOM);
@@ -171,7 +171,7 @@ TEST_F(MainWindowTest, SelectZoomAreaArmsAndDisarms) {
   EXPECT_TRUE(Spy().zoomCalls.empty());
 }
 
-TEST_F(MainWindowTest, TypeDialogResultReplacesTheFractal) {
+TEST_F(main_window, type_dialog_result_replaces_the_fractal) {
   g_typeDialogCalls = 0;
   StartProgram();
   App().dialogs.fractalType = FakeTypeDialog;
@@ -190,7 +190,7 @@ TEST_F(MainWindowTest, TypeDialogResultReplacesTheFractal) {
   EXPECT_EQ(Current().typeId, 6);
 }
 
-TEST_F(MainWindowTest, ClosingStoresTheType) {
+TEST_F(main_window, closing_stores_the_type) {
   StartProgram();
   ASSERT_TRUE(CreateFractalOfType(8, 8));
   SendMessageW(Window(), WM_CLOSE, 0, 0);
@@ -202,7 +202,7 @@ TEST_F(MainWindowTest, ClosingStoresTheType) {
   EXPECT_TRUE(ReadDwordSetting(L"AnimZoom").has_value());
 }
 
-TEST_F(MainWindowTest, ExitCommandDeactivatesAndCloses) {
+TEST_F(main_window, exit_command_deactivates_and_closes) {
   StartProgram();
   ASSERT_TRUE(CreateFractalOfType(3, 3));
   App().selection.selecting = true;
@@ -211,7 +211,7 @@ TEST_F(MainWindowTest, ExitCommandDeactivatesAndCloses) {
   EXPECT_EQ(ReadDwordSetting(L"Fractal"), std::optional<std::uint32_t>(3));
 }
 
-TEST_F(MainWindowTest, HelpShowsItsNoticeAndReturnsOne) {
+TEST_F(main_window, help_shows_its_notice_and_returns_one) {
   StartProgram();
   EXPECT_EQ(SendMessageW(Window(), WM_HELP, 0, 0), 1);
   ASSERT_EQ(Fakes().messageBoxes.size(), 1u);
@@ -220,7 +220,7 @@ TEST_F(MainWindowTest, HelpShowsItsNoticeAndReturnsOne) {
   EXPECT_EQ(Fakes().messageBoxes[0].style, static_cast<UINT>(MB_ICONINFORMATION));
 }
 
-TEST_F(MainWindowTest, DisplayOffThenTheFirstKeyOnlySwitchesItOn) {
+TEST_F(main_window, display_off_then_the_first_key_only_switches_it_on) {
   StartProgram();
   Command(IDM_DISPLAY_OFF);
   EXPECT_TRUE(App().displayOff);
@@ -240,7 +240,7 @@ TEST_F(MainWindowTest, DisplayOffThenTheFirstKeyOnlySwitchesItOn) {
   EXPECT_FALSE(App().displayOff);
 }
 
-TEST_F(MainWindowTest, DisplayStaysOnWhenThePowerRequestFails) {
+TEST_F(main_window, display_stays_on_when_the_power_request_fails) {
   StartProgram();
   Fakes().displayPowerResult = false;
   Command(IDM_DISPLAY_OFF);

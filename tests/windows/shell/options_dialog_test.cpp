@@ -8,11 +8,11 @@
 
 namespace {
 
-using OptionsDialogTest = ShellTest;
+using options_dialog = ShellFixture;
 
 }  // namespace
 
-TEST_F(OptionsDialogTest, DelayInSecondsBecomesWholeMilliseconds) {
+TEST_F(options_dialog, delay_in_seconds_becomes_whole_milliseconds) {
   UseSpyFractals();
   StartProgram();
   struct Case {
@@ -47,7 +47,7 @@ TEST_F(OptionsDialogTest, DelayInSecondsBecomesWholeMilliseconds) {
   }
 }
 
-TEST_F(OptionsDialogTest, CancelKeepsTheOptionsAndClosingStoresThem) {
+TEST_F(options_dialog, cancel_keeps_the_options_and_closing_stores_them) {
   UseSpyFractals();
   StartProgram();
   Fractal& fractal = Current();

@@ -9,7 +9,7 @@
 
 namespace {
 
-using PocketShellTest = ShellTest;
+using pocket_shell = ShellFixture;
 
 RECT g_dialogRect{};
 
@@ -46,7 +46,7 @@ std::vector<WORD> DialogTemplate() {
 
 }  // namespace
 
-TEST_F(PocketShellTest, FullScreenDialogCoversTheScreenAndItsCaptionButtonSendsOk) {
+TEST_F(pocket_shell, full_screen_dialog_covers_the_screen_and_its_caption_button_sends_ok) {
   StartProgram();
   const std::vector<WORD> dialog = DialogTemplate();
   const INT_PTR result = DialogBoxIndirectParamW(
@@ -62,7 +62,7 @@ TEST_F(PocketShellTest, FullScreenDialogCoversTheScreenAndItsCaptionButtonSendsO
   EXPECT_EQ(g_dialogRect.bottom, screen.bottom);
 }
 
-TEST_F(PocketShellTest, NavigationBarTextIsTheCaption) {
+TEST_F(pocket_shell, navigation_bar_text_is_the_caption) {
   StartProgram();
   EXPECT_TRUE(pocket::SetNavBarText(Window(), L"Mandelbrot007"));
   EXPECT_EQ(Caption(Window()), L"Mandelbrot007");
@@ -70,7 +70,7 @@ TEST_F(PocketShellTest, NavigationBarTextIsTheCaption) {
   EXPECT_EQ(Caption(Window()), L"Vortaxa");
 }
 
-TEST(pocket_shell, MenuBarNeedsItsDescription) {
+TEST(menu_bar, needs_its_description) {
   HWND parent = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr,
                                 GetModuleHandleW(nullptr), nullptr);
   pocket::MenuBarInfo info;

@@ -40,7 +40,7 @@ std::vector<MenuItem> PopupItems(HMENU popup) {
 
 // The .rc file takes the table through the preprocessor: every text, with its
 // escapes and backslashes, must come out as the core's copy of it.
-TEST(resources, StringTableMatchesTheCoreTable) {
+TEST(resources, string_table_matches_the_core_table) {
   const std::vector<int> ids = TableIds();
   ASSERT_GT(ids.size(), 40u);
   for (int id : ids) {
@@ -53,7 +53,7 @@ TEST(resources, StringTableMatchesTheCoreTable) {
   EXPECT_NE(ResourceString(601).find(L"\r\nx(0) = y(0) = 0\r\n"), std::wstring::npos);
 }
 
-TEST(resources, MenuHasFileAndFractalPopupsWithTheirCommands) {
+TEST(resources, menu_has_file_and_fractal_popups_with_their_commands) {
   HMENU menu = LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAIN_MENU));
   ASSERT_NE(menu, nullptr);
   ASSERT_EQ(GetMenuItemCount(menu), 2);
@@ -86,7 +86,7 @@ TEST(resources, MenuHasFileAndFractalPopupsWithTheirCommands) {
   DestroyMenu(menu);
 }
 
-TEST(resources, MenuBarDescriptionWords) {
+TEST(resources, menu_bar_description_words) {
   HMODULE module = GetModuleHandleW(nullptr);
   HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(IDR_MENU_BAR), MAKEINTRESOURCEW(10));
   ASSERT_NE(found, nullptr);
@@ -101,7 +101,7 @@ TEST(resources, MenuBarDescriptionWords) {
   EXPECT_EQ(words, expected);
 }
 
-TEST(resources, AcceleratorsBitmapAndIcon) {
+TEST(resources, accelerators_bitmap_and_icon) {
   HMODULE module = GetModuleHandleW(nullptr);
   HACCEL table = LoadAcceleratorsW(module, MAKEINTRESOURCEW(IDR_ACCELERATORS));
   ASSERT_NE(table, nullptr);

@@ -85,7 +85,7 @@ std::wstring ResourceString(UINT id) {
   return length > 0 ? std::wstring(text, static_cast<std::size_t>(length)) : std::wstring();
 }
 
-void ShellTest::SetUp() {
+void ShellFixture::SetUp() {
   // A running program would make every start of this one a second instance.
   ASSERT_EQ(FindWindowW(L"Vortaxa", nullptr), nullptr) << "another Vortaxa window is open";
   ClearSettings();
@@ -98,7 +98,7 @@ void ShellTest::SetUp() {
   app.platform.createFractal = nullptr;
 }
 
-void ShellTest::TearDown() {
+void ShellFixture::TearDown() {
   if (App().mainWindow != nullptr) {
     SendMessageW(App().mainWindow, WM_CLOSE, 0, 0);
     EXPECT_TRUE(PumpUntil([] { return App().mainWindow == nullptr; }));
@@ -112,20 +112,20 @@ void ShellTest::TearDown() {
   ClearSettings();
 }
 
-HWND ShellTest::StartProgram() {
+HWND ShellFixture::StartProgram() {
   EXPECT_TRUE(InitInstance(GetModuleHandleW(nullptr), SW_SHOWNORMAL));
   EXPECT_TRUE(PumpUntil([] { return App().currentFractal != nullptr; }));
   return App().mainWindow;
 }
 
-void ShellTest::UseSpyFractals(long unitLimit) {
+void ShellFixture::UseSpyFractals(long unitLimit) {
   g_spyUnitLimit = unitLimit;
   App().platform.createFractal = MakeSpy;
 }
 
-SpyFractal& ShellTest::Spy() { return dynamic_cast<SpyFractal&>(*App().currentFractal); }
+SpyFractal& ShellFixture::Spy() { return dynamic_cast<SpyFractal&>(*App().currentFractal); }
 
-bool ShellTest::PumpUntil(const std::function<bool()>& condition,
+bool ShellFixture::PumpUntil(const std::function<bool()>& condition,
                           std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
@@ -136,7 +136,7 @@ bool ShellTest::PumpUntil(const std::function<bool()>& condition,
   }
 }
 
-void ShellTest::PumpQueued() {
+void ShellFixture::PumpQueued() {
   MSG message;
   while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
     if (message.message == WM_QUIT) continue;
@@ -145,7 +145,7 @@ void ShellTest::PumpQueued() {
   }
 }
 
-bool ShellTest::CreateFractalOfType(int requested, int expectedType) {
+bool ShellFixture::CreateFractalOfType(int requested, int expectedType) {
   PostMessageW(Window(), WM_CREATE_FRACTAL, static_cast<WPARAM>(requested), 0);
   Fractal* before = App().currentFractal.get();
   return PumpUntil([&] {
@@ -154,20 +154,20 @@ bool ShellTest::CreateFractalOfType(int requested, int expectedType) {
   });
 }
 
-bool ShellTest::WaitForCalculationEnd() {
+bool ShellFixture::WaitForCalculationEnd() {
   return PumpUntil([] {
     const Fractal* f = App().currentFractal.get();
     return f != nullptr && !f->running.load() && !f->HasThread();
   });
 }
 
-LRESULT ShellTest::Command(UINT command) {
+LRESULT ShellFixture::Command(UINT command) {
   return SendMessageW(Window(), WM_COMMAND, MAKEWPARAM(command, 0), 0);
 }
 
-void ShellTest::ClearSettings() { RegDeleteTreeW(HKEY_CURRENT_USER, kKeyPath); }
+void ShellFixture::ClearSettings() { RegDeleteTreeW(HKEY_CURRENT_USER, kKeyPath); }
 
-std::optional<std::uint32_t> ShellTest::ReadDwordSetting(const wchar_t* name) {
+std::optional<std::uint32_t> ShellFixture::ReadDwordSetting(const wchar_t* name) {
   DWORD value = 0;
   DWORD size = sizeof(value);
   if (RegGetValueW(HKEY_CURRENT_USER, kKeyPath, name, RRF_RT_REG_DWORD, nullptr, &value, &size) !=
@@ -177,7 +177,7 @@ std::optional<std::uint32_t> ShellTest::ReadDwordSetting(const wchar_t* name) {
   return value;
 }
 
-std::optional<std::wstring> ShellTest::ReadStringSetting(const wchar_t* name) {
+std::optional<std::wstring> ShellFixture::ReadStringSetting(const wchar_t* name) {
   wchar_t text[1024] = {};
   DWORD size = sizeof(text);
   if (RegGetValueW(HKEY_CURRENT_USER, kKeyPath, name, RRF_RT_REG_SZ, nullptr, text, &size) !=
@@ -187,7 +187,7 @@ std::optional<std::wstring> ShellTest::ReadStringSetting(const wchar_t* name) {
   return std::wstring(text);
 }
 
-void ShellTest::WriteStringSetting(const wchar_t* name, const std::wstring& text) {
+void ShellFixture::WriteStringSetting(const wchar_t* name, const std::wstring& text) {
   HKEY key = nullptr;
   ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kKeyPath, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
                             &key, nullptr),
@@ -197,7 +197,7 @@ void ShellTest::WriteStringSetting(const wchar_t* name, const std::wstring& text
   RegCloseKey(key);
 }
 
-std::wstring ShellTest::Caption(HWND window) {
+std::wstring ShellFixture::Caption(HWND window) {
   wchar_t text[260] = {};
   GetWindowTextW(window, text, 260);
   return text;

@@ -71,7 +71,7 @@ class SpyFractal : public TestFractal {
   int zoomPreviousCalls = 0;
 };
 
-class ShellTest : public ::testing::Test {
+class ShellFixture : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;

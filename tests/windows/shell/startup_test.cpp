@@ -30,11 +30,11 @@ HWND Popup(int x, int y, int width, int height) {
                          GetModuleHandleW(nullptr), nullptr);
 }
 
-using StartupTest = ShellTest;
+using startup = ShellFixture;
 
 }  // namespace
 
-TEST_F(StartupTest, WindowHoldsTheScreenAboveTheMenuBar) {
+TEST_F(startup, window_holds_the_screen_above_the_menu_bar) {
   HWND window = StartProgram();
   ASSERT_NE(window, nullptr);
   HWND menuBar = App().menuBar;
@@ -56,7 +56,7 @@ TEST_F(StartupTest, WindowHoldsTheScreenAboveTheMenuBar) {
   EXPECT_EQ(Caption(window), L"Vortaxa");
 }
 
-TEST_F(StartupTest, SecondStartBringsTheFirstForwardAndEnds) {
+TEST_F(startup, second_start_brings_the_first_forward_and_ends) {
   StartProgram();
   ASSERT_EQ(CountMainWindows(), 1);
   HWND first = App().mainWindow;
@@ -65,7 +65,7 @@ TEST_F(StartupTest, SecondStartBringsTheFirstForwardAndEnds) {
   EXPECT_EQ(App().mainWindow, first);
 }
 
-TEST_F(StartupTest, StoredTypeSelectsTheFirstFractal) {
+TEST_F(startup, stored_type_selects_the_first_fractal) {
   HKEY key = nullptr;
   ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Kelmor\\Vortaxa", 0, nullptr, 0,
                             KEY_ALL_ACCESS, nullptr, &key, nullptr),
@@ -79,7 +79,7 @@ TEST_F(StartupTest, StoredTypeSelectsTheFirstFractal) {
   EXPECT_EQ(Current().typeName, L"Martin");
 }
 
-TEST_F(StartupTest, ToolButtonsSendTheirCommandsAndShowTheirTooltips) {
+TEST_F(startup, tool_buttons_send_their_commands_and_show_their_tooltips) {
   UseSpyFractals();
   StartProgram();
   HWND menuBar = App().menuBar;
@@ -116,7 +116,7 @@ TEST_F(StartupTest, ToolButtonsSendTheirCommandsAndShowTheirTooltips) {
   EXPECT_EQ(Spy().zoomFactors, std::vector<double>{0.6});
 }
 
-TEST_F(StartupTest, DisplayPowerWithoutTheDriverEscape) {
+TEST_F(startup, display_power_without_the_driver_escape) {
   HDC screen = GetDC(nullptr);
   int escape = 6147;  // SETPOWERMANAGEMENT
   const bool driverHasEscape = ExtEscape(screen, 8, sizeof(escape),
@@ -130,7 +130,7 @@ TEST_F(StartupTest, DisplayPowerWithoutTheDriverEscape) {
   EXPECT_TRUE(SetDisplayPower(true));
 }
 
-TEST(startup, CentreWindowOverAReference) {
+TEST(centre_window, over_a_reference) {
   struct Case {
     RECT window;
     RECT reference;
@@ -162,7 +162,7 @@ TEST(startup, CentreWindowOverAReference) {
   }
 }
 
-TEST(startup, CentreWindowKeepsInsideTheDesktop) {
+TEST(centre_window, keeps_inside_the_desktop) {
   RECT desktop{};
   GetWindowRect(GetDesktopWindow(), &desktop);
   HWND window = Popup(desktop.right - 50, desktop.bottom - 20, 100, 40);

@@ -13,14 +13,14 @@ namespace {
 
 // The statistics read the engine's clock, which these tests drive. The texts
 // expected are those of the test prefix's system formats (English, "h:mm:ss tt").
-class StatisticsDialogTest : public ShellTest {
+class StatisticsDialogFixture : public ShellFixture {
  protected:
   void SetUp() override {
-    ShellTest::SetUp();
+    ShellFixture::SetUp();
     SetClockForTesting(&clock);
   }
   void TearDown() override {
-    ShellTest::TearDown();
+    ShellFixture::TearDown();
     SetClockForTesting(nullptr);
   }
   FakeClock clock;
@@ -51,7 +51,9 @@ void HoldStill(SpyFractal& spy) {
 
 }  // namespace
 
-TEST_F(StatisticsDialogTest, RefreshesEverySecondUntilTheCalculationEnds) {
+using statistics_dialog = StatisticsDialogFixture;
+
+TEST_F(statistics_dialog, refreshes_every_second_until_the_calculation_ends) {
   UseSpyFractals(-1);  // runs until stopped
   StartProgram();
   SpyFractal& spy = Spy();
@@ -116,7 +118,7 @@ TEST_F(StatisticsDialogTest, RefreshesEverySecondUntilTheCalculationEnds) {
   EXPECT_NEAR((shown.top + shown.bottom) / 2, (owner.top + owner.bottom) / 2, 1);
 }
 
-TEST_F(StatisticsDialogTest, CountersPastTwoToThe31AreShownUnsigned) {
+TEST_F(statistics_dialog, counters_past_two_to_the_31_are_shown_unsigned) {
   UseSpyFractals(0);  // ends at once
   StartProgram();
   ASSERT_TRUE(WaitForCalculationEnd());

@@ -7,7 +7,7 @@
 
 namespace {
 
-class StylusTest : public ShellTest {
+class StylusFixture : public ShellFixture {
  protected:
   void Pen(UINT message, int x, int y) {
     SendMessageW(Window(), message, message == WM_LBUTTONUP ? 0 : MK_LBUTTON, MAKELPARAM(x, y));
@@ -24,10 +24,11 @@ class StylusTest : public ShellTest {
     return v.ymin + static_cast<double>(v.lastRow - y - 1) * v.dy;
   }
 };
+using stylus = StylusFixture;
 
 }  // namespace
 
-TEST_F(StylusTest, DragsOfAtLeastFivePixelsBothWaysZoom) {
+TEST_F(stylus, drags_of_at_least_five_pixels_both_ways_zoom) {
   UseSpyFractals();
   StartProgram();
   ASSERT_TRUE(WaitForCalculationEnd());
@@ -71,7 +72,7 @@ TEST_F(StylusTest, DragsOfAtLeastFivePixelsBothWaysZoom) {
   }
 }
 
-TEST_F(StylusTest, OutlineFollowsThePenAndPaintRemovesIt) {
+TEST_F(stylus, outline_follows_the_pen_and_paint_removes_it) {
   UseSpyFractals(0);  // a white picture
   StartProgram();
   ASSERT_TRUE(WaitForCalculationEnd());
@@ -98,7 +99,7 @@ TEST_F(StylusTest, OutlineFollowsThePenAndPaintRemovesIt) {
   EXPECT_EQ(surface.ShownPixel(100, 100), kWhite);
 }
 
-TEST_F(StylusTest, ReleaseWithoutAPressOnThePictureZoomsNothing) {
+TEST_F(stylus, release_without_a_press_on_the_picture_zooms_nothing) {
   UseSpyFractals();
   StartProgram();
   Command(IDM_SELECT_ZOOM);
@@ -111,7 +112,7 @@ TEST_F(StylusTest, ReleaseWithoutAPressOnThePictureZoomsNothing) {
   EXPECT_EQ(Caption(Window()), L"Vortaxa");
 }
 
-TEST_F(StylusTest, PenOutsideSelectionModeOnlyStopsASlideshow) {
+TEST_F(stylus, pen_outside_selection_mode_only_stops_a_slideshow) {
   UseSpyFractals();
   StartProgram();
   Pen(WM_LBUTTONDOWN, 10, 10);
@@ -121,7 +122,7 @@ TEST_F(StylusTest, PenOutsideSelectionModeOnlyStopsASlideshow) {
   EXPECT_FALSE(App().selection.selecting);
 }
 
-TEST_F(StylusTest, RealZoomChangesTheViewAndKeepsTheOldOne) {
+TEST_F(stylus, real_zoom_changes_the_view_and_keeps_the_old_one) {
   StartProgram();  // the Mandelbrot
   ASSERT_TRUE(WaitForCalculationEnd());
   Current().animZoom = false;
@@ -144,7 +145,7 @@ TEST_F(StylusTest, RealZoomChangesTheViewAndKeepsTheOldOne) {
   EXPECT_TRUE(Current().view.Equals(before));
 }
 
-TEST_F(StylusTest, DragHoldsThePenAndEndsWhenReleasedOutsideTheWindow) {
+TEST_F(stylus, drag_holds_the_pen_and_ends_when_released_outside_the_window) {
   UseSpyFractals();
   StartProgram();
   ASSERT_TRUE(WaitForCalculationEnd());
@@ -167,7 +168,7 @@ TEST_F(StylusTest, DragHoldsThePenAndEndsWhenReleasedOutsideTheWindow) {
   EXPECT_DOUBLE_EQ(spy.zoomCalls[0].y2, PlaneY(v, kScreenHeight - 1));
 }
 
-TEST_F(StylusTest, LosingThePenInADragCancelsTheSelection) {
+TEST_F(stylus, losing_the_pen_in_a_drag_cancels_the_selection) {
   UseSpyFractals();
   StartProgram();
   ASSERT_TRUE(WaitForCalculationEnd());

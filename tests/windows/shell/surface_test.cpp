@@ -10,7 +10,7 @@
 
 namespace {
 
-using SurfaceTest = ShellTest;
+using gdi_surface = ShellFixture;
 
 // What the real window shows at a client point, read back from the display.
 Colorref WindowPixel(HWND window, int x, int y) {
@@ -20,7 +20,7 @@ Colorref WindowPixel(HWND window, int x, int y) {
 
 }  // namespace
 
-TEST_F(SurfaceTest, CalculationPixelsReachTheWindowWithoutAPaint) {
+TEST_F(gdi_surface, calculation_pixels_reach_the_window_without_a_paint) {
   UseSpyFractals(0);
   StartProgram();
   ASSERT_TRUE(WaitForCalculationEnd());
@@ -45,7 +45,7 @@ TEST_F(SurfaceTest, CalculationPixelsReachTheWindowWithoutAPaint) {
   EXPECT_EQ(WindowPixel(Window(), 25, 32), color);
 }
 
-TEST_F(SurfaceTest, UserInterfaceDrawingIsShownAtOnce) {
+TEST_F(gdi_surface, user_interface_drawing_is_shown_at_once) {
   UseSpyFractals(0);
   StartProgram();
   ASSERT_TRUE(WaitForCalculationEnd());
@@ -54,7 +54,7 @@ TEST_F(SurfaceTest, UserInterfaceDrawingIsShownAtOnce) {
   EXPECT_EQ(WindowPixel(Window(), 3, 4), MakeRgb(0, 200, 0));
 }
 
-TEST_F(SurfaceTest, PaintCopiesThePictureBack) {
+TEST_F(gdi_surface, paint_copies_the_picture_back) {
   UseSpyFractals(0);
   StartProgram();
   ASSERT_TRUE(WaitForCalculationEnd());
@@ -72,7 +72,7 @@ TEST_F(SurfaceTest, PaintCopiesThePictureBack) {
   EXPECT_FALSE(GetUpdateRect(Window(), nullptr, FALSE));
 }
 
-TEST(gdi_surface, ClipsWhatFallsOutside) {
+TEST(gdi_surface_clipping, clips_what_falls_outside) {
   HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 20, 10, nullptr, nullptr,
                                 GetModuleHandleW(nullptr), nullptr);
   ASSERT_NE(window, nullptr);

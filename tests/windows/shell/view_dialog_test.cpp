@@ -13,7 +13,7 @@
 
 namespace {
 
-using ViewDialogTest = ShellTest;
+using view_dialog = ShellFixture;
 
 std::wstring Fixed(double value) {
   char text[512] = {};
@@ -41,7 +41,7 @@ void TypeView(HWND owner, const Corners& typed) {
 
 }  // namespace
 
-TEST_F(ViewDialogTest, TypedViewIsWidenedRecordedAndShownAgain) {
+TEST_F(view_dialog, typed_view_is_widened_recorded_and_shown_again) {
   StartProgram();  // the default Mandelbrot
   ASSERT_TRUE(WaitForCalculationEnd());
   const ViewWindow before = Current().view;
@@ -98,7 +98,7 @@ TEST_F(ViewDialogTest, TypedViewIsWidenedRecordedAndShownAgain) {
   EXPECT_EQ(stored->rfind(L"-2.000000,-2.233333,2.000000,2.233333,", 0), 0u) << *stored;
 }
 
-TEST_F(ViewDialogTest, BoxesAreReadAsNumbersOrKeepTheirCorner) {
+TEST_F(view_dialog, boxes_are_read_as_numbers_or_keep_their_corner) {
   StartProgram();
   ASSERT_TRUE(WaitForCalculationEnd());
   struct Case {
@@ -128,7 +128,7 @@ TEST_F(ViewDialogTest, BoxesAreReadAsNumbersOrKeepTheirCorner) {
   }
 }
 
-TEST_F(ViewDialogTest, DefaultAlwaysRecordsTheViewItReplaces) {
+TEST_F(view_dialog, default_always_records_the_view_it_replaces) {
   StartProgram();
   ASSERT_TRUE(WaitForCalculationEnd());
   const ViewWindow defaults = Current().view;  // the first start used the defaults
@@ -149,7 +149,7 @@ TEST_F(ViewDialogTest, DefaultAlwaysRecordsTheViewItReplaces) {
   }
 }
 
-TEST_F(ViewDialogTest, CornersLongerThanTheBufferAreShownWhole) {
+TEST_F(view_dialog, corners_longer_than_the_buffer_are_shown_whole) {
   UseSpyFractals();
   StartProgram();
   Current().StopCalculation();
