@@ -113,6 +113,7 @@ void ComplexFractal::CalculateRunsInParallel(const std::vector<PixelRun>& runs, 
     readied.notify_all();
   };
   std::vector<std::thread> workers;
+  workers.reserve(static_cast<std::size_t>(calculationThreads));
   for (int t = 0; t < calculationThreads; ++t) workers.emplace_back(compute);
 
   // Draw in order, each run as soon as it is ready.
@@ -145,6 +146,7 @@ void ComplexFractal::CalculateTesseralInParallel() {
     queue.changed.notify_all();
   };
   std::vector<std::thread> workers;
+  workers.reserve(static_cast<std::size_t>(calculationThreads));
   for (int t = 1; t < calculationThreads; ++t) workers.emplace_back(compute);
   compute();
   for (std::thread& t : workers) t.join();

@@ -6,7 +6,7 @@ namespace {
 
 std::string Duration(double seconds) {
   if (!(seconds >= 0) || seconds > 360000000.0) return "?";
-  const auto whole = static_cast<unsigned long long>(seconds + 0.5);
+  const auto whole = static_cast<unsigned long long>(std::llround(seconds));
   char text[32];
   if (whole >= 3600) {
     std::snprintf(text, sizeof(text), "%llu:%02llu:%02llu", whole / 3600, whole / 60 % 60, whole % 60);

@@ -30,7 +30,7 @@ bool ParseSize(const std::wstring& text, int* width, int* height) {
   std::uint64_t h = 0;
   if (!ParseUnsigned(text.substr(0, x), kMaxBitmapSide, &w) ||
       !ParseUnsigned(text.substr(x + 1), kMaxBitmapSide, &h) || w == 0 || h == 0 ||
-      static_cast<long long>(w * h) > kMaxBitmapPixels) {
+      w * h > static_cast<std::uint64_t>(kMaxBitmapPixels)) {
     return false;
   }
   *width = static_cast<int>(w);
@@ -295,9 +295,8 @@ RenderParse ParseRenderOptions(const std::vector<std::wstring>& args, RenderOpti
     if (p.version) return {RenderCommand::kVersion, ""};
   }
   if (!haveOutput) return Bad("missing OUTPUT.bmp or OUTPUT.png");
-  const RenderParse combination = CheckCombination(o, p.haveRange);
-  if (combination.command != RenderCommand::kRender) return combination;
-  *options = std::move(o);
+  RenderParse combination = CheckCombination(o, p.haveRange);
+  if (combination.command == RenderCommand::kRender) *options = std::move(o);
   return combination;
 }
 
