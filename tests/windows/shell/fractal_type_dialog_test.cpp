@@ -1,0 +1,115 @@
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "resources/resource_ids.h"
+#include "resources/string_ids.h"
+#include "tests/windows/shell/dialog_driver.h"
+#include "tests/windows/shell/shell_fixture.h"
+
+namespace {
+
+using FractalTypeDialogTest = ShellTest;
+
+int IndexOf(HWND dialog, const wchar_t* name) {
+  for (int i = 0; i < ListCount(dialog, IDC_TYPE_LIST); ++i) {
+    if (ListEntry(dialog, IDC_TYPE_LIST, i) == name) return i;
+  }
+  return -1;
+}
+
+}  // namespace
+
+TEST_F(FractalTypeDialogTest, OpensSortedWithTheCurrentTypeAndItsDescription) {
+  StartProgram();
+  ASSERT_TRUE(CreateFractalOfType(6, 6));
+  std::vector<std::wstring> entries;
+  std::wstring selected;
+  std::wstring description;
+  std::wstring caption;
+  ASSERT_TRUE(RunCommandWithDialog(Window(), IDM_TYPE, [&](HWND dialog) {
+    caption = Caption(dialog);
+    for (int i = 0; i < ListCount(dialog, IDC_TYPE_LIST); ++i) {
+      entries.push_back(ListEntry(dialog, IDC_TYPE_LIST, i));
+    }
+    selected = ListEntry(dialog, IDC_TYPE_LIST, ListSelection(dialog, IDC_TYPE_LIST));
+    description = ItemText(dialog, IDC_TYPE_DESCRIPTION);
+    Press(dialog, IDCANCEL);
+  }));
+  EXPECT_EQ(caption, L"Fractal Type");
+  const std::vector<std::wstring> sorted = {L"Chip",  L"Gingerbreadman", L"Henon",
+                                            L"Hopalong", L"Julia",       L"Mandelbrot",
+                                            L"Martin", L"Quadruptwo",    L"Threeply"};
+  EXPECT_EQ(entries, sorted);
+  EXPECT_EQ(selected, L"Julia");
+  EXPECT_EQ(description, ResourceString(IDS_DESC_JULIA));
+  ASSERT_FALSE(description.empty());
+}
+
+TEST_F(FractalTypeDialogTest, TheEntryUnderTheCursorShowsItsDescription) {
+  StartProgram();
+  std::wstring henon;
+  std::wstring gingerbreadman;
+  ASSERT_TRUE(RunCommandWithDialog(Window(), IDM_TYPE, [&](HWND dialog) {
+    ClickListEntry(dialog, IDC_TYPE_LIST, IndexOf(dialog, L"Henon"));
+    henon = ItemText(dialog, IDC_TYPE_DESCRIPTION);
+    ClickListEntry(dialog, IDC_TYPE_LIST, IndexOf(dialog, L"Gingerbreadman"));
+    gingerbreadman = ItemText(dialog, IDC_TYPE_DESCRIPTION);
+    Press(dialog, IDCANCEL);
+  }));
+  EXPECT_EQ(henon, ResourceString(IDS_DESC_HENON));
+  EXPECT_EQ(gingerbreadman, ResourceString(IDS_DESC_GINGERBREADMAN));
+}
+
+// Each way of closing, one after the other from the first Mandelbrot: the
+// type is chosen by name, never by position (the fifth entry is Julia, 6).
+TEST_F(FractalTypeDialogTest, OkAndTheDoneButtonReplaceTheFractal) {
+  struct Case {
+    const char* how;
+    int entry;  // list position clicked
+    bool done;  // the title-bar button instead of Ok
+    int expectedType;
+  };
+  const Case cases[] = {
+      {"fifth entry, Ok", 4, false, 6},
+      {"Henon, Ok", 2, false, 8},
+      {"Chip, done button", 0, true, 4},
+      {"Threeply, done button", 8, true, 3},
+  };
+  StartProgram();
+  ASSERT_EQ(Current().typeId, 5);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    ASSERT_TRUE(RunCommandWithDialog(Window(), IDM_TYPE, [&](HWND dialog) {
+      ClickListEntry(dialog, IDC_TYPE_LIST, c.entry);
+      if (c.done) {
+        PressDoneButton(dialog);
+      } else {
+        Press(dialog, IDOK);
+      }
+    }));
+    EXPECT_EQ(App().currentFractal, nullptr);  // stopped and destroyed; the new one is posted
+    ASSERT_TRUE(PumpUntil([] { return App().currentFractal != nullptr; }));
+    EXPECT_EQ(Current().typeId, c.expectedType);
+    EXPECT_TRUE(Current().running.load() || Current().finished.load());
+  }
+  SendMessageW(Window(), WM_CLOSE, 0, 0);
+  EXPECT_EQ(ReadDwordSetting(L"Fractal"), std::optional<std::uint32_t>(3));
+}
+
+TEST_F(FractalTypeDialogTest, CancelKeepsTheFractalRunning) {
+  StartProgram();
+  ASSERT_TRUE(CreateFractalOfType(1, 1));
+  Fractal* before = App().currentFractal.get();
+  ASSERT_TRUE(RunCommandWithDialog(Window(), IDM_TYPE, [&](HWND dialog) {
+    ClickListEntry(dialog, IDC_TYPE_LIST, IndexOf(dialog, L"Henon"));
+    Press(dialog, IDCANCEL);
+  }));
+  PumpQueued();
+  EXPECT_EQ(App().currentFractal.get(), before);
+  EXPECT_EQ(Current().typeId, 1);
+  EXPECT_TRUE(Current().running.load());  // an orbit runs until stopped
+}
