@@ -113,3 +113,19 @@ TEST_F(FractalTypeDialogTest, CancelKeepsTheFractalRunning) {
   EXPECT_EQ(Current().typeId, 1);
   EXPECT_TRUE(Current().running.load());  // an orbit runs until stopped
 }
+
+TEST_F(FractalTypeDialogTest, OkWithNothingSelectedGivesHopalong) {
+  UseSpyFractals();  // a fractal whose name is none of the list's
+  StartProgram();
+  int selection = 0;
+  std::wstring description;
+  ASSERT_TRUE(RunCommandWithDialog(Window(), IDM_TYPE, [&](HWND dialog) {
+    selection = ListSelection(dialog, IDC_TYPE_LIST);
+    description = ItemText(dialog, IDC_TYPE_DESCRIPTION);
+    Press(dialog, IDOK);
+  }));
+  EXPECT_EQ(selection, LB_ERR);
+  EXPECT_EQ(description, L"");
+  ASSERT_TRUE(PumpUntil([] { return App().currentFractal != nullptr; }));
+  EXPECT_EQ(Current().typeId, 1);
+}
