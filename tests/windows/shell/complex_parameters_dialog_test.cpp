@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -62,6 +63,27 @@ TEST_F(ComplexParametersDialogTest, OpensWithTheFractalsValues) {
     EXPECT_TRUE(ItemChecked(dialog, IDC_COMPLEX_INTEGER));
     Press(dialog, IDCANCEL);
   }));
+}
+
+// 1e75 in "%lf" takes 82 characters, more than the box's 80-character buffer:
+// shown whole, and Ok on the unchanged box reads back the same number.
+TEST_F(ComplexParametersDialogTest, AnOverlongNumberIsShownWholeAndReadBack) {
+  StartJulia();
+  Complex().SetComplexParameters(200, 1e75, -1e75, true);
+  char formatted[128];
+  std::snprintf(formatted, sizeof(formatted), "%lf", 1e75);
+  const std::string ascii = formatted;
+  const std::wstring expected(ascii.begin(), ascii.end());
+  ASSERT_EQ(expected.size(), 82u);
+  std::wstring real0, imag0;
+  EditAndOk([&](HWND dialog) {
+    real0 = ItemText(dialog, IDC_COMPLEX_REAL0);
+    imag0 = ItemText(dialog, IDC_COMPLEX_IMAG0);
+  });
+  EXPECT_EQ(real0, expected);
+  EXPECT_EQ(imag0, L"-" + expected);
+  EXPECT_EQ(Complex().real0, 1e75);
+  EXPECT_EQ(Complex().imag0, -1e75);
 }
 
 TEST_F(ComplexParametersDialogTest, TheReliefFieldServesOnlyRelief) {
