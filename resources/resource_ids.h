@@ -41,6 +41,35 @@
 #define IDD_OPTIONS 108
 #define IDD_STATISTICS 109
 
+// Labels that the code never addresses.
+#define IDC_STATIC (-1)
+
+// Fractal type dialog (105).
+#define IDC_TYPE_LIST 1006
+#define IDC_TYPE_DESCRIPTION 1036
+
+// Orbit parameters dialog (104).
+#define IDC_ORBIT_A 1001
+#define IDC_ORBIT_B 1002
+#define IDC_ORBIT_C 1003
+#define IDC_ORBIT_POINTS_PER_COLOR 1004
+#define IDC_ORBIT_RANDOM_COLOR 1013
+#define IDC_ORBIT_LABEL_A 1021
+#define IDC_ORBIT_LABEL_B 1022
+#define IDC_ORBIT_LABEL_C 1023
+#define IDC_ORBIT_DEFAULT 3
+
+// Complex parameters dialog (107).
+#define IDC_COMPLEX_ITERATIONS 1011
+#define IDC_COMPLEX_INTEGER 1012
+#define IDC_COMPLEX_METHOD 1013
+#define IDC_COMPLEX_REAL0 1014
+#define IDC_COMPLEX_IMAG0 1015
+#define IDC_COMPLEX_RELIEF 1017
+#define IDC_COMPLEX_RELIEF_SPIN 1018
+#define IDC_COMPLEX_ITERATIONS_SPIN 1019
+#define IDC_COMPLEX_DEFAULT 3
+
 // Bitmaps and icon.
 #define IDB_MENU_BAR_BUTTONS 106
 #define IDI_APP 101

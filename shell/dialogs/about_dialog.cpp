@@ -43,4 +43,4 @@ INT_PTR CALLBACK AboutDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
 
 }  // namespace
 
-INT_PTR AboutDialog(HWND owner) { return RunModalDialog(owner, IDD_ABOUT, AboutDlgProc); }
+INT_PTR RunAboutDialog(HWND owner) { return RunModalDialog(owner, IDD_ABOUT, AboutDlgProc); }

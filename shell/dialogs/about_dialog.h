@@ -3,4 +3,4 @@
 
 // The about dialog (template 103): the program's name, its version in blue
 // and "Freeware!" in red.
-INT_PTR AboutDialog(HWND owner);
+INT_PTR RunAboutDialog(HWND owner);

@@ -3,6 +3,10 @@
 #include "shell/app_globals.h"
 #include "shell/pocket_shell.h"
 
+INT_PTR RunModalDialog(HWND owner, int templateId, DLGPROC procedure) {
+  return DialogBoxParamW(App().instance, MAKEINTRESOURCEW(templateId), owner, procedure, 0);
+}
+
 void InitFullScreenDialog(HWND dialog) {
   pocket::InitDialogInfo info;
   info.hDlg = dialog;
@@ -10,11 +14,7 @@ void InitFullScreenDialog(HWND dialog) {
   pocket::InitDialog(&info);
 }
 
-void EndFullScreenDialog(HWND dialog, INT_PTR result) {
+void CloseDialog(HWND dialog, INT_PTR result) {
   pocket::SipPreference(dialog, pocket::kSipRequestDown);
   EndDialog(dialog, result);
-}
-
-INT_PTR RunModalDialog(HWND owner, int templateId, DLGPROC procedure) {
-  return DialogBoxParamW(App().instance, MAKEINTRESOURCEW(templateId), owner, procedure, 0);
 }

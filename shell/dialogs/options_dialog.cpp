@@ -59,7 +59,7 @@ INT_PTR OnCommand(HWND dialog, UINT command) {
     default:
       return FALSE;
   }
-  EndFullScreenDialog(dialog, command);
+  CloseDialog(dialog, command);
   return TRUE;
 }
 
@@ -76,4 +76,4 @@ INT_PTR CALLBACK OptionsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
 
 }  // namespace
 
-INT_PTR OptionsDialog(HWND owner) { return RunModalDialog(owner, IDD_OPTIONS, OptionsDlgProc); }
+INT_PTR RunOptionsDialog(HWND owner) { return RunModalDialog(owner, IDD_OPTIONS, OptionsDlgProc); }

@@ -4,4 +4,4 @@
 // The options dialog (template 108): completion alarm, animated zoom and the
 // slideshow delay (typed in seconds) of the current fractal. IDOK applies
 // them, IDCANCEL changes nothing.
-INT_PTR OptionsDialog(HWND owner);
+INT_PTR RunOptionsDialog(HWND owner);

@@ -125,6 +125,6 @@ INT_PTR CALLBACK StatisticsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPA
 
 }  // namespace
 
-INT_PTR StatisticsDialog(HWND owner) {
+INT_PTR RunStatisticsDialog(HWND owner) {
   return RunModalDialog(owner, IDD_STATISTICS, StatisticsDlgProc);
 }

@@ -53,7 +53,7 @@ INT_PTR OnCommand(HWND dialog, UINT command) {
     default:
       return FALSE;
   }
-  EndFullScreenDialog(dialog, command);
+  CloseDialog(dialog, command);
   return TRUE;
 }
 
@@ -70,4 +70,4 @@ INT_PTR CALLBACK ViewDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
 
 }  // namespace
 
-INT_PTR ViewDialog(HWND owner) { return RunModalDialog(owner, IDD_VIEW, ViewDlgProc); }
+INT_PTR RunViewDialog(HWND owner) { return RunModalDialog(owner, IDD_VIEW, ViewDlgProc); }

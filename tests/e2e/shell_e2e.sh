@@ -69,12 +69,14 @@ registry_value() {
     awk -v name="$1" '$1 == name { $1 = ""; $2 = ""; sub(/^ +/, ""); print }'
 }
 
+render_with() {  # out.bmp [renderer options...]
+  local out=$1
+  shift
+  (cd "$work" && timeout 120 wine "$render" --quiet --size 240x268 "$@" "$out")
+}
+
 render_reference() {  # out.bmp [parameter text]
-  if [ -n "${2:-}" ]; then
-    (cd "$work" && timeout 120 wine "$render" --quiet --size 240x268 --params "$2" "$1")
-  else
-    (cd "$work" && timeout 120 wine "$render" --quiet --size 240x268 "$1")
-  fi
+  if [ -n "${2:-}" ]; then render_with "$1" --params "$2"; else render_with "$1"; fi
 }
 
 # Button centres on the menu bar, found by the colours of their images: the
@@ -100,10 +102,24 @@ popup_open() {
     grep -Eq '\(has no name\): \("vortaxa.exe" "vortaxa.exe"\) +[0-9]{2,}x[0-9]{2,}\+'
 }
 
-# Opens the popup of the menu-bar button at x and sends keys to it; true once
+# The Fractal drop-down button: the second run of dark text columns on the
+# menu bar, left of the "Select zoom area" image.
+find_fractal_button() {
+  convert "$1" -crop 240x26+0+268 +repage -colorspace gray -threshold 50% txt:- >"$work/bar-bw.txt"
+  fractal_x=$(awk -F'[,:]' -v limit=$((select_x - 10)) '
+    /#000000/ && $1 < limit { dark[$1] = 1 }
+    END {
+      n = 0; last = -100
+      for (x = 0; x < limit; x++) if (x in dark) { if (x - last > 6) { n++; first[n] = x } end[n] = x; last = x }
+      if (n >= 2) print int((first[2] + end[2]) / 2)
+    }' "$work/bar-bw.txt")
+  [ -n "$fractal_x" ]
+}
+
+# Opens the menu of the drop-down button at x and sends keys to it; true once
 # the popup was seen.
-bar_menu_keys() {
-  local attempt button_x=$1
+menu_keys() {
+  local attempt menu_x=$1
   shift
   for attempt in 1 2 3; do
     # A tap on the picture first (outside selection mode it changes nothing):
@@ -113,7 +129,7 @@ bar_menu_keys() {
     click 120 134
     for _ in $(seq 1 40); do [ "$(xdotool getwindowfocus 2>/dev/null)" = "$wid" ] && break; sleep 0.25; done
     sleep 0.3
-    click "$button_x" "$bar_y"
+    click "$menu_x" "$bar_y"
     for _ in $(seq 1 40); do popup_open && break; sleep 0.25; done
     if popup_open; then
       sleep 0.2
@@ -126,7 +142,8 @@ bar_menu_keys() {
   done
   return 1
 }
-file_menu_keys() { bar_menu_keys 15 "$@"; }
+file_menu_keys() { menu_keys 15 "$@"; }
+fractal_menu_keys() { menu_keys "$fractal_x" "$@"; }
 
 # ---- start as a new user: no settings, pictures go to a folder of our own
 timeout 60 wine reg delete "$key" /f >/dev/null 2>&1
@@ -241,26 +258,100 @@ app_pid=""
 [ "$(registry_value Fractal)" = 0x5 ] || fail "closing stored Fractal '$(registry_value Fractal)'"
 pass "Alt+F4 closed the program and stored Fractal = 5"
 
-# ---- View, Options, Statistics and About through the real menus
+# ---- The dialogs through the real menus
 # A dialog of the program by its caption; waits until it is shown.
 wait_for_dialog() {
   timeout 60 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1
 }
-wait_until_closed() {
+# Opens the dialog of the n-th item of the Fractal menu, gives it a moment to
+# take the keyboard focus and prints its window.
+open_fractal_dialog() {  # n caption
+  local attempt dialog keys
+  keys=$(for _ in $(seq 1 "$1"); do printf 'Down '; done)
+  for attempt in 1 2 3; do
+    # shellcheck disable=SC2086
+    fractal_menu_keys $keys Return || continue
+    dialog=$(timeout 20 xdotool search --sync --onlyvisible --name "^$2\$" | head -n 1)
+    if [ -n "$dialog" ]; then
+      for _ in $(seq 1 40); do [ "$(xdotool getwindowfocus 2>/dev/null)" = "$dialog" ] && break; sleep 0.25; done
+      echo "$dialog"
+      return 0
+    fi
+  done
+  return 1
+}
+
+# Return in a dialog. Ok closes it on the key press, so the release cannot go
+# to the dialog; it goes to the display as a user's does. A release that is
+# never delivered leaves Return held down on the display, and Wine then
+# replays it into the window's next popup menu, which closes at once.
+press_return() {  # dialog
+  xdotool keydown --window "$1" Return 2>/dev/null
+  sleep 0.2
+  xdotool keyup Return 2>/dev/null
+}
+
+wait_until_closed() {  # caption
   for _ in $(seq 1 120); do
     [ -z "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null)" ] && return 0
     sleep 0.25
   done
   return 1
 }
+
 # Replaces the text of the focused edit box.
 type_into_focus() {
   xdotool key --window "$1" End shift+Home
   xdotool type --window "$1" -- "$2"
 }
-# The popup of the "Fractal" button: left of "Select zoom area".
-fractal_menu_keys() { bar_menu_keys $((select_x - 40)) "$@"; }
 
+# ---- Fractal > Type... and Fractal > Parameters...
+(cd "$work" && exec wine "$vortaxa") >>"$work/vortaxa.log" 2>&1 &
+app_pid=$!
+wid=$(timeout 120 xdotool search --sync --onlyvisible --name '^Vortaxa$' | head -n 1)
+[ -n "$wid" ] || fail "the main window did not appear for the dialogs"
+wait_until_stable "$work/dialogs-start.png" || fail "the picture before the dialogs never settled"
+find_fractal_button "$work/dialogs-start.png" || fail "the Fractal button was not found on the menu bar"
+
+# The type list is sorted; its first letter picks Julia, and Return is Ok.
+dialog=$(open_fractal_dialog 1 'Fractal Type') || fail "Fractal > Type... opened no 'Fractal Type' dialog"
+xdotool key --window "$dialog" j
+press_return "$dialog"
+wait_until_closed 'Fractal Type' || fail "the type dialog did not close on Return"
+wait_until_stable "$work/julia.png" || fail "the Julia picture never settled"
+picture_of "$work/julia.png" "$work/julia-picture.png"
+render_with "$work/julia.bmp" --type Julia || fail "vortaxa-render failed on --type Julia"
+d=$(pixel_difference "$work/julia-picture.png" "$work/julia.bmp")
+[ "$d" = 0 ] || fail "the picture after choosing Julia differs from the rendered Julia in $d pixels"
+pass "Type... chose Julia; the picture equals the rendered default Julia"
+
+# The iterations field has the focus with its text selected; 50 and Return.
+dialog=$(open_fractal_dialog 2 'Complex Parameters') ||
+  fail "Fractal > Parameters... opened no 'Complex Parameters' dialog"
+xdotool key --window "$dialog" End BackSpace BackSpace BackSpace BackSpace BackSpace 5 0
+press_return "$dialog"
+wait_until_closed 'Complex Parameters' || fail "the parameters dialog did not close on Return"
+wait_until_stable "$work/julia50.png" || fail "the picture with 50 iterations never settled"
+julia_text=$(registry_value Julia)
+[ "$(echo "$julia_text" | cut -d, -f5)" = 50 ] || fail "stored Julia parameters '$julia_text' lack 50 iterations"
+picture_of "$work/julia50.png" "$work/julia50-picture.png"
+render_with "$work/julia50.bmp" --type Julia --params "$julia_text" ||
+  fail "vortaxa-render failed on '$julia_text'"
+# The stored view keeps six decimals of the widened corners: nearly all pixels agree.
+d=$(pixel_difference "$work/julia50-picture.png" "$work/julia50.bmp")
+[ "$d" -ge 0 ] && [ "$d" -lt 200 ] ||
+  fail "the picture with 50 iterations differs from the rendering of '$julia_text' in $d pixels"
+d_before=$(pixel_difference "$work/julia50-picture.png" "$work/julia-picture.png")
+[ "$d_before" -gt 1000 ] || fail "50 iterations changed only $d_before pixels"
+pass "Parameters... set 50 iterations; the picture matches the rendering of '$julia_text' ($d pixels differ)"
+
+exit_by_menu
+[ "$(registry_value Fractal)" = 0x6 ] || fail "Fractal is '$(registry_value Fractal)' after Exit, not 0x6"
+final_julia=$(registry_value Julia)
+[ "$(echo "$final_julia" | cut -d, -f5)" = 50 ] || fail "Julia parameters after Exit are '$final_julia'"
+pass "Exit stored Fractal = 6 and Julia with 50 iterations ($final_julia)"
+
+# ---- View, Options, Statistics and About, from a new user's start
 view_options_statistics_about() {
   local dialog stored rest d
   timeout 60 wine reg delete "$key" /f >/dev/null 2>&1
@@ -271,6 +362,7 @@ view_options_statistics_about() {
   wid=$(timeout 120 xdotool search --sync --onlyvisible --name '^Vortaxa$' | head -n 1)
   [ -n "$wid" ] || fail "the main window did not appear for the dialogs"
   wait_until_stable "$work/dialogs-start.png" || fail "the default picture never settled"
+  find_fractal_button "$work/dialogs-start.png" || fail "the Fractal button was not found on the menu bar"
 
   # Fractal > View...: x and y from -2 to 2, Ok with the Return key.
   fractal_menu_keys Down Down Down Return || fail "the Fractal menu did not open"
@@ -281,8 +373,7 @@ view_options_statistics_about() {
     type_into_focus "$dialog" "$corner"
     xdotool key --window "$dialog" Tab
   done
-  # The dialog may go away during the key: the error of its release is expected.
-  xdotool key --window "$dialog" Return 2>/dev/null
+  press_return "$dialog"
   wait_until_closed View || fail "the view dialog did not close"
   wait_until_stable "$work/view.png" || fail "the picture of the typed view never settled"
   # Stopping for the new view stored the parameters of the old one: its
@@ -303,7 +394,7 @@ view_options_statistics_about() {
   sleep 0.5
   xdotool key --window "$dialog" space Tab space Tab
   type_into_focus "$dialog" 0.5
-  xdotool key --window "$dialog" Return 2>/dev/null
+  press_return "$dialog"
   wait_until_closed Options || fail "the options dialog did not close"
   pass "Options changed"
 
@@ -312,12 +403,12 @@ view_options_statistics_about() {
   dialog=$(wait_for_dialog Statistics)
   [ -n "$dialog" ] || fail "the statistics dialog did not open"
   sleep 1.5  # at least one refresh of its own
-  xdotool key --window "$dialog" Return 2>/dev/null
+  press_return "$dialog"
   wait_until_closed Statistics || fail "the statistics dialog did not close"
   file_menu_keys Down Down Down Down Down Down Return || fail "the File menu did not open"
   dialog=$(wait_for_dialog About)
   [ -n "$dialog" ] || fail "the about dialog did not open"
-  xdotool key --window "$dialog" Return 2>/dev/null
+  press_return "$dialog"
   wait_until_closed About || fail "the about dialog did not close"
   pass "Statistics and About opened and closed"
 

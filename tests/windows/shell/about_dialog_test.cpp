@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "resources/resource_ids.h"
-#include "tests/windows/shell/dialog_script.h"
+#include "tests/windows/shell/dialog_driver.h"
 #include "tests/windows/shell/shell_fixture.h"
 #include "vortaxa_version.h"
 
@@ -17,7 +17,7 @@ constexpr COLORREF kUntouched = RGB(0x12, 0x34, 0x56);
 
 TEST_F(about_dialog, version_in_blue_and_freeware_in_red_on_white) {
   StartProgram();
-  ASSERT_TRUE(RunDialogScript(Window(), IDM_ABOUT, [&](HWND dialog) {
+  ASSERT_TRUE(RunCommandWithDialog(Window(), IDM_ABOUT, [&](HWND dialog) {
     EXPECT_EQ(ItemText(dialog, IDC_ABOUT_VERSION), L"Version " VORTAXA_VERSION_WIDE);
     EXPECT_EQ(ItemText(dialog, IDC_ABOUT_FREEWARE), L"Freeware!");
     HWND name = FindWindowExW(dialog, nullptr, L"Static", L"Vortaxa");
@@ -49,6 +49,6 @@ TEST_F(about_dialog, version_in_blue_and_freeware_in_red_on_white) {
       }
     }
     DeleteDC(dc);
-    PressTitleOk(dialog);
+    PressDoneButton(dialog);
   }));
 }

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "resources/resource_ids.h"
-#include "tests/windows/shell/dialog_script.h"
+#include "tests/windows/shell/dialog_driver.h"
 #include "tests/windows/shell/shell_fixture.h"
 
 namespace {
@@ -32,14 +32,14 @@ TEST_F(options_dialog, delay_in_seconds_becomes_whole_milliseconds) {
     fractal.slideshowDelay = 2000;
     const bool alarm = fractal.alarm.load();
     const bool animZoom = fractal.animZoom;
-    ASSERT_TRUE(RunDialogScript(Window(), IDM_OPTIONS, [&](HWND dialog) {
+    ASSERT_TRUE(RunCommandWithDialog(Window(), IDM_OPTIONS, [&](HWND dialog) {
       EXPECT_EQ(ItemText(dialog, IDC_OPTIONS_DELAY), L"2");
-      EXPECT_EQ(IsCheckedBox(dialog, IDC_OPTIONS_ALARM), alarm);
-      EXPECT_EQ(IsCheckedBox(dialog, IDC_OPTIONS_ANIM_ZOOM), animZoom);
+      EXPECT_EQ(ItemChecked(dialog, IDC_OPTIONS_ALARM), alarm);
+      EXPECT_EQ(ItemChecked(dialog, IDC_OPTIONS_ANIM_ZOOM), animZoom);
       TypeInto(dialog, IDC_OPTIONS_DELAY, c.typed);
-      Click(dialog, IDC_OPTIONS_ALARM);
-      Click(dialog, IDC_OPTIONS_ANIM_ZOOM);
-      PressTitleOk(dialog);
+      Press(dialog, IDC_OPTIONS_ALARM);
+      Press(dialog, IDC_OPTIONS_ANIM_ZOOM);
+      PressDoneButton(dialog);
     }));
     EXPECT_EQ(fractal.slideshowDelay, c.delay);
     EXPECT_EQ(fractal.alarm.load(), !alarm);
@@ -55,11 +55,11 @@ TEST_F(options_dialog, cancel_keeps_the_options_and_closing_stores_them) {
   EXPECT_TRUE(fractal.animZoom);
   fractal.slideshowDelay = 1500;
 
-  ASSERT_TRUE(RunDialogScript(Window(), IDM_OPTIONS, [&](HWND dialog) {
+  ASSERT_TRUE(RunCommandWithDialog(Window(), IDM_OPTIONS, [&](HWND dialog) {
     EXPECT_EQ(ItemText(dialog, IDC_OPTIONS_DELAY), L"1.5");
     TypeInto(dialog, IDC_OPTIONS_DELAY, L"9");
-    Click(dialog, IDC_OPTIONS_ALARM);
-    Click(dialog, IDC_OPTIONS_ANIM_ZOOM);
+    Press(dialog, IDC_OPTIONS_ALARM);
+    Press(dialog, IDC_OPTIONS_ANIM_ZOOM);
     // Escape: the dialog manager turns it into IDCANCEL.
     PostMessageW(GetDlgItem(dialog, IDC_OPTIONS_DELAY), WM_KEYDOWN, VK_ESCAPE, 0);
   }));
@@ -67,11 +67,11 @@ TEST_F(options_dialog, cancel_keeps_the_options_and_closing_stores_them) {
   EXPECT_FALSE(fractal.alarm.load());
   EXPECT_TRUE(fractal.animZoom);
 
-  ASSERT_TRUE(RunDialogScript(Window(), IDM_OPTIONS, [&](HWND dialog) {
+  ASSERT_TRUE(RunCommandWithDialog(Window(), IDM_OPTIONS, [&](HWND dialog) {
     TypeInto(dialog, IDC_OPTIONS_DELAY, L"0.5");
-    Click(dialog, IDC_OPTIONS_ALARM);
-    Click(dialog, IDC_OPTIONS_ANIM_ZOOM);
-    PressTitleOk(dialog);
+    Press(dialog, IDC_OPTIONS_ALARM);
+    Press(dialog, IDC_OPTIONS_ANIM_ZOOM);
+    PressDoneButton(dialog);
   }));
   SendMessageW(Window(), WM_CLOSE, 0, 0);
   EXPECT_EQ(ReadDwordSetting(L"SlideshowDelay"), std::optional<std::uint32_t>(500));

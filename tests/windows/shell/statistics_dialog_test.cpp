@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "resources/resource_ids.h"
-#include "tests/windows/shell/dialog_script.h"
+#include "tests/windows/shell/dialog_driver.h"
 #include "tests/windows/shell/shell_fixture.h"
 
 namespace {
@@ -68,7 +68,7 @@ TEST_F(statistics_dialog, refreshes_every_second_until_the_calculation_ends) {
   RECT owner{};
   RECT shown{};
   GetWindowRect(Window(), &owner);
-  ASSERT_TRUE(RunDialogScript(Window(), IDM_STATISTICS, [&](HWND dialog) {
+  ASSERT_TRUE(RunCommandWithDialog(Window(), IDM_STATISTICS, [&](HWND dialog) {
     GetWindowRect(dialog, &shown);
     // The first refresh came at once: 0.4 s in, no rates yet.
     EXPECT_EQ(ItemText(dialog, IDC_STATISTICS_START), L"10:30:45 AM");
@@ -111,7 +111,7 @@ TEST_F(statistics_dialog, refreshes_every_second_until_the_calculation_ends) {
     spy.points.store(finalPoints + 1);
     PumpFor(2500);
     EXPECT_EQ(ItemText(dialog, IDC_STATISTICS_POINTS), Count(finalPoints));
-    PressTitleOk(dialog);
+    PressDoneButton(dialog);
   }));
   // Centred over the main window (one pixel larger each way).
   EXPECT_NEAR((shown.left + shown.right) / 2, (owner.left + owner.right) / 2, 1);
@@ -125,9 +125,9 @@ TEST_F(statistics_dialog, counters_past_two_to_the_31_are_shown_unsigned) {
   SpyFractal& spy = Spy();
   spy.points.store(3000000000u);
   spy.iterations.store(4294967295u);
-  ASSERT_TRUE(RunDialogScript(Window(), IDM_STATISTICS, [&](HWND dialog) {
+  ASSERT_TRUE(RunCommandWithDialog(Window(), IDM_STATISTICS, [&](HWND dialog) {
     EXPECT_EQ(ItemText(dialog, IDC_STATISTICS_POINTS), L"3000000000");
     EXPECT_EQ(ItemText(dialog, IDC_STATISTICS_ITERATIONS), L"4294967295");
-    PressTitleOk(dialog);
+    PressDoneButton(dialog);
   }));
 }

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "resources/resource_ids.h"
-#include "tests/windows/shell/dialog_script.h"
+#include "tests/windows/shell/dialog_driver.h"
 #include "tests/windows/shell/shell_fixture.h"
 
 namespace {
@@ -30,12 +30,12 @@ struct Corners {
 
 // Types the four corners and presses Ok.
 void TypeView(HWND owner, const Corners& typed) {
-  ASSERT_TRUE(RunDialogScript(owner, IDM_VIEW, [&](HWND dialog) {
+  ASSERT_TRUE(RunCommandWithDialog(owner, IDM_VIEW, [&](HWND dialog) {
     TypeInto(dialog, IDC_VIEW_XMIN, typed.xmin);
     TypeInto(dialog, IDC_VIEW_XMAX, typed.xmax);
     TypeInto(dialog, IDC_VIEW_YMIN, typed.ymin);
     TypeInto(dialog, IDC_VIEW_YMAX, typed.ymax);
-    Click(dialog, IDOK);
+    Press(dialog, IDOK);
   }));
 }
 
@@ -49,7 +49,7 @@ TEST_F(view_dialog, typed_view_is_widened_recorded_and_shown_again) {
   const int history = Current().historyCount;
 
   RECT shown{};
-  ASSERT_TRUE(RunDialogScript(Window(), IDM_VIEW, [&](HWND dialog) {
+  ASSERT_TRUE(RunCommandWithDialog(Window(), IDM_VIEW, [&](HWND dialog) {
     GetWindowRect(dialog, &shown);
     EXPECT_EQ(ItemText(dialog, IDC_VIEW_XMIN), L"-2.100000");
     EXPECT_EQ(ItemText(dialog, IDC_VIEW_XMAX), L"1.000000");
@@ -59,7 +59,7 @@ TEST_F(view_dialog, typed_view_is_widened_recorded_and_shown_again) {
     TypeInto(dialog, IDC_VIEW_XMAX, L"2");
     TypeInto(dialog, IDC_VIEW_YMIN, L"-2");
     TypeInto(dialog, IDC_VIEW_YMAX, L"2");
-    Click(dialog, IDOK);
+    Press(dialog, IDOK);
   }));
   // Full-screen: the screen area above the menu bar.
   RECT screen{0, 0, kScreenWidth, kScreenHeight};
@@ -80,13 +80,13 @@ TEST_F(view_dialog, typed_view_is_widened_recorded_and_shown_again) {
 
   // Opened again it shows the applied view; Cancel leaves view and history.
   const ViewWindow applied = Current().view;
-  ASSERT_TRUE(RunDialogScript(Window(), IDM_VIEW, [&](HWND dialog) {
+  ASSERT_TRUE(RunCommandWithDialog(Window(), IDM_VIEW, [&](HWND dialog) {
     EXPECT_EQ(ItemText(dialog, IDC_VIEW_XMIN), L"-2.000000");
     EXPECT_EQ(ItemText(dialog, IDC_VIEW_XMAX), L"2.000000");
     EXPECT_EQ(ItemText(dialog, IDC_VIEW_YMIN), L"-2.233333");
     EXPECT_EQ(ItemText(dialog, IDC_VIEW_YMAX), L"2.233333");
     TypeInto(dialog, IDC_VIEW_XMIN, L"-1");
-    Click(dialog, IDCANCEL);
+    Press(dialog, IDCANCEL);
   }));
   EXPECT_TRUE(Current().view.Equals(applied));
   EXPECT_EQ(Current().historyCount, history + 1);
@@ -138,9 +138,9 @@ TEST_F(view_dialog, default_always_records_the_view_it_replaces) {
 
   for (int press = 1; press <= 2; ++press) {
     SCOPED_TRACE(press);
-    ASSERT_TRUE(RunDialogScript(Window(), IDM_VIEW, [&](HWND dialog) {
+    ASSERT_TRUE(RunCommandWithDialog(Window(), IDM_VIEW, [&](HWND dialog) {
       TypeInto(dialog, IDC_VIEW_XMIN, L"-5");  // not applied by Default
-      Click(dialog, IDC_VIEW_DEFAULT);
+      Press(dialog, IDC_VIEW_DEFAULT);
     }));
     EXPECT_TRUE(Current().view.Equals(defaults));
     ASSERT_EQ(Current().historyCount, history + press);
@@ -155,16 +155,16 @@ TEST_F(view_dialog, corners_longer_than_the_buffer_are_shown_whole) {
   Current().StopCalculation();
   Current().view.SetCorners(-1e75, -1e75, 1e75, 1e75);
   const ViewWindow view = Current().view;
-  ASSERT_TRUE(RunDialogScript(Window(), IDM_VIEW, [&](HWND dialog) {
+  ASSERT_TRUE(RunCommandWithDialog(Window(), IDM_VIEW, [&](HWND dialog) {
     const std::wstring shown = ItemText(dialog, IDC_VIEW_XMIN);
     EXPECT_GT(shown.size(), 80u);
     EXPECT_EQ(shown, Fixed(view.xmin));
     EXPECT_EQ(ItemText(dialog, IDC_VIEW_YMAX), Fixed(view.ymax));
-    Click(dialog, IDCANCEL);
+    Press(dialog, IDCANCEL);
   }));
   EXPECT_TRUE(Current().view.Equals(view));
   // Read back whole: Ok without editing keeps the corners, not a tenth of them.
-  ASSERT_TRUE(RunDialogScript(Window(), IDM_VIEW, [&](HWND dialog) { Click(dialog, IDOK); }));
+  ASSERT_TRUE(RunCommandWithDialog(Window(), IDM_VIEW, [&](HWND dialog) { Press(dialog, IDOK); }));
   EXPECT_DOUBLE_EQ(Current().view.xmin, view.xmin);
   EXPECT_DOUBLE_EQ(Current().view.xmax, view.xmax);
   EXPECT_DOUBLE_EQ(Current().view.ymax, view.ymax);
