@@ -117,3 +117,9 @@ void Fractal::EndCalculationThread() {
   }
   JoinFinishedThread();
 }
+
+void FractalDeleter::operator()(Fractal* fractal) const {
+  if (fractal == nullptr) return;
+  fractal->EndCalculationThread();
+  delete fractal;
+}

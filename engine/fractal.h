@@ -2,10 +2,12 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/clock.h"
@@ -17,6 +19,21 @@
 #include "engine/view_window.h"
 #include "engine/window_surface.h"
 #include "settings/settings_key.h"
+
+class Fractal;
+
+// Deletes a Fractal only after its calculation thread has ended: the thread
+// calls the concrete type's slots, so it must be gone before any destructor
+// runs. Every owner holds a FractalPtr.
+struct FractalDeleter {
+  void operator()(Fractal* fractal) const;
+};
+using FractalPtr = std::unique_ptr<Fractal, FractalDeleter>;
+
+template <typename T, typename... Args>
+FractalPtr MakeFractal(Args&&... args) {
+  return FractalPtr(new T(std::forward<Args>(args)...));
+}
 
 // The abstract root of the nine fractal types: drawing surface, calculation
 // thread and statistics, view, zoom history, colours, options and the
@@ -148,9 +165,10 @@ class Fractal {
   ViewWindow fileView;
 
  protected:
-  // For the families' destructors: ends a calculation that the owner failed to
-  // stop, before the derived part that Calculate uses is destroyed.
+  // Ends a calculation that the owner failed to stop, without the saving of
+  // StopCalculation: for FractalDeleter and for types built on the stack.
   void EndCalculationThread();
+  friend struct FractalDeleter;
 
  private:
   void WaitWhileSuspended();

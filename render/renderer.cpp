@@ -100,7 +100,7 @@ int RunRender(const RenderOptions& options, std::FILE* err) {
   }
   MemorySurface surface(options.width, options.height);
   NullHost host;
-  std::unique_ptr<Fractal> fractal;
+  FractalPtr fractal;
 
   if (!options.fromPath.empty()) {
     // As the open command: the fractal on the screen loads the file, then a
@@ -108,7 +108,7 @@ int RunRender(const RenderOptions& options, std::FILE* err) {
     int fileTypeId = 0;
     std::wstring fileText;
     {
-      std::unique_ptr<Fractal> shown = CreateFractal(typeId, surface, host);
+      FractalPtr shown = CreateFractal(typeId, surface, host);
       if (shown->LoadFromFile(options.fromPath, false) != 1) {
         return Fail(err, 1, ReadFailure(options.fromPath, "not a bitmap picture this program opens"));
       }

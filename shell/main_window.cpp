@@ -30,6 +30,7 @@ AppGlobals g_app;
 void DestroyCurrentFractal() {
   AppGlobals& app = App();
   app.pendingFractal = nullptr;
+  if (app.currentFractal) app.currentFractal->StopCalculation();
   app.currentFractal.reset();
 }
 
@@ -147,7 +148,7 @@ LRESULT OnCommand(HWND window, WPARAM wParam) {
   return 0;
 }
 
-std::unique_ptr<Fractal> ConstructFractal(int type) {
+FractalPtr ConstructFractal(int type) {
   AppGlobals& app = App();
   FractalFactory create = app.platform.createFractal;
   if (create == nullptr) create = CreateFractal;
@@ -166,12 +167,12 @@ LRESULT OnCreateFractal(HWND window, WPARAM wParam, LPARAM lParam) {
 
   // The previous fractal stops before the new one may draw; after an open it
   // lives on until the new one has adopted its picture.
-  std::unique_ptr<Fractal> previous = std::move(app.currentFractal);
+  FractalPtr previous = std::move(app.currentFractal);
   Fractal* pending = app.pendingFractal;
   app.pendingFractal = nullptr;
   if (previous) previous->StopCalculation();
 
-  std::unique_ptr<Fractal> created = ConstructFractal(type);
+  FractalPtr created = ConstructFractal(type);
   if (!created) {
     // Out of memory: keep what was shown rather than leave the window empty.
     app.currentFractal = std::move(previous);

@@ -26,15 +26,15 @@ bool AcceptsOrbitText(const std::wstring& text) {
 }
 
 template <typename T>
-std::unique_ptr<Fractal> MakeComplex(WindowSurface& window, HostServices& host,
+FractalPtr MakeComplex(WindowSurface& window, HostServices& host,
                                      const FractalTypeInfo&) {
-  return std::make_unique<T>(window, host);
+  return MakeFractal<T>(window, host);
 }
 
 template <typename T>
-std::unique_ptr<Fractal> MakeOrbit(WindowSurface& window, HostServices& host,
+FractalPtr MakeOrbit(WindowSurface& window, HostServices& host,
                                    const FractalTypeInfo& info) {
-  return std::make_unique<T>(window, host, info.a, info.b, info.c);
+  return MakeFractal<T>(window, host, info.a, info.b, info.c);
 }
 
 constexpr double kPi = 3.141592653589793;
@@ -89,7 +89,7 @@ const FractalTypeInfo* FindFractalTypeByName(const std::wstring& name) {
   return nullptr;
 }
 
-std::unique_ptr<Fractal> CreateFractal(int typeId, WindowSurface& window, HostServices& host) {
+FractalPtr CreateFractal(int typeId, WindowSurface& window, HostServices& host) {
   const FractalTypeInfo& info = FractalTypeFor(typeId);
   return info.create(window, host, info);
 }

@@ -24,7 +24,7 @@ TEST(fractal_types, each_id_creates_its_type_with_its_construction_values) {
   TestEnvironment env;
   MemorySurface surface(240, 268);
   for (const Case& c : cases) {
-    std::unique_ptr<Fractal> fractal = CreateFractal(c.id, surface, env.host);
+    FractalPtr fractal = CreateFractal(c.id, surface, env.host);
     ASSERT_NE(fractal, nullptr);
     EXPECT_EQ(fractal->typeId, c.id);
     EXPECT_EQ(fractal->fileTypeId, c.id);
@@ -77,4 +77,26 @@ TEST(fractal_types, accepted_parameter_texts) {
   ASSERT_EQ(longText.size(), 127u);
   EXPECT_FALSE(chip.acceptsParameterText(longText));
   EXPECT_TRUE(chip.acceptsParameterText(longText.substr(1)));
+}
+
+// The owner drops a fractal whose calculation runs (orbits never end by
+// themselves): the thread must be gone before the concrete type unwinds, or
+// its next Step call lands on a half-destroyed object.
+TEST(fractal_types, dropping_a_running_fractal_of_any_type_ends_its_thread_first) {
+  constexpr int kRounds = 150;
+  TestEnvironment env;
+  MemorySurface surface(64, 64);
+  for (const FractalTypeInfo& info : AllFractalTypes()) {
+    for (int round = 0; round < kRounds; ++round) {
+      FractalPtr fractal = CreateFractal(info.typeId, surface, env.host);
+      fractal->loading = true;
+      fractal->SetDefaultParameters();
+      fractal->SetDefaultView();
+      fractal->loading = false;
+      fractal->StartCalculation();
+      ASSERT_TRUE(WaitUntil([&] { return fractal->points.load() > 0 || fractal->finished.load(); }))
+          << info.typeId;
+      fractal.reset();
+    }
+  }
 }

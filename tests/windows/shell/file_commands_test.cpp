@@ -50,7 +50,7 @@ TEST_F(FileCommandsTest, OpeningAJuliaPictureWhileAHopalongRuns) {
   {
     MemorySurface surface(kScreenWidth, kScreenHeight);
     NullHost host;
-    std::unique_ptr<Fractal> julia = CreateFractal(6, surface, host);
+    FractalPtr julia = CreateFractal(6, surface, host);
     julia->SetDefaultParameters();
     julia->SetDefaultView();
     dynamic_cast<ComplexFractal&>(*julia).SetComplexParameters(60, -0.75, 0.11, false);

@@ -56,7 +56,7 @@ TEST_F(MainWindowTest, FirstStartWithEmptySettingsShowsTheDefaultMandelbrot) {
   // The same type built off-screen with its defaults computes the same picture.
   MemorySurface surface(kScreenWidth, kScreenHeight);
   NullHost host;
-  std::unique_ptr<Fractal> reference = CreateFractal(5, surface, host);
+  FractalPtr reference = CreateFractal(5, surface, host);
   reference->SetDefaultParameters();
   reference->SetDefaultView();
   EXPECT_TRUE(shown.view.Equals(reference->view));
