@@ -1,5 +1,6 @@
 #include "files/bitmap_decoder.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <vector>
 
@@ -201,17 +202,13 @@ bool DecodeBitmap(const unsigned char* data, std::size_t size, Picture* out) {
   return true;
 }
 
-bool LoadBitmapFile(const std::wstring& path, Picture* out) {
-  UniqueFile file = OpenFile(path, "rb");
-  if (!file) return false;
-  std::vector<unsigned char> bytes;
-  unsigned char chunk[65536];
-  for (;;) {
-    const std::size_t got = std::fread(chunk, 1, sizeof chunk, file.get());
-    if (got == 0) break;
-    if (bytes.size() + got > kMaxBitmapFileBytes) return false;
-    bytes.insert(bytes.end(), chunk, chunk + got);
+bool LoadBitmapFile(const std::wstring& path, Picture* out, std::vector<unsigned char>* bytes) {
+  std::vector<unsigned char> read;
+  if (!ReadWholeFile(path, kMaxBitmapFileBytes, &read, "BM", kFileIsNotBitmap)) return false;
+  if (!DecodeBitmap(read.data(), read.size(), out)) {
+    errno = kFileIsNotBitmap;
+    return false;
   }
-  if (std::ferror(file.get())) return false;
-  return DecodeBitmap(bytes.data(), bytes.size(), out);
+  if (bytes != nullptr) *bytes = std::move(read);
+  return true;
 }

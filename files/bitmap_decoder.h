@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "engine/picture.h"
 
@@ -16,12 +17,16 @@
 // Largest picture accepted, in pixels and per side.
 constexpr long long kMaxBitmapPixels = 1LL << 25;
 constexpr int kMaxBitmapSide = 1 << 15;
-// Largest file LoadBitmapFile reads.
-constexpr std::size_t kMaxBitmapFileBytes = 256u << 20;
+// Largest file LoadBitmapFile reads: the largest 32-bit picture, with room for
+// headers, colour table and trailer.
+constexpr std::size_t kMaxBitmapFileBytes = static_cast<std::size_t>(kMaxBitmapPixels) * 4 + (1u << 20);
 
 // On success out holds the picture, row 0 at the top; on failure out is untouched.
 bool DecodeBitmap(const unsigned char* data, std::size_t size, Picture* out);
 
-// Reads and decodes a whole file; false (out untouched) when it cannot be
-// read or is not a bitmap DecodeBitmap accepts.
-bool LoadBitmapFile(const std::wstring& path, Picture* out);
+// Reads a whole file once and decodes it; false (out untouched) when it cannot
+// be read or is not a bitmap DecodeBitmap accepts, with errno telling which
+// (kFileIsNotBitmap). A file that does not start like a bitmap is refused
+// after its first bytes. bytes, when given, receives the file's bytes.
+bool LoadBitmapFile(const std::wstring& path, Picture* out,
+                    std::vector<unsigned char>* bytes = nullptr);

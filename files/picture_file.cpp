@@ -104,27 +104,6 @@ void AppendUtf16(const std::wstring& text, std::vector<unsigned char>* out) {
   out->push_back(0);
 }
 
-// A name beside the target that no file has yet. Any separator the system
-// accepts counts here (Windows takes '/' and "C:name" too): the temporary file
-// must be on the target's volume for the replace to succeed.
-std::wstring TemporaryPathFor(const std::wstring& path) {
-#ifdef _WIN32
-  const std::size_t cut = path.find_last_of(L"\\/:");
-#else
-  const std::size_t cut = path.find_last_of(L'/');
-#endif
-  const std::wstring folder = cut == std::wstring::npos ? std::wstring() : path.substr(0, cut + 1);
-  for (int n = 0; n < 1000; ++n) {
-    std::wstring candidate = folder + L"~vortaxa-save-" + std::to_wstring(n) + L".tmp";
-    if (!FileExists(candidate)) return candidate;
-  }
-  return std::wstring();
-}
-
-bool WriteAll(std::FILE* file, const std::vector<unsigned char>& bytes) {
-  return bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-}
-
 bool ScanViewCorners(const std::wstring& text, double corners[4]) {
   std::string narrow;
   narrow.reserve(text.size());
@@ -186,43 +165,30 @@ std::wstring PictureFolderOf(const std::wstring& path) {
   return folder;
 }
 
-// A failed save never touches the target: everything goes to a temporary file
-// beside it, which replaces the target only once it is completely written.
+// A failed save never touches the target: the file is written completely
+// beside it and then takes its place (engine/file_io.h).
 int Fractal::SaveToFile(const std::wstring& path) {
-  if (path.empty()) return 4;
-  const std::wstring temporary = TemporaryPathFor(path);
-  if (temporary.empty()) return 4;
-  UniqueFile file = OpenFile(temporary, "wb");
-  if (!file) return 4;
-
+  if (path.empty()) {
+    errno = kFileNameIsEmpty;
+    return 4;
+  }
   // The calculation may be drawing: take the picture as it is at this moment.
   Picture snapshot;
   {
     std::lock_guard<std::mutex> lock(DrawingLock());
     snapshot = picture;
   }
-  bool ok = WriteAll(file.get(), EncodeBitmap24(snapshot, width, height));
-
-  std::vector<unsigned char> trailer;
+  std::vector<unsigned char> bytes = EncodeBitmap24(snapshot, width, height);
   const auto type = static_cast<std::uint32_t>(typeId);
   for (int shift = 0; shift < 32; shift += 8) {
-    trailer.push_back(static_cast<unsigned char>((type >> shift) & 0xFFu));
+    bytes.push_back(static_cast<unsigned char>((type >> shift) & 0xFFu));
   }
   SaveParameters();
   std::wstring parameters;
   if (settings.ReadString(typeName.c_str(), &parameters, kParameterReadBytes)) {
-    AppendUtf16(parameters, &trailer);
+    AppendUtf16(parameters, &bytes);
   }
-  ok = ok && WriteAll(file.get(), trailer);
-  ok = ok && std::fflush(file.get()) == 0 && std::ferror(file.get()) == 0;
-  ok = (std::fclose(file.release()) == 0) && ok;
-  if (ok) ok = ReplaceFileWith(temporary, path);
-  if (!ok) {
-    const int reason = errno;  // what the caller reports, not the clean-up's
-    RemoveFile(temporary);
-    errno = reason;
-    return 4;
-  }
+  if (!ReplaceFileContents(path, bytes)) return 4;
 
   imagePath = PictureFolderOf(path);
   settings.WriteString(L"ImagePath", imagePath.c_str());
@@ -230,13 +196,15 @@ int Fractal::SaveToFile(const std::wstring& path) {
 }
 
 int Fractal::LoadFromFile(const std::wstring& path, bool animate) {
+  // Read once: the path may name a pipe, and the file may change meanwhile.
   Picture filePicture;
-  if (!LoadBitmapFile(path, &filePicture)) return 5;
+  std::vector<unsigned char> bytes;
+  if (!LoadBitmapFile(path, &filePicture, &bytes)) return 5;
   const int fileWidth = filePicture.Width();
   const int fileHeight = filePicture.Height();
 
-  ReadFileTrailer(path, fileWidth, fileHeight, &fileTypeId, &fileParameters,
-                  fileParametersLimit);
+  ReadFileTrailerFromMemory(bytes.data(), bytes.size(), fileWidth, fileHeight, &fileTypeId,
+                            &fileParameters, fileParametersLimit);
 
   const ViewWindow oldView = fileView;
   double corners[4];

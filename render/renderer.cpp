@@ -36,12 +36,34 @@ int Fail(std::FILE* err, int status, const std::string& message) {
   return status;
 }
 
-// Why a file cannot be read: the system's reason, or that it is no picture.
-std::string ReadFailure(const std::wstring& path, const char* notUsable) {
+// errno as the failed call left it: the file is not opened again to ask,
+// since it may be a pipe that can be read only once.
+std::string FileFailure(const char* what, const std::wstring& path) {
+  return std::string(what) + " " + Quoted(path) + ": " + FileErrorText(errno);
+}
+
+// The palette is read once, here, and handed to each fractal created.
+bool ReadPalette(const std::wstring& path, Palette* palette) {
   errno = 0;
   UniqueFile file = OpenFile(path, "rb");
-  if (!file) return "cannot read " + Quoted(path) + ": " + std::strerror(errno != 0 ? errno : ENOENT);
-  return "cannot read " + Quoted(path) + ": " + notUsable;
+  if (!file) {
+    if (errno == 0) errno = ENOENT;
+    return false;
+  }
+  palette->LoadFrom(file.get(), kPaletteFileMaxColors);
+  if (std::ferror(file.get())) {
+    if (errno == 0) errno = EIO;
+    return false;
+  }
+  return true;
+}
+
+FractalPtr CreateWithPalette(int typeId, WindowSurface& surface, HostServices& host,
+                             const Palette& palette) {
+  FractalPtr fractal = CreateFractal(typeId, surface, host);
+  // No colours read: the built-in table stays, as in the program.
+  if (palette.colorCount > 0) fractal->palette.SetColors(palette.colors.get(), palette.colorCount);
+  return fractal;
 }
 
 // Applies a stored parameter text as the program applies an adopted one:
@@ -88,16 +110,16 @@ int RunRender(const RenderOptions& options, std::FILE* err) {
     return Fail(err, 2, "--params " + Quoted(*options.params) +
                             ": not a parameter text that this type applies");
   }
-  if (!options.palettePath.empty() && !OpenFile(options.palettePath, "rb")) {
-    return Fail(err, 1, ReadFailure(options.palettePath, "unreadable"));
+  if (options.output.empty()) {
+    errno = kFileNameIsEmpty;
+    return Fail(err, 2, FileFailure("cannot write", options.output));
+  }
+  Palette filePalette;
+  if (!options.palettePath.empty() && !ReadPalette(options.palettePath, &filePalette)) {
+    return Fail(err, 1, FileFailure("cannot read", options.palettePath));
   }
 
   PrivateSettings privateSettings;
-  if (!options.palettePath.empty()) {
-    SettingsKey key;
-    // The constructor's colour table reads this value.
-    key.WriteString(L"Palette", options.palettePath.c_str());
-  }
   MemorySurface surface(options.width, options.height);
   NullHost host;
   FractalPtr fractal;
@@ -108,17 +130,18 @@ int RunRender(const RenderOptions& options, std::FILE* err) {
     int fileTypeId = 0;
     std::wstring fileText;
     {
-      FractalPtr shown = CreateFractal(typeId, surface, host);
+      FractalPtr shown = CreateWithPalette(typeId, surface, host, filePalette);
+      errno = 0;
       if (shown->LoadFromFile(options.fromPath, false) != 1) {
-        return Fail(err, 1, ReadFailure(options.fromPath, "not a bitmap picture this program opens"));
+        return Fail(err, 1, FileFailure("cannot read", options.fromPath));
       }
       fileTypeId = shown->fileTypeId;
       fileText = shown->fileParameters;
     }
-    fractal = CreateFractal(fileTypeId, surface, host);
+    fractal = CreateWithPalette(fileTypeId, surface, host, filePalette);
     if (fractal->typeId == fileTypeId) ApplyParameterText(*fractal, fileText);
   } else {
-    fractal = CreateFractal(typeId, surface, host);
+    fractal = CreateWithPalette(typeId, surface, host, filePalette);
     if (options.params) {
       ApplyParameterText(*fractal, *options.params);
     } else {
@@ -137,8 +160,7 @@ int RunRender(const RenderOptions& options, std::FILE* err) {
 
   errno = 0;
   if (fractal->SaveToFile(options.output) != 1) {
-    const int reason = errno != 0 ? errno : EIO;
-    return Fail(err, 1, "cannot write " + Quoted(options.output) + ": " + std::strerror(reason));
+    return Fail(err, 1, FileFailure("cannot write", options.output));
   }
   return 0;
 }

@@ -1,0 +1,57 @@
+// The portable part of the file seam: reading a whole input and naming errors.
+#include <cerrno>
+#include <cstring>
+
+#include "engine/file_io.h"
+
+std::string FileErrorText(int error) {
+  switch (error) {
+    case kFileIsReadOnly: return "the file is read-only";
+    case kFileIsNotRegular: return "not a regular file";
+    case kFileNameIsEmpty: return "no file name given";
+    case kFileIsNotBitmap: return "not a bitmap picture that this program opens";
+    default: return std::strerror(error != 0 ? error : EIO);
+  }
+}
+
+bool ReadWholeFile(const std::wstring& path, std::size_t limit, std::vector<unsigned char>* bytes,
+                   const char* prefix, int refusal) {
+  if (path.empty()) {
+    errno = kFileNameIsEmpty;
+    return false;
+  }
+  errno = 0;
+  UniqueFile file = OpenFile(path, "rb");
+  if (!file) {
+    if (errno == 0) errno = ENOENT;
+    return false;
+  }
+  const std::size_t prefixSize = prefix != nullptr ? std::strlen(prefix) : 0;
+  std::vector<unsigned char> read;
+  unsigned char chunk[65536];
+  for (;;) {
+    const std::size_t got = std::fread(chunk, 1, sizeof chunk, file.get());
+    if (got == 0) break;
+    if (got > limit - read.size()) {
+      errno = EFBIG;
+      return false;
+    }
+    read.insert(read.end(), chunk, chunk + got);
+    // Refused at its first bytes, before an endless or huge input is read on.
+    const std::size_t compared = read.size() < prefixSize ? read.size() : prefixSize;
+    if (std::memcmp(read.data(), prefix != nullptr ? prefix : "", compared) != 0) {
+      errno = refusal;
+      return false;
+    }
+  }
+  if (std::ferror(file.get())) {
+    if (errno == 0) errno = EIO;
+    return false;
+  }
+  if (read.size() < prefixSize) {
+    errno = refusal;
+    return false;
+  }
+  *bytes = std::move(read);
+  return true;
+}
