@@ -8,6 +8,7 @@
 
 #include "engine/fractal.h"
 #include "engine/file_io.h"
+#include "engine/number_text.h"
 #include "files/bitmap_decoder.h"
 #include "files/bitmap_encoder.h"
 
@@ -105,13 +106,11 @@ void AppendUtf16(const std::wstring& text, std::vector<unsigned char>* out) {
 }
 
 bool ScanViewCorners(const std::wstring& text, double corners[4]) {
-  std::string narrow;
-  narrow.reserve(text.size());
-  for (wchar_t c : text) {
-    narrow.push_back(static_cast<std::uint32_t>(c) < 0x80 ? static_cast<char>(c) : '?');
-  }
-  return std::sscanf(narrow.c_str(), "%lf,%lf,%lf,%lf", &corners[0], &corners[1], &corners[2],
-                     &corners[3]) == 4;
+  const std::string narrow = NarrowAscii(text);
+  NumberScanner scan(narrow);
+  return scan.Double(&corners[0]) && scan.Literal(',') && scan.Double(&corners[1]) &&
+         scan.Literal(',') && scan.Double(&corners[2]) && scan.Literal(',') &&
+         scan.Double(&corners[3]);
 }
 
 }  // namespace

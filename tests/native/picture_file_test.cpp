@@ -391,6 +391,13 @@ TEST(picture_file, load_of_a_file_without_trailer_or_view) {
   EXPECT_EQ(scene.fractal.fileTypeId, 6);
   EXPECT_EQ(scene.fractal.fileParameters, L"not,a,view");
   EXPECT_TRUE(scene.fractal.fileView.Equals(fileViewBefore));
+
+  // Corners that are not all finite are no view either.
+  for (const wchar_t* text : {L"nan,-1,1,1,200", L"-1,-1,1e999,1,200", L"-1,-1,1,inf"}) {
+    ASSERT_EQ(scene.fractal.LoadFromFile(SaveJulia(dir, L"nf.bmp", text, 1, &saved), false), 1);
+    EXPECT_EQ(scene.fractal.fileParameters, text);
+    EXPECT_TRUE(scene.fractal.fileView.Equals(fileViewBefore)) << text;
+  }
 }
 
 TEST(picture_file, refused_load_changes_nothing) {
