@@ -72,7 +72,9 @@ void Fractal::FinishCalculation() {
 
 void Fractal::StopCalculation() {
   StopSlideshow(*this);
-  SaveParameters();
+  // While the fractal is created or loaded its parameters are the
+  // constructor's placeholders, not worth a stored text.
+  if (!loading) SaveParameters();
   settings.WriteDword(L"Alarm", alarm ? 1u : 0u);
   settings.WriteDword(L"AnimZoom", animZoom ? 1u : 0u);
   settings.WriteDword(L"SlideshowDelay", static_cast<std::uint32_t>(slideshowDelay));

@@ -21,6 +21,7 @@
 #include "settings/settings_key.h"
 
 class Fractal;
+struct PictureFile;
 
 // Deletes a Fractal only after its calculation thread has ended: the thread
 // calls the concrete type's slots, so it must be gone before any destructor
@@ -28,11 +29,13 @@ class Fractal;
 struct FractalDeleter {
   void operator()(Fractal* fractal) const;
 };
-using FractalPtr = std::unique_ptr<Fractal, FractalDeleter>;
+template <typename T>
+using OwnedFractal = std::unique_ptr<T, FractalDeleter>;
+using FractalPtr = OwnedFractal<Fractal>;
 
 template <typename T, typename... Args>
-FractalPtr MakeFractal(Args&&... args) {
-  return FractalPtr(new T(std::forward<Args>(args)...));
+OwnedFractal<T> MakeFractal(Args&&... args) {
+  return OwnedFractal<T>(new T(std::forward<Args>(args)...));
 }
 
 // The abstract root of the nine fractal types: drawing surface, calculation
@@ -76,6 +79,9 @@ class Fractal {
   virtual void ZoomToRect(double x1, double y1, double x2, double y2, bool zoomIn);  // 16 zoom/
   virtual int SaveToFile(const std::wstring& path);                           // 17 files/
   virtual int LoadFromFile(const std::wstring& path, bool animate);           // 18 files/
+  // LoadFromFile's work after reading: shows a file read and decoded already
+  // (files/picture_file.h), so that a caller may check a file before stopping.
+  int ShowPictureFile(const PictureFile& file, bool animate);
 
   // Drawing primitives: each draws on the window and the off-screen picture.
   void PlotPixel(int x, int y, Colorref color);

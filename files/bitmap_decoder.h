@@ -5,10 +5,10 @@
 
 #include "engine/picture.h"
 
-// Our loader of Windows bitmap files: the uncompressed forms that common
-// programs write (1, 4, 8, 16, 24 and 32 bits per pixel; BI_RGB, and
-// BI_BITFIELDS for 16 and 32 bits; info headers of 40, 108 and 124 bytes;
-// bottom-up and top-down rows). Everything else is refused.
+// Our loader of Windows bitmap files: the forms that common programs write
+// (1, 4, 8, 16, 24 and 32 bits per pixel; BI_RGB, BI_BITFIELDS for 16 and 32
+// bits, and the run-length forms RLE8 and RLE4, bottom-up; info headers of 40,
+// 108 and 124 bytes; bottom-up and top-down rows). Everything else is refused.
 //
 // Safe on any input: reads only inside data, refuses a picture whose rows the
 // data does not hold before allocating it, and works in time linear in the

@@ -194,11 +194,20 @@ int Fractal::SaveToFile(const std::wstring& path) {
   return 1;
 }
 
+bool ReadPictureFile(const std::wstring& path, PictureFile* file) {
+  return LoadBitmapFile(path, &file->picture, &file->bytes);
+}
+
 int Fractal::LoadFromFile(const std::wstring& path, bool animate) {
   // Read once: the path may name a pipe, and the file may change meanwhile.
-  Picture filePicture;
-  std::vector<unsigned char> bytes;
-  if (!LoadBitmapFile(path, &filePicture, &bytes)) return 5;
+  PictureFile file;
+  if (!ReadPictureFile(path, &file)) return 5;
+  return ShowPictureFile(file, animate);
+}
+
+int Fractal::ShowPictureFile(const PictureFile& file, bool animate) {
+  const Picture& filePicture = file.picture;
+  const std::vector<unsigned char>& bytes = file.bytes;
   const int fileWidth = filePicture.Width();
   const int fileHeight = filePicture.Height();
 

@@ -2,13 +2,25 @@
 #include <cstddef>
 #include <string>
 
+#include <vector>
+
 #include "engine/geometry.h"
+#include "engine/picture.h"
 #include "engine/view_window.h"
 
 // The picture file: a 24-bit bitmap (files/bitmap_encoder.h) followed by a
 // trailer of the fractal's type number (4 bytes, little-endian) and its
 // parameter text (UTF-16LE with its terminating zero, at most 254 bytes).
 // Fractal::SaveToFile and Fractal::LoadFromFile live in picture_file.cpp.
+
+// A picture file read once and decoded, for Fractal::ShowPictureFile.
+struct PictureFile {
+  Picture picture;
+  std::vector<unsigned char> bytes;  // the whole file, trailer included
+};
+// false, with errno telling why (kFileIsNotBitmap among others), when the
+// file cannot be read or is no bitmap that the decoder accepts.
+bool ReadPictureFile(const std::wstring& path, PictureFile* file);
 
 // Where the trailer of a picture of width x height begins: 58 + height * row
 // bytes. -1 when that is not a position a file can have.

@@ -148,6 +148,17 @@ LRESULT OnCommand(HWND window, WPARAM wParam) {
   return 0;
 }
 
+// The stored parameters, or the type's defaults; `loading` keeps the
+// calculation from starting and the zoom history empty meanwhile.
+void LoadOrDefault(Fractal& fractal) {
+  fractal.loading = true;
+  if (!fractal.LoadParameters()) {
+    fractal.SetDefaultParameters();
+    fractal.SetDefaultView();
+  }
+  fractal.loading = false;
+}
+
 FractalPtr ConstructFractal(int type) {
   AppGlobals& app = App();
   FractalFactory create = app.platform.createFractal;
@@ -189,14 +200,9 @@ LRESULT OnCreateFractal(HWND window, WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   previous.reset();
-  if (!fractal.LoadParameters()) {
-    fractal.SetDefaultParameters();
-    fractal.SetDefaultView();
-  }
-  // Loading or the defaults may have started the calculation. On the handheld
-  // its lower-priority thread had drawn nothing before this clear; here it runs
-  // on another core, so it is restarted behind the clear instead of having its
-  // first pixels whitened.
+  LoadOrDefault(fractal);
+  // The calculation starts behind the clear, so that none of its first pixels
+  // is whitened (on the handheld its lower-priority thread had drawn nothing yet).
   if (fractal.running.load()) fractal.StopCalculation();
   fractal.Fractal::ClearSurface();
   fractal.StartCalculation();
@@ -213,11 +219,14 @@ bool SwitchDisplayPower(bool on) {
 }
 
 void AdoptOpenedFractal(Fractal& created, Fractal& opened) {
-  if (created.typeId != opened.fileTypeId) return;
-  created.settings.WriteString(created.typeName.c_str(), opened.fileParameters.c_str());
-  created.loading = true;
-  created.LoadParameters();
-  created.loading = false;
+  // Only a text that the type applies replaces its stored one: an empty or
+  // broken trailer, or a type number that gave another type, leaves the type
+  // its own stored view and parameters rather than the constructor's.
+  if (created.typeId == opened.fileTypeId &&
+      FractalTypeFor(created.typeId).acceptsParameterText(opened.fileParameters)) {
+    created.settings.WriteString(created.typeName.c_str(), opened.fileParameters.c_str());
+  }
+  LoadOrDefault(created);
   std::lock_guard<std::mutex> lock(created.DrawingLock());
   created.picture.CopyFrom(opened.picture, 0, 0, created.width, created.height, 0, 0);
 }

@@ -100,3 +100,22 @@ TEST(fractal_types, dropping_a_running_fractal_of_any_type_ends_its_thread_first
     }
   }
 }
+
+// The defaults of a fractal being created replace the constructor's view,
+// which nobody chose: Zoom previous must not lead back to it.
+TEST(fractal_types, defaults_set_while_loading_leave_the_zoom_history_empty) {
+  TestEnvironment env;
+  MemorySurface surface(32, 32);
+  for (const FractalTypeInfo& info : AllFractalTypes()) {
+    FractalPtr fractal = CreateFractal(info.typeId, surface, env.host);
+    fractal->loading = true;
+    fractal->SetDefaultParameters();
+    fractal->SetDefaultView();
+    fractal->loading = false;
+    EXPECT_EQ(fractal->historyCount, 0) << info.typeId;
+    EXPECT_FALSE(fractal->running.load()) << info.typeId;
+    fractal->SetDefaultView();  // chosen by the user: recorded
+    EXPECT_EQ(fractal->historyCount, 1) << info.typeId;
+    fractal->StopCalculation();
+  }
+}

@@ -52,6 +52,8 @@ TEST_F(MainWindowTest, FirstStartWithEmptySettingsShowsTheDefaultMandelbrot) {
   ASSERT_TRUE(WaitForCalculationEnd());
   Fractal& shown = Current();
   EXPECT_EQ(shown.typeId, 5);
+  // The constructor's placeholder view is nobody's choice: Zoom previous has nothing.
+  EXPECT_EQ(shown.historyCount, 0);
 
   // The same type built off-screen with its defaults computes the same picture.
   MemorySurface surface(kScreenWidth, kScreenHeight);
