@@ -148,11 +148,17 @@ LRESULT OnCommand(HWND window, WPARAM wParam) {
   return 0;
 }
 
-// The stored parameters, or the type's defaults; `loading` keeps the
-// calculation from starting and the zoom history empty meanwhile.
+// The stored parameters, or the type's defaults where no text is stored or
+// the stored one does not apply (LoadParameters would keep the constructor's
+// placeholders then); `loading` keeps the calculation from starting and the
+// zoom history empty meanwhile.
 void LoadOrDefault(Fractal& fractal) {
+  std::wstring stored;
+  const bool applies =
+      fractal.settings.ReadString(fractal.typeName.c_str(), &stored, Fractal::kFileParametersLimit) &&
+      FractalTypeFor(fractal.typeId).acceptsParameterText(stored);
   fractal.loading = true;
-  if (!fractal.LoadParameters()) {
+  if (!applies || !fractal.LoadParameters()) {
     fractal.SetDefaultParameters();
     fractal.SetDefaultView();
   }

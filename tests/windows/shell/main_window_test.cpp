@@ -191,6 +191,38 @@ TEST_F(MainWindowTest, TypeDialogResultReplacesTheFractal) {
   EXPECT_EQ(Current().typeId, 6);
 }
 
+TEST_F(MainWindowTest, StoredTextsThatDoNotApplyGiveTheTypesDefaults) {
+  const struct {
+    int type;
+    const wchar_t* name;
+    const wchar_t* text;
+  } cases[] = {
+      {5, L"Mandelbrot", L"nan,-1,1,1,200,0,0,1,1,100"},
+      {6, L"Julia", L"-1,-1,1e999,1,200,0,0,1,1,100"},
+      {1, L"Hopalong", L"1,2,3,4,inf,6,7,8,9"},
+      {4, L"Chip", L"garbage"},
+      {8, L"Henon", L""},
+  };
+  StartProgram();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.type);
+    WriteStringSetting(c.name, c.text);
+    ASSERT_TRUE(CreateFractalOfType(c.type, c.type));
+    MemorySurface surface(kScreenWidth, kScreenHeight);
+    NullHost host;
+    FractalPtr reference = CreateFractal(c.type, surface, host);
+    reference->loading = true;
+    reference->SetDefaultParameters();
+    reference->SetDefaultView();
+    EXPECT_TRUE(Current().view.Equals(reference->view));
+    EXPECT_EQ(Current().historyCount, 0);
+    Current().StopCalculation();
+    const std::wstring stored = ReadStringSetting(c.name).value_or(L"");
+    EXPECT_TRUE(FractalTypeFor(c.type).acceptsParameterText(stored))
+        << std::string(stored.begin(), stored.end());
+  }
+}
+
 TEST_F(MainWindowTest, ClosingStoresTheType) {
   StartProgram();
   ASSERT_TRUE(CreateFractalOfType(8, 8));
