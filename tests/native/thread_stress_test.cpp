@@ -34,13 +34,13 @@ std::uint32_t StressSeed() {
 // until no copy is under way, as the window's timer runs on the owner's thread.
 class SharedOwner {
  public:
-  void Replace(FractalPtr next) {
-    FractalPtr old;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      old = std::move(fractal_);
-      fractal_ = std::move(next);
-    }
+  // As the window does, the old fractal is gone before the new one may draw
+  // on the surface they share. make is called once the old one is dropped.
+  template <typename Make>
+  void Replace(Make make) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    fractal_.reset();
+    fractal_ = make();
   }
   // The copy of CopyToWindow, taken by the other thread.
   bool CopyShown(Picture* copy) {
@@ -95,7 +95,11 @@ TEST(thread_stress, random_operations_on_running_fractals_of_every_type) {
   TempDir dir;
   MemorySurface surface(48, 40);
   SharedOwner owner;
-  owner.Replace(CreateRunning(static_cast<int>(1 + random() % 9), surface, env.host));
+  const auto createAny = [&] {
+    const int typeId = static_cast<int>(1 + random() % 9);
+    return [typeId, &surface, &env] { return CreateRunning(typeId, surface, env.host); };
+  };
+  owner.Replace(createAny());
 
   std::atomic<bool> done{false};
   std::atomic<long> copies{0};
@@ -126,11 +130,11 @@ TEST(thread_stress, random_operations_on_running_fractals_of_every_type) {
       case 10: fractal.ClearSurface(); break;
       default:
         // Destroyed while it may run, suspended or not.
-        owner.Replace(CreateRunning(static_cast<int>(1 + random() % 9), surface, env.host));
+        owner.Replace(createAny());
         break;
     }
   }
-  owner.Replace(nullptr);
+  owner.Replace([] { return FractalPtr(); });
   done = true;
   window.join();
   std::printf("thread_stress: %d operations, %ld copies\n", operations, copies.load());
