@@ -1,5 +1,6 @@
 #include "types/fractal_types.h"
 
+#include <cmath>
 #include <cwctype>
 
 #include "complex/complex_parameter_text.h"
@@ -15,14 +16,22 @@ namespace {
 // LoadParameters reads, so it is never applied.
 constexpr std::size_t kLongestParameterText = 126;
 
+// Finite corners can still span more than a double holds (-1e308 to 1e308):
+// such a view has no size per pixel and draws nothing.
+bool SpansAreFinite(double xmin, double ymin, double xmax, double ymax) {
+  return std::isfinite(xmax - xmin) && std::isfinite(ymax - ymin);
+}
+
 bool AcceptsComplexText(const std::wstring& text) {
-  ComplexParameters parameters;
-  return text.size() <= kLongestParameterText && ParseComplexParameterText(text, &parameters);
+  ComplexParameters p;
+  return text.size() <= kLongestParameterText && ParseComplexParameterText(text, &p) &&
+         SpansAreFinite(p.xmin, p.ymin, p.xmax, p.ymax);
 }
 
 bool AcceptsOrbitText(const std::wstring& text) {
-  OrbitParameters parameters;
-  return text.size() <= kLongestParameterText && ParseOrbitParameterText(text, &parameters);
+  OrbitParameters p;
+  return text.size() <= kLongestParameterText && ParseOrbitParameterText(text, &p) &&
+         SpansAreFinite(p.xmin, p.ymin, p.xmax, p.ymax);
 }
 
 template <typename T>

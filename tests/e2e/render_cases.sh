@@ -154,6 +154,7 @@ run 0 --size 20x20 --quiet "$work/link.bmp"
 # A text that is not finite does not apply, in either family.
 run 2 --params "nan,-1,1,1,200,0,0,1,1,100" "$work/nan.bmp"
 run 2 --type hopalong --params "-1,-1,1,1,inf,2,3,100,1" "$work/inf.bmp"
+run 2 --params "-1e308,-1,1e308,1,200,0,0,1,1,100" "$work/huge.bmp"
 
 run 0 --help
 grep -q "usage: vortaxa-render" "$work/out" || fail "--help prints no usage"

@@ -71,6 +71,11 @@ TEST(fractal_types, accepted_parameter_texts) {
   EXPECT_FALSE(mandelbrot.acceptsParameterText(L"-2.100000,-1.690000,1.000000,1.720000,200,0,0,1,1"));
   EXPECT_TRUE(chip.acceptsParameterText(L"-120.000000,-134.000000,120.000000,134.000000,10,20,30,5000,1"));
   EXPECT_FALSE(chip.acceptsParameterText(L"1,2,3"));
+  // Not finite, or finite corners whose span is not: the view would draw nothing.
+  EXPECT_FALSE(mandelbrot.acceptsParameterText(L"nan,-1,1,1,200,0,0,1,1,100"));
+  EXPECT_FALSE(mandelbrot.acceptsParameterText(L"-1e308,-1,1e308,1,200,0,0,1,1,100"));
+  EXPECT_FALSE(chip.acceptsParameterText(L"-1,-1e308,1,1e308,10,20,30,5000,1"));
+  EXPECT_TRUE(mandelbrot.acceptsParameterText(L"1e300,-1,1.5e300,1,200,0,0,1,1,100"));
   // 127 characters do not fit the 255 bytes that loading reads.
   std::wstring longText = L"-120.000000,-134.000000,120.000000,134.000000,10,20,30,5000,1";
   longText.insert(1, 127 - longText.size(), L'0');  // -000...120.000000

@@ -202,6 +202,7 @@ TEST_F(MainWindowTest, StoredTextsThatDoNotApplyGiveTheTypesDefaults) {
       {1, L"Hopalong", L"1,2,3,4,inf,6,7,8,9"},
       {4, L"Chip", L"garbage"},
       {8, L"Henon", L""},
+      {7, L"Martin", L"-1e308,-1,1e308,1,3,0,0,5000,1"},  // finite, but no span a double holds
   };
   StartProgram();
   for (const auto& c : cases) {
