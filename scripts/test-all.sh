@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Every test: native unit tests, the core tests under ThreadSanitizer and under
-# AddressSanitizer + UBSan, and the Windows tests under Wine + Xvfb in a fresh
-# WINEPREFIX. Prints each runner's summary; exits non-zero on any failure.
+# Every test: native unit tests, the core tests under ThreadSanitizer, under
+# AddressSanitizer (with leak checks) + UBSan and under valgrind, and the
+# Windows tests under Wine + Xvfb in a fresh WINEPREFIX. Prints each runner's
+# summary; exits non-zero on any failure.
 set -u
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -38,6 +39,14 @@ sanitized() {  # sanitized PRESET
     ctest --test-dir "build/$1" -R '^core_tests$' --output-on-failure
 }
 
+# The native core tests under valgrind (memory errors and leaks), on the
+# native build: about two minutes.
+memcheck() {
+  command -v valgrind >/dev/null || { echo "valgrind is not installed"; return 1; }
+  valgrind --quiet --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite,indirect \
+    --suppressions=tests/valgrind.supp build/native/tests/native/core_tests --gtest_brief=1
+}
+
 windows() {
   configure windows && cmake --build build/windows -j "$jobs" || return 1
   local session
@@ -55,6 +64,7 @@ mkdir -p build
 step "native tests" native
 step "core tests under ThreadSanitizer" sanitized native-tsan
 step "core tests under AddressSanitizer + UBSan" sanitized native-asan
+step "core tests under valgrind" memcheck
 step "Windows tests under Wine" windows
 
 echo "=== summary"
