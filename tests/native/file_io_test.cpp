@@ -121,6 +121,14 @@ TEST(file_io, a_symbolic_link_is_followed_to_the_file_it_names) {
   EXPECT_EQ(NamesIn(dir.Path() / "real"), (std::vector<std::string>{"new.bmp", "pic.bmp"}));
   EXPECT_EQ(NamesIn(dir.Path() / "links"), (std::vector<std::string>{"dangling.bmp", "pic.bmp"}));
 
+  // A loop of links names no file.
+  fs::create_symlink("loop-b", dir.Path() / "links" / "loop-a");
+  fs::create_symlink("loop-a", dir.Path() / "links" / "loop-b");
+  errno = 0;
+  EXPECT_FALSE(ReplaceFileContents(dir.File(L"links/loop-a"), kNew));
+  EXPECT_EQ(errno, ELOOP);
+  EXPECT_TRUE(fs::is_symlink(dir.Path() / "links" / "loop-a"));
+
   // A link that names a read-only file is refused like the file itself.
   ::chmod(fs::path(real).c_str(), 0444);
   errno = 0;
