@@ -75,6 +75,13 @@ void ApplyParameterText(Fractal& fractal, const std::wstring& text) {
   fractal.loading = false;
 }
 
+void ApplyDefaults(Fractal& fractal) {
+  fractal.loading = true;
+  fractal.SetDefaultParameters();
+  fractal.SetDefaultView();
+  fractal.loading = false;
+}
+
 void WaitForEnd(Fractal& fractal, const RenderOptions& options, std::FILE* err) {
   const auto start = std::chrono::steady_clock::now();
   auto nextReport = start + std::chrono::seconds(1);
@@ -139,16 +146,19 @@ int RunRender(const RenderOptions& options, std::FILE* err) {
       fileText = shown->fileParameters;
     }
     fractal = CreateWithPalette(fileTypeId, surface, host, filePalette);
-    if (fractal->typeId == fileTypeId) ApplyParameterText(*fractal, fileText);
+    // A trailer without a text that the type applies gives its defaults, as
+    // in the program, never the constructor's placeholders.
+    if (fractal->typeId == fileTypeId && FractalTypeFor(fileTypeId).acceptsParameterText(fileText)) {
+      ApplyParameterText(*fractal, fileText);
+    } else {
+      ApplyDefaults(*fractal);
+    }
   } else {
     fractal = CreateWithPalette(typeId, surface, host, filePalette);
     if (options.params) {
       ApplyParameterText(*fractal, *options.params);
     } else {
-      fractal->loading = true;
-      fractal->SetDefaultParameters();
-      fractal->SetDefaultView();
-      fractal->loading = false;
+      ApplyDefaults(*fractal);
     }
   }
 

@@ -137,6 +137,12 @@ timeout 30 "$render" --from /dev/zero "$work/zero.bmp" 2>"$work/err"
 [ $? -eq 1 ] || fail "--from /dev/zero not refused: $(cat "$work/err")"
 grep -q "not a bitmap" "$work/err" || fail "--from /dev/zero message: $(cat "$work/err")"
 
+# Another program's bitmap (no trailer) renders the type's defaults, not a placeholder.
+head -c $(( 58 + 120 * 30 )) "$work/seedpic.bmp" >"$work/plain.bmp"
+run 0 --from "$work/plain.bmp" --size 40x30 --quiet "$work/fromplain.bmp"
+run 0 --type mandelbrot --size 40x30 --quiet "$work/defaults.bmp"
+cmp -s "$work/fromplain.bmp" "$work/defaults.bmp" || fail "--from a plain bitmap did not give the defaults"
+
 # Outputs that must be refused, named with the real cause, and left as they were.
 run 2 --size 20x20 --quiet ""
 grep -q "no file name" "$work/err" || fail "empty output message: $(cat "$work/err")"
