@@ -40,11 +40,14 @@ sanitized() {  # sanitized PRESET
 }
 
 # The native core tests under valgrind (memory errors and leaks), on the
-# native build: about two minutes.
+# native build. Valgrind runs one thread at a time, so the two thread-heavy
+# tests, which ThreadSanitizer covers, would take minutes: they are left out
+# (the rest takes about half a minute on an idle machine).
 memcheck() {
   command -v valgrind >/dev/null || { echo "valgrind is not installed"; return 1; }
   valgrind --quiet --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite,indirect \
-    --suppressions=tests/valgrind.supp build/native/tests/native/core_tests --gtest_brief=1
+    --suppressions=tests/valgrind.supp build/native/tests/native/core_tests --gtest_brief=1 \
+    --gtest_filter='-thread_stress.*:fractal_types.dropping_a_running_fractal_of_any_type_ends_its_thread_first'
 }
 
 windows() {
