@@ -24,6 +24,11 @@ include(GoogleTest)
 function(vortaxa_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  if(VORTAXA_SANITIZE)
+    # The sanitizers' options, built in so that every way of running a test
+    # uses them: leaks fail the run, and so does the first race.
+    target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/sanitizer_options.cpp)
+  endif()
   vortaxa_target_defaults(${name})
   vortaxa_static_windows(${name})
   target_link_libraries(${name} PRIVATE vortaxa_core vortaxa_test_support gtest ${ARG_LIBS})

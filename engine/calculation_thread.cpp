@@ -88,7 +88,9 @@ bool Fractal::WaitUntilFinished(std::chrono::steady_clock::time_point deadline) 
 
 void Fractal::StopCalculation() {
   if (slideshow.Running()) EndSlideshow();
-  SaveParameters();
+  // While the fractal is created or loaded its parameters are the
+  // constructor's placeholders, not worth a stored text.
+  if (!loading) SaveParameters();
   settings.WriteDword(L"Alarm", alarm ? 1u : 0u);
   settings.WriteDword(L"AnimZoom", animZoom ? 1u : 0u);
   settings.WriteDword(L"SlideshowDelay", static_cast<std::uint32_t>(slideshowDelay));
@@ -132,4 +134,10 @@ void Fractal::EndCalculationThread() {
     running = false;
   }
   JoinFinishedThread();
+}
+
+void FractalDeleter::operator()(Fractal* fractal) const {
+  if (fractal == nullptr) return;
+  fractal->EndCalculationThread();
+  delete fractal;
 }

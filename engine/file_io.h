@@ -1,7 +1,10 @@
 #pragma once
 #include <cstdio>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 // Files by wide-character path: _wfopen on Windows, the UTF-8 form of the
 // path elsewhere.
@@ -16,8 +19,34 @@ using UniqueFile = std::unique_ptr<std::FILE, FileCloser>;
 UniqueFile OpenFile(const std::wstring& path, const char* mode);
 bool FileExists(const std::wstring& path);
 bool RemoveFile(const std::wstring& path);
-// Replaces target by source in one step; false leaves target as it was.
-bool ReplaceFileWith(const std::wstring& source, const std::wstring& target);
+
+// Refusals that the C library has no errno for, reported through errno.
+enum FileRefusal : int {
+  kFileIsReadOnly = 0x7F01,       // no write permission bit, or the read-only attribute
+  kFileIsNotRegular = 0x7F02,     // a folder, device, pipe or socket
+  kFileNameIsEmpty = 0x7F03,
+  kFileIsNotBitmap = 0x7F04,      // not a picture that the bitmap decoder accepts
+};
+// The reason for an errno value set by the calls here, ours included.
+std::string FileErrorText(int error);
+
+// Writes bytes as the whole new content of the file that path names, in one
+// step: a temporary file, created exclusively under a random name in the
+// folder of that file (a symbolic link is followed to it), is written
+// completely and then renamed over it, keeping the mode of a replaced file.
+// A target that exists and is read-only or not a regular file is refused.
+// false leaves the target as it was and no temporary behind; errno tells why.
+bool ReplaceFileContents(const std::wstring& path, const std::vector<unsigned char>& bytes);
+
+// Reads a whole file in one pass, so that a pipe or terminal works too. It is
+// refused (EFBIG) as soon as it holds more than limit bytes, and, when prefix
+// is given, as soon as its first bytes differ from it (refusal); errno tells
+// why on false.
+bool ReadWholeFile(const std::wstring& path, std::size_t limit, std::vector<unsigned char>* bytes,
+                   const char* prefix = nullptr, int refusal = 0);
+// The same with several prefixes, any of which the file may begin with.
+bool ReadWholeFile(const std::wstring& path, std::size_t limit, std::vector<unsigned char>* bytes,
+                   std::initializer_list<std::string_view> prefixes, int refusal);
 
 // UTF-8 of a wide text (UTF-16 or UTF-32 code units) and back.
 std::string ToUtf8(const std::wstring& text);

@@ -1,8 +1,62 @@
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 
 #include "engine/file_io.h"
+
+namespace {
+
+constexpr int kMaxLinkHops = 40;  // as the kernel's own limit
+constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t cut = path.find_last_of('/');
+  return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
+// The file a path names once its symbolic links are followed; it need not exist.
+bool FollowLinks(std::string path, std::string* target) {
+  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+      *target = path;
+      return true;
+    }
+    char link[PATH_MAX];
+    const ssize_t length = ::readlink(path.c_str(), link, sizeof link - 1);
+    if (length < 0) return false;
+    const std::string named(link, static_cast<std::size_t>(length));
+    path = named[0] == '/' ? named : FolderOf(path) + named;
+  }
+  errno = ELOOP;
+  return false;
+}
+
+mode_t CurrentUmask() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}
+
+bool WriteAllTo(int fd, const std::vector<unsigned char>& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
 
 UniqueFile OpenFile(const std::wstring& path, const char* mode) {
   if (path.empty()) return nullptr;
@@ -16,6 +70,50 @@ bool FileExists(const std::wstring& path) {
 
 bool RemoveFile(const std::wstring& path) { return std::remove(ToUtf8(path).c_str()) == 0; }
 
-bool ReplaceFileWith(const std::wstring& source, const std::wstring& target) {
-  return std::rename(ToUtf8(source).c_str(), ToUtf8(target).c_str()) == 0;
+bool ReplaceFileContents(const std::wstring& path, const std::vector<unsigned char>& bytes) {
+  if (path.empty()) {
+    errno = kFileNameIsEmpty;
+    return false;
+  }
+  std::string target;
+  if (!FollowLinks(ToUtf8(path), &target)) return false;
+
+  struct stat existing {};
+  const bool exists = ::stat(target.c_str(), &existing) == 0;
+  if (!exists && errno != ENOENT) return false;
+  if (exists && !S_ISREG(existing.st_mode)) {
+    errno = S_ISDIR(existing.st_mode) ? EISDIR : kFileIsNotRegular;
+    return false;
+  }
+  // Checked by the bits, not by access(): root may write anything.
+  if (exists && (existing.st_mode & kWriteBits) == 0) {
+    errno = kFileIsReadOnly;
+    return false;
+  }
+
+  // Exclusive and unguessable, in the target's own folder for the rename.
+  std::string temporary = FolderOf(target) + "~vortaxa-save-XXXXXX";
+  const int fd = ::mkstemp(temporary.data());
+  if (fd < 0) return false;
+  const mode_t mode = exists ? (existing.st_mode & 07777) : (0666 & ~CurrentUmask());
+  bool ok = WriteAllTo(fd, bytes) && ::fchmod(fd, mode) == 0;
+  if (ok && exists && (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid())) {
+    // Only root can give the file back to its owner; anyone else keeps it.
+    if (::fchown(fd, existing.st_uid, existing.st_gid) != 0) errno = 0;
+  }
+  ok = ok && ::fsync(fd) == 0;
+  int reason = errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    reason = errno;
+  }
+  if (ok && ::rename(temporary.c_str(), target.c_str()) != 0) {
+    ok = false;
+    reason = errno;
+  }
+  if (!ok) {
+    ::unlink(temporary.c_str());
+    errno = reason != 0 ? reason : EIO;
+  }
+  return ok;
 }

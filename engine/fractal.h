@@ -3,9 +3,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "engine/clock.h"
 #include "engine/colors.h"
@@ -18,6 +21,24 @@
 #include "engine/view_window.h"
 #include "engine/window_surface.h"
 #include "settings/settings_key.h"
+
+class Fractal;
+struct PictureFile;
+
+// Deletes a Fractal only after its calculation thread has ended: the thread
+// calls the concrete type's slots, so it must be gone before any destructor
+// runs. Every owner holds a FractalPtr.
+struct FractalDeleter {
+  void operator()(Fractal* fractal) const;
+};
+template <typename T>
+using OwnedFractal = std::unique_ptr<T, FractalDeleter>;
+using FractalPtr = OwnedFractal<Fractal>;
+
+template <typename T, typename... Args>
+OwnedFractal<T> MakeFractal(Args&&... args) {
+  return OwnedFractal<T>(new T(std::forward<Args>(args)...));
+}
 
 // The abstract root of the nine fractal types: drawing surface, calculation
 // thread and statistics, view, zoom history, colours, options and the
@@ -61,6 +82,9 @@ class Fractal {
   virtual void ZoomToRect(double x1, double y1, double x2, double y2, bool zoomIn);
   virtual FileResult SaveToFile(const std::wstring& path);
   virtual FileResult LoadFromFile(const std::wstring& path, bool animate);
+  // LoadFromFile's work after reading: shows a file read and decoded already
+  // (files/picture_file.h), so that a caller may check a file before stopping.
+  FileResult ShowPictureFile(const PictureFile& file, bool animate);
 
   // Drawing primitives: each draws on the window and the off-screen picture.
   void PlotPixel(int x, int y, Colorref color);
@@ -165,9 +189,10 @@ class Fractal {
   ViewWindow fileView;
 
  protected:
-  // For the families' destructors: ends a calculation that the owner failed to
-  // stop, before the derived part that Calculate uses is destroyed.
+  // Ends a calculation that the owner failed to stop, without the saving of
+  // StopCalculation: for FractalDeleter and for types built on the stack.
   void EndCalculationThread();
+  friend struct FractalDeleter;
 
  private:
   void WaitWhileSuspended();

@@ -56,24 +56,44 @@ bool NumberScanner::Double(double* value) {
   return true;
 }
 
-bool NumberScanner::Int(int* value) {
+bool NumberScanner::Integer(unsigned long long limit, bool* negative,
+                            unsigned long long* magnitude) {
   SkipSpace();
   std::size_t i = position_;
-  bool negative = false;
-  if (i < text_.size() && (text_[i] == '+' || text_[i] == '-')) negative = text_[i++] == '-';
+  *negative = false;
+  if (i < text_.size() && (text_[i] == '+' || text_[i] == '-')) *negative = text_[i++] == '-';
   if (i >= text_.size() || !IsDigit(text_[i])) return false;
-  // Accumulated as a negative number so that INT_MIN fits.
-  long long result = 0;
+  unsigned long long result = 0;
   for (; i < text_.size() && IsDigit(text_[i]); ++i) {
-    result = result * 10 - (text_[i] - '0');
-    if (result < static_cast<long long>(INT_MIN)) return false;
-  }
-  if (!negative) {
-    result = -result;
-    if (result > INT_MAX) return false;
+    result = result * 10 + static_cast<unsigned>(text_[i] - '0');
+    if (result > limit) return false;
   }
   position_ = i;
-  *value = static_cast<int>(result);
+  *magnitude = result;
+  return true;
+}
+
+bool NumberScanner::Int(int* value) {
+  const std::size_t start = position_;
+  bool negative = false;
+  unsigned long long magnitude = 0;
+  // INT_MIN's magnitude is one more than INT_MAX.
+  if (!Integer(static_cast<unsigned long long>(INT_MAX) + 1, &negative, &magnitude)) return false;
+  if (!negative && magnitude > static_cast<unsigned long long>(INT_MAX)) {
+    position_ = start;
+    return false;
+  }
+  const long long signedValue = static_cast<long long>(magnitude);
+  *value = static_cast<int>(negative ? -signedValue : signedValue);
+  return true;
+}
+
+bool NumberScanner::Unsigned(unsigned* value) {
+  bool negative = false;
+  unsigned long long magnitude = 0;
+  if (!Integer(UINT_MAX, &negative, &magnitude)) return false;
+  const auto result = static_cast<unsigned>(magnitude);
+  *value = negative ? 0u - result : result;
   return true;
 }
 

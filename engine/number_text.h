@@ -15,6 +15,10 @@ class NumberScanner {
 
   bool Double(double* value);
   bool Int(int* value);
+  // As %u: an optional sign and decimal digits, a minus wrapping modulo 2^32
+  // as strtoul does ("-1" is 4294967295). A magnitude beyond 4294967295 fails,
+  // where C libraries disagree (one cuts it to 32 bits, one saturates).
+  bool Unsigned(unsigned* value);
   // Matches exactly one character (a literal in a scanf format).
   bool Literal(char c);
 
@@ -22,6 +26,8 @@ class NumberScanner {
 
  private:
   void SkipSpace();
+  // Sign and decimal digits; false, the position kept, when the magnitude exceeds limit.
+  bool Integer(unsigned long long limit, bool* negative, unsigned long long* magnitude);
   std::string_view text_;
   std::size_t position_ = 0;
 };

@@ -135,13 +135,17 @@ int Palette::LoadFile(const std::wstring& path, int maxCount) {
   if (path.empty() || maxCount <= 0) return 0;
   UniqueFile file = OpenFile(path, "rb");
   if (!file) return 0;
+  return LoadFrom(file.get(), maxCount);
+}
 
+int Palette::LoadFrom(std::FILE* file, int maxCount) {
+  if (file == nullptr || maxCount <= 0) return 0;
   colors.reset();
   colorCount = 0;
   std::unique_ptr<Colorref[]> table(new (std::nothrow) Colorref[static_cast<std::size_t>(maxCount)]);
   if (!table) return 0;
 
-  auto in = std::make_unique<FileBytes>(file.get());
+  auto in = std::make_unique<FileBytes>(file);
   const int count = ParseColors(*in, table.get(), maxCount);
   colors = std::move(table);
   colorCount = count;

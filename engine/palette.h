@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -19,6 +20,8 @@ class Palette {
   // touching the table when the path is empty, maxCount is 0 or the file cannot
   // be opened.
   virtual int LoadFile(const std::wstring& path, int maxCount);
+  // The same from an open file, read once from where it stands.
+  int LoadFrom(std::FILE* file, int maxCount);
 
   Colorref ColorAt(unsigned k) const {
     if (!colors || colorCount <= 0) return fallbackColor;

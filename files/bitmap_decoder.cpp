@@ -1,5 +1,7 @@
 #include "files/bitmap_decoder.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <vector>
 
@@ -8,7 +10,13 @@
 namespace {
 
 constexpr std::uint32_t kBiRgb = 0;
+constexpr std::uint32_t kBiRle8 = 1;
+constexpr std::uint32_t kBiRle4 = 2;
 constexpr std::uint32_t kBiBitfields = 3;
+// Run-length pictures may be far smaller than their pixels; beyond this many
+// pixels, one needs at least a byte of data for every kMaxRlePixelsPerByte.
+constexpr long long kRleFreePixels = 1LL << 20;
+constexpr long long kMaxRlePixelsPerByte = 256;
 constexpr std::size_t kFileHeaderBytes = 14;
 
 // Byte offsets from the start of the file: the file header, then the
@@ -68,6 +76,7 @@ struct Layout {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   bool topDown = false;
+  bool runLength = false;
   unsigned bitsPerPixel = 0;
   std::uint64_t stride = 0;  // bytes of one stored row, padded to 4
   std::size_t pixelOffset = 0;
@@ -122,6 +131,10 @@ bool ReadLayout(const unsigned char* data, std::size_t size, Layout* layout) {
     if (bits == 16 && ((layout->red.mask | layout->green.mask | layout->blue.mask) >> 16) != 0) {
       return false;
     }
+  } else if (compression == kBiRle8 || compression == kBiRle4) {
+    // Run-length rows are stored bottom-up only.
+    if (bits != (compression == kBiRle8 ? 8u : 4u) || layout->topDown) return false;
+    layout->runLength = true;
   } else if (compression == kBiRgb) {
     if (bits == 16) {
       layout->red.Set(0x7C00);
@@ -150,6 +163,11 @@ bool ReadLayout(const unsigned char* data, std::size_t size, Layout* layout) {
 
   if (pixelOffset < headerEnd || pixelOffset >= size) return false;
   layout->pixelOffset = pixelOffset;
+  if (layout->runLength) {
+    const long long pixels = static_cast<long long>(layout->width) * layout->height;
+    const auto dataBytes = static_cast<long long>(size - pixelOffset);
+    return pixels <= kRleFreePixels || pixels / kMaxRlePixelsPerByte <= dataBytes;
+  }
   const std::uint64_t rowBits = static_cast<std::uint64_t>(layout->width) * bits;
   layout->stride = (rowBits + 31) / 32 * 4;
   // Every row must be present; only the last row's padding may be missing.
@@ -203,6 +221,54 @@ void DecodeRow(const Layout& layout, const unsigned char* row, Colorref* out) {
   }
 }
 
+// Decodes RLE8 or RLE4 data into pixels (row 0 at the top). Runs and literal
+// groups that pass the row's end are cut there; pixels that the data skips or
+// never reaches keep colour 0 of the table. Linear in data and pixels.
+void DecodeRunLength(const Layout& layout, const unsigned char* data, std::size_t size,
+                     std::vector<Colorref>& pixels) {
+  const std::uint32_t w = layout.width;
+  const std::uint32_t h = layout.height;
+  const bool four = layout.bitsPerPixel == 4;
+  std::fill(pixels.begin(), pixels.end(), PaletteColor(layout, 0));
+  std::uint64_t x = 0;    // wide: runs past the row's end only move it on
+  std::uint32_t row = 0;  // counted from the bottom
+  const auto put = [&](unsigned index) {
+    if (x < w && row < h) pixels[static_cast<std::size_t>(h - 1 - row) * w + x] = PaletteColor(layout, index);
+    ++x;
+  };
+  std::size_t at = 0;
+  while (at + 1 < size && row < h) {
+    const unsigned count = data[at];
+    const unsigned value = data[at + 1];
+    at += 2;
+    if (count > 0) {
+      // A run: one index, or two alternating ones in RLE4.
+      const auto n = static_cast<unsigned>(std::min<std::uint64_t>(count, x < w ? w - x : 0));
+      for (unsigned i = 0; i < n; ++i) put(four ? ((i % 2 == 0) ? value >> 4 : value & 0x0Fu) : value);
+      x += count - n;
+    } else if (value == 0) {  // end of row
+      x = 0;
+      ++row;
+    } else if (value == 1) {  // end of picture
+      break;
+    } else if (value == 2) {  // move right and up
+      if (at + 1 >= size) break;
+      x += data[at];
+      row += data[at + 1];
+      at += 2;
+    } else {  // a literal group of `value` indices, padded to a 16-bit boundary
+      const std::size_t bytes = four ? (value + 1) / 2 : value;
+      if (bytes > size - at) break;
+      const auto n = static_cast<unsigned>(std::min<std::uint64_t>(value, x < w ? w - x : 0));
+      for (unsigned i = 0; i < n; ++i) {
+        put(four ? ((i % 2 == 0) ? data[at + i / 2] >> 4 : data[at + i / 2] & 0x0Fu) : data[at + i]);
+      }
+      x += value - n;
+      at += bytes + (bytes % 2);
+    }
+  }
+}
+
 }  // namespace
 
 bool DecodeBitmap(const unsigned char* data, std::size_t size, Picture* out) {
@@ -212,6 +278,11 @@ bool DecodeBitmap(const unsigned char* data, std::size_t size, Picture* out) {
 
   Picture picture(static_cast<int>(layout.width), static_cast<int>(layout.height));
   std::vector<Colorref>& pixels = picture.MutablePixels();
+  if (layout.runLength) {
+    DecodeRunLength(layout, data + layout.pixelOffset, size - layout.pixelOffset, pixels);
+    *out = std::move(picture);
+    return true;
+  }
   for (std::uint32_t y = 0; y < layout.height; ++y) {
     const std::uint32_t stored = layout.topDown ? y : layout.height - 1 - y;
     const unsigned char* row = data + layout.pixelOffset + layout.stride * stored;
@@ -221,17 +292,13 @@ bool DecodeBitmap(const unsigned char* data, std::size_t size, Picture* out) {
   return true;
 }
 
-bool LoadBitmapFile(const std::wstring& path, Picture* out) {
-  UniqueFile file = OpenFile(path, "rb");
-  if (!file) return false;
-  std::vector<unsigned char> bytes;
-  unsigned char chunk[65536];
-  for (;;) {
-    const std::size_t got = std::fread(chunk, 1, sizeof chunk, file.get());
-    if (got == 0) break;
-    if (bytes.size() + got > kMaxBitmapFileBytes) return false;
-    bytes.insert(bytes.end(), chunk, chunk + got);
+bool LoadBitmapFile(const std::wstring& path, Picture* out, std::vector<unsigned char>* bytes) {
+  std::vector<unsigned char> read;
+  if (!ReadWholeFile(path, kMaxBitmapFileBytes, &read, "BM", kFileIsNotBitmap)) return false;
+  if (!DecodeBitmap(read.data(), read.size(), out)) {
+    errno = kFileIsNotBitmap;
+    return false;
   }
-  if (std::ferror(file.get())) return false;
-  return DecodeBitmap(bytes.data(), bytes.size(), out);
+  if (bytes != nullptr) *bytes = std::move(read);
+  return true;
 }

@@ -8,6 +8,7 @@
 
 #include "engine/fractal.h"
 #include "engine/file_io.h"
+#include "engine/number_text.h"
 #include "files/bitmap_decoder.h"
 #include "files/bitmap_encoder.h"
 
@@ -104,35 +105,12 @@ void AppendUtf16(const std::wstring& text, std::vector<unsigned char>* out) {
   out->push_back(0);
 }
 
-// A name beside the target that no file has yet. Any separator the system
-// accepts counts here (Windows takes '/' and "C:name" too): the temporary file
-// must be on the target's volume for the replace to succeed.
-std::wstring TemporaryPathFor(const std::wstring& path) {
-#ifdef _WIN32
-  const std::size_t cut = path.find_last_of(L"\\/:");
-#else
-  const std::size_t cut = path.find_last_of(L'/');
-#endif
-  const std::wstring folder = cut == std::wstring::npos ? std::wstring() : path.substr(0, cut + 1);
-  for (int n = 0; n < 1000; ++n) {
-    std::wstring candidate = folder + L"~vortaxa-save-" + std::to_wstring(n) + L".tmp";
-    if (!FileExists(candidate)) return candidate;
-  }
-  return std::wstring();
-}
-
-bool WriteAll(std::FILE* file, const std::vector<unsigned char>& bytes) {
-  return bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-}
-
 bool ScanViewCorners(const std::wstring& text, double corners[4]) {
-  std::string narrow;
-  narrow.reserve(text.size());
-  for (wchar_t c : text) {
-    narrow.push_back(static_cast<std::uint32_t>(c) < 0x80 ? static_cast<char>(c) : '?');
-  }
-  return std::sscanf(narrow.c_str(), "%lf,%lf,%lf,%lf", &corners[0], &corners[1], &corners[2],
-                     &corners[3]) == 4;
+  const std::string narrow = NarrowAscii(text);
+  NumberScanner scan(narrow);
+  return scan.Double(&corners[0]) && scan.Literal(',') && scan.Double(&corners[1]) &&
+         scan.Literal(',') && scan.Double(&corners[2]) && scan.Literal(',') &&
+         scan.Double(&corners[3]);
 }
 
 }  // namespace
@@ -201,30 +179,13 @@ PictureFileFields GatherPictureFileFields(Fractal& fractal) {
   return fields;
 }
 
-// A failed write never touches the target: everything goes to a temporary
-// file beside it, which replaces the target only once it is completely written.
-bool WriteFileReplacing(const std::wstring& path, const std::vector<unsigned char>& bytes) {
-  const std::wstring temporary = path.empty() ? std::wstring() : TemporaryPathFor(path);
-  if (temporary.empty()) {
-    errno = EINVAL;
-    return false;
-  }
-  UniqueFile file = OpenFile(temporary, "wb");
-  if (!file) return false;
-  bool ok = WriteAll(file.get(), bytes);
-  ok = ok && std::fflush(file.get()) == 0 && std::ferror(file.get()) == 0;
-  ok = (std::fclose(file.release()) == 0) && ok;
-  if (ok) ok = ReplaceFileWith(temporary, path);
-  if (!ok) {
-    const int reason = errno;  // what the caller reports, not the clean-up's
-    RemoveFile(temporary);
-    errno = reason;
-  }
-  return ok;
-}
-
+// A failed save never touches the target: the file is written completely
+// beside it and then takes its place (engine/file_io.h).
 FileResult Fractal::SaveToFile(const std::wstring& path) {
-  if (path.empty()) return kFileNotCreated;
+  if (path.empty()) {
+    errno = kFileNameIsEmpty;
+    return kFileNotCreated;
+  }
   const PictureFileFields fields = GatherPictureFileFields(*this);
   std::vector<unsigned char> bytes = EncodeBitmap24(fields.picture, width, height);
   const auto type = static_cast<std::uint32_t>(fields.typeNumber);
@@ -232,21 +193,32 @@ FileResult Fractal::SaveToFile(const std::wstring& path) {
     bytes.push_back(static_cast<unsigned char>((type >> shift) & 0xFFu));
   }
   if (fields.parameters) AppendUtf16(*fields.parameters, &bytes);
-  if (!WriteFileReplacing(path, bytes)) return kFileNotCreated;
+  if (!ReplaceFileContents(path, bytes)) return kFileNotCreated;
 
   imagePath = PictureFolderOf(path);
   settings.WriteString(L"ImagePath", imagePath.c_str());
   return kFileSuccess;
 }
 
+bool ReadPictureFile(const std::wstring& path, PictureFile* file) {
+  return LoadBitmapFile(path, &file->picture, &file->bytes);
+}
+
 FileResult Fractal::LoadFromFile(const std::wstring& path, bool animate) {
-  Picture filePicture;
-  if (!LoadBitmapFile(path, &filePicture)) return kFileNotPicture;
+  // Read once: the path may name a pipe, and the file may change meanwhile.
+  PictureFile file;
+  if (!ReadPictureFile(path, &file)) return kFileNotPicture;
+  return ShowPictureFile(file, animate);
+}
+
+FileResult Fractal::ShowPictureFile(const PictureFile& file, bool animate) {
+  const Picture& filePicture = file.picture;
+  const std::vector<unsigned char>& bytes = file.bytes;
   const int fileWidth = filePicture.Width();
   const int fileHeight = filePicture.Height();
 
-  ReadFileTrailer(path, fileWidth, fileHeight, &fileTypeId, &fileParameters,
-                  fileParametersLimit);
+  ReadFileTrailerFromMemory(bytes.data(), bytes.size(), fileWidth, fileHeight, &fileTypeId,
+                            &fileParameters, fileParametersLimit);
 
   const ViewWindow oldView = fileView;
   double corners[4];

@@ -27,9 +27,14 @@ struct PictureFileFields {
 };
 PictureFileFields GatherPictureFileFields(Fractal& fractal);
 
-// Writes bytes to a temporary file beside path, which then replaces path. On
-// failure path is untouched, nothing is left behind and errno tells why.
-bool WriteFileReplacing(const std::wstring& path, const std::vector<unsigned char>& bytes);
+// A picture file read once and decoded, for Fractal::ShowPictureFile.
+struct PictureFile {
+  Picture picture;
+  std::vector<unsigned char> bytes;  // the whole file, trailer included
+};
+// false, with errno telling why (kFileIsNotBitmap among others), when the
+// file cannot be read or is no bitmap that the decoder accepts.
+bool ReadPictureFile(const std::wstring& path, PictureFile* file);
 
 // Where the trailer of a picture of width x height begins: 58 + height * row
 // bytes. -1 when that is not a position a file can have.

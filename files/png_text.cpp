@@ -122,15 +122,27 @@ std::wstring CutAsTrailer(const std::wstring& text, int capacityBytes) {
   return out;
 }
 
-bool SkipBytes(std::FILE* file, std::uint64_t count) {
-  // Two steps at most: a chunk is below 2^31 bytes plus its checksum.
-  while (count > 0) {
-    const long step = count > static_cast<std::uint64_t>(LONG_MAX) ? LONG_MAX : static_cast<long>(count);
-    if (std::fseek(file, step, SEEK_CUR) != 0) return false;
-    count -= static_cast<std::uint64_t>(step);
+// A cursor over the file's bytes that never reads past their end.
+class ByteCursor {
+ public:
+  ByteCursor(const unsigned char* data, std::size_t size) : data_(data), size_(size) {}
+  bool Read(unsigned char* out, std::size_t count) {
+    if (count > size_ - position_) return false;
+    if (count > 0) std::memcpy(out, data_ + position_, count);
+    position_ += count;
+    return true;
   }
-  return true;
-}
+  bool Skip(std::uint64_t count) {
+    if (count > size_ - position_) return false;
+    position_ += static_cast<std::size_t>(count);
+    return true;
+  }
+
+ private:
+  const unsigned char* data_;
+  std::size_t size_;
+  std::size_t position_ = 0;
+};
 
 }  // namespace
 
@@ -156,18 +168,15 @@ bool InsertAfterHeader(std::vector<unsigned char>* png, const std::vector<unsign
   return true;
 }
 
-PngFieldsResult ReadPngFields(std::FILE* file, PngFields* fields, int capacityBytes) {
-  unsigned char signature[kSignatureBytes];
-  if (std::fseek(file, 0, SEEK_SET) != 0 ||
-      std::fread(signature, 1, kSignatureBytes, file) != kSignatureBytes ||
-      !HasPngSignature(signature, kSignatureBytes)) {
-    return PngFieldsResult::kNotPng;
-  }
+PngFieldsResult ReadPngFields(const unsigned char* bytes, std::size_t size, PngFields* fields,
+                              int capacityBytes) {
+  if (!HasPngSignature(bytes, size)) return PngFieldsResult::kNotPng;
+  ByteCursor file(bytes + kSignatureBytes, size - kSignatureBytes);
   std::optional<int> type;
   std::optional<std::wstring> parameters;
   for (bool first = true;; first = false) {
     unsigned char frame[8];
-    if (std::fread(frame, 1, sizeof(frame), file) != sizeof(frame)) return PngFieldsResult::kDamaged;
+    if (!file.Read(frame, sizeof(frame))) return PngFieldsResult::kDamaged;
     const std::uint32_t length = Get32(frame);
     if (length > kMaxChunkLength) return PngFieldsResult::kDamaged;
     const bool isHeader = std::memcmp(frame + 4, "IHDR", 4) == 0;
@@ -175,13 +184,12 @@ PngFieldsResult ReadPngFields(std::FILE* file, PngFields* fields, int capacityBy
     if (std::memcmp(frame + 4, "IEND", 4) == 0) break;
     const char* chunkType = reinterpret_cast<const char*>(frame + 4);
     if (!IsTextChunk(frame + 4) || length > kMaxReadTextBytes) {
-      if (!SkipBytes(file, static_cast<std::uint64_t>(length) + 4)) return PngFieldsResult::kDamaged;
+      if (!file.Skip(static_cast<std::uint64_t>(length) + 4)) return PngFieldsResult::kDamaged;
       continue;
     }
     std::vector<unsigned char> data(length);
     unsigned char crc[4];
-    if ((length > 0 && std::fread(data.data(), 1, length, file) != length) ||
-        std::fread(crc, 1, 4, file) != 4 ||
+    if (!file.Read(data.data(), length) || !file.Read(crc, 4) ||
         Crc32(data.data(), data.size(), Crc32(frame + 4, 4)) != Get32(crc)) {
       return PngFieldsResult::kDamaged;
     }

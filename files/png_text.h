@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The PNG form of a picture file's trailer: two text chunks right after IHDR,
@@ -22,6 +23,9 @@ std::vector<unsigned char> PictureTextChunks(int typeNumber, const std::optional
 // unchanged, when png does not begin with a signature and an IHDR chunk.
 bool InsertAfterHeader(std::vector<unsigned char>* png, const std::vector<unsigned char>& chunks);
 
+// The eight bytes every PNG file begins with.
+constexpr std::string_view kPngSignature{"\x89PNG\r\n\x1A\n", 8};
+
 enum class PngFieldsResult {
   kRead,       // the type chunk was found (and the parameters when present)
   kNotPng,     // the file does not begin with a PNG signature
@@ -34,10 +38,11 @@ struct PngFields {
   std::wstring text;  // empty when the parameters chunk is missing
 };
 
-// Walks the chunks of an open file from its start, reading only text chunks
-// of bounded size; every other chunk is skipped by seeking. The text is cut
-// as a bitmap trailer's would be, at capacityBytes of UTF-16.
-PngFieldsResult ReadPngFields(std::FILE* file, PngFields* fields, int capacityBytes);
+// Walks the chunks of a file read into memory, looking only into text chunks
+// of bounded size; every other chunk is skipped. The text is cut as a bitmap
+// trailer's would be, at capacityBytes of UTF-16.
+PngFieldsResult ReadPngFields(const unsigned char* bytes, std::size_t size, PngFields* fields,
+                              int capacityBytes);
 
 // A short reason for the messages of the results other than kRead.
 const char* PngFieldsFailure(PngFieldsResult result);

@@ -13,7 +13,8 @@ class OrbitFractal : public Fractal {
   static constexpr std::int32_t kDefaultPointsPerColor = 5000;
 
   OrbitFractal(WindowSurface& window, HostServices& host, double a, double b, double c);
-  // Ends a calculation still running before Step's object is gone.
+  // Owners hold a FractalPtr, which ends the thread before the map that Step
+  // belongs to unwinds; this only covers objects built on the stack.
   ~OrbitFractal() override;
 
   bool LoadParameters() override;

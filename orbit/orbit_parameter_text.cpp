@@ -1,8 +1,9 @@
 #include "orbit/orbit_parameter_text.h"
 
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
+
+#include "engine/number_text.h"
 
 std::wstring FormatOrbitParameterText(const OrbitParameters& p) {
   // Nine fields of at most a few hundred characters each ("%lf" of 1e308).
@@ -19,26 +20,19 @@ std::wstring FormatOrbitParameterText(const OrbitParameters& p) {
 
 bool ParseOrbitParameterText(const std::wstring& text, OrbitParameters* parameters) {
   if (parameters == nullptr) return false;
-  // Narrow to ASCII; anything else becomes a byte no field accepts. The scan
-  // stops at the first NUL as the wide original would.
-  std::string narrow;
-  narrow.reserve(text.size());
-  for (const wchar_t ch : text) {
-    if (ch == L'\0') break;
-    const auto unit = static_cast<std::uint32_t>(ch);
-    narrow.push_back(unit < 0x80u ? static_cast<char>(unit) : '\x7f');
-  }
+  // The scan stops at the first NUL as the wide original would.
+  const std::string narrow = NarrowAscii(std::wstring_view(text).substr(0, text.find(L'\0')));
+  // Only finite numbers convert: a view or map built on "inf" or "nan" draws nothing.
+  NumberScanner scan(narrow);
   OrbitParameters scanned{};
-  const int fields =
-      std::sscanf(narrow.c_str(), "%lf,%lf,%lf,%lf,%lf,%lf,%lf,%u,%u", &scanned.xmin, &scanned.ymin,
-                  &scanned.xmax, &scanned.ymax, &scanned.a, &scanned.b, &scanned.c,
-                  &scanned.pointsPerColor, &scanned.randomColor);
-  if (fields != 9) return false;
-  // "inf" and "nan" scan as numbers; a view or map built on them draws nothing.
-  const double numbers[] = {scanned.xmin, scanned.ymin, scanned.xmax, scanned.ymax,
-                            scanned.a,    scanned.b,    scanned.c};
-  for (const double value : numbers) {
-    if (!std::isfinite(value)) return false;
+  double* const numbers[] = {&scanned.xmin, &scanned.ymin, &scanned.xmax, &scanned.ymax,
+                             &scanned.a,    &scanned.b,    &scanned.c};
+  for (double* number : numbers) {
+    if (!scan.Double(number) || !scan.Literal(',')) return false;
+  }
+  if (!scan.Unsigned(&scanned.pointsPerColor) || !scan.Literal(',') ||
+      !scan.Unsigned(&scanned.randomColor)) {
+    return false;
   }
   *parameters = scanned;
   return true;

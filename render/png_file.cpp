@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/fractal.h"
+#include "engine/file_io.h"
 #include "files/picture_file.h"
 #include "files/png_text.h"
 #include "render/png_encoder.h"
@@ -18,7 +19,7 @@ bool SavePngFile(Fractal& fractal, const std::wstring& path, std::string* reason
     return false;
   }
   errno = 0;
-  if (!WriteFileReplacing(path, png)) {
+  if (!ReplaceFileContents(path, png)) {
     *reason = std::strerror(errno != 0 ? errno : EIO);
     return false;
   }

@@ -6,11 +6,14 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "complex/complex_fractal.h"
 #include "engine/file_io.h"
 #include "engine/random.h"
 #include "engine/window_surface.h"
+#include "files/bitmap_decoder.h"
+#include "files/picture_file.h"
 #include "files/png_text.h"
 #include "orbit/orbit_fractal.h"
 #include "render/png_file.h"
@@ -25,14 +28,7 @@ namespace {
 // The renderer never touches the user's settings: a private store for its run.
 class PrivateSettings {
  public:
-  explicit PrivateSettings(const std::wstring& palettePath) {
-    SetSettingsStoreForTesting(&store_);
-    if (!palettePath.empty()) {
-      SettingsKey key;
-      // The constructor's colour table reads this value.
-      key.WriteString(L"Palette", palettePath.c_str());
-    }
-  }
+  PrivateSettings() { SetSettingsStoreForTesting(&store_); }
   ~PrivateSettings() { SetSettingsStoreForTesting(nullptr); }
   PrivateSettings(const PrivateSettings&) = delete;
   PrivateSettings& operator=(const PrivateSettings&) = delete;
@@ -48,12 +44,34 @@ int Fail(std::FILE* err, int status, const std::string& message) {
   return status;
 }
 
-// Why a file cannot be read: the system's reason, or that it is no picture.
-std::string ReadFailure(const std::wstring& path, const char* notUsable) {
+// errno as the failed call left it: the file is not opened again to ask,
+// since it may be a pipe that can be read only once.
+std::string FileFailure(const char* what, const std::wstring& path) {
+  return std::string(what) + " " + Quoted(path) + ": " + FileErrorText(errno);
+}
+
+// The palette is read once, here, and handed to each fractal created.
+bool ReadPalette(const std::wstring& path, Palette* palette) {
   errno = 0;
   UniqueFile file = OpenFile(path, "rb");
-  if (!file) return "cannot read " + Quoted(path) + ": " + std::strerror(errno != 0 ? errno : ENOENT);
-  return "cannot read " + Quoted(path) + ": " + notUsable;
+  if (!file) {
+    if (errno == 0) errno = ENOENT;
+    return false;
+  }
+  palette->LoadFrom(file.get(), kPaletteFileMaxColors);
+  if (std::ferror(file.get())) {
+    if (errno == 0) errno = EIO;
+    return false;
+  }
+  return true;
+}
+
+FractalPtr CreateWithPalette(int typeId, WindowSurface& surface, HostServices& host,
+                             const Palette& palette) {
+  FractalPtr fractal = CreateFractal(typeId, surface, host);
+  // No colours read: the built-in table stays, as in the program.
+  if (palette.colorCount > 0) fractal->palette.SetColors(palette.colors.get(), palette.colorCount);
+  return fractal;
 }
 
 constexpr auto kProgressPeriod = std::chrono::milliseconds(200);
@@ -92,13 +110,20 @@ struct StartPoint {
   bool fromFile = false;
 };
 
-// The fractal of a start point, on a fresh private store (with the palette).
-std::unique_ptr<Fractal> CreateStartFractal(const StartPoint& start, WindowSurface& surface,
-                                            HostServices& host) {
-  std::unique_ptr<Fractal> fractal = CreateFractal(start.typeId, surface, host);
+// The fractal of a start point, on a fresh private store, with the palette.
+FractalPtr CreateStartFractal(const StartPoint& start, WindowSurface& surface, HostServices& host,
+                              const Palette& palette) {
+  FractalPtr fractal = CreateWithPalette(start.typeId, surface, host, palette);
   if (start.fromFile) {
-    // As adopting an opened file: the text only for a fractal of the file's type.
-    if (fractal->typeId == start.typeId) fractal->ApplyParameterText(*start.text);
+    // As adopting an opened file: the text only for a fractal of the file's
+    // type that applies it, otherwise the type's defaults, never the
+    // constructor's placeholders.
+    if (fractal->typeId == start.typeId &&
+        FractalTypeFor(start.typeId).acceptsParameterText(*start.text)) {
+      fractal->ApplyParameterText(*start.text);
+    } else {
+      fractal->LoadDefaults();
+    }
   } else if (start.text) {
     fractal->ApplyParameterText(*start.text);
   } else {
@@ -118,10 +143,7 @@ int SaveFrame(Fractal& fractal, const std::wstring& path, std::FILE* err) {
     return 0;
   }
   errno = 0;
-  if (fractal.SaveToFile(path) != kFileSuccess) {
-    const int code = errno != 0 ? errno : EIO;
-    return Fail(err, 1, "cannot write " + Quoted(path) + ": " + std::strerror(code));
-  }
+  if (fractal.SaveToFile(path) != kFileSuccess) return Fail(err, 1, FileFailure("cannot write", path));
   return 0;
 }
 
@@ -134,29 +156,39 @@ int ReadStartPoint(const RenderOptions& options, int typeId, StartPoint* start, 
     return 0;
   }
   // As the open command: the fractal on the screen loads the file, then a
-  // fractal of the file's type adopts its parameter text.
+  // fractal of the file's type adopts its parameter text. The file is read
+  // once: it may be a pipe.
   start->fromFile = true;
+  std::vector<unsigned char> bytes;
+  errno = 0;
+  // Either picture format of ours; anything else is refused at its first bytes.
+  if (!ReadWholeFile(options.fromPath, kMaxBitmapFileBytes, &bytes, {kPngSignature, "BM"},
+                     kFileIsNotBitmap)) {
+    return Fail(err, 1, FileFailure("cannot read", options.fromPath));
+  }
   // A PNG of ours carries the trailer's fields in a text chunk; its pixels are not needed.
   PngFields png;
-  PngFieldsResult pngResult = PngFieldsResult::kNotPng;
-  if (UniqueFile file = OpenFile(options.fromPath, "rb")) {
-    pngResult = ReadPngFields(file.get(), &png, Fractal::kFileParametersLimit);
-  }
+  const PngFieldsResult pngResult =
+      ReadPngFields(bytes.data(), bytes.size(), &png, Fractal::kFileParametersLimit);
   if (pngResult == PngFieldsResult::kRead) {
     start->typeId = png.typeNumber;
     start->text = png.text;
     return 0;
   }
   if (pngResult != PngFieldsResult::kNotPng) {
-    return Fail(err, 1, ReadFailure(options.fromPath, PngFieldsFailure(pngResult)));
+    return Fail(err, 1, "cannot read " + Quoted(options.fromPath) + ": " + PngFieldsFailure(pngResult));
   }
-  PrivateSettings privateSettings(options.palettePath);
+  PictureFile file;
+  if (!DecodeBitmap(bytes.data(), bytes.size(), &file.picture)) {
+    errno = kFileIsNotBitmap;
+    return Fail(err, 1, FileFailure("cannot read", options.fromPath));
+  }
+  file.bytes = std::move(bytes);
+  PrivateSettings privateSettings;
   MemorySurface surface(options.width, options.height);
   NullHost host;
-  std::unique_ptr<Fractal> shown = CreateFractal(typeId, surface, host);
-  if (shown->LoadFromFile(options.fromPath, false) != kFileSuccess) {
-    return Fail(err, 1, ReadFailure(options.fromPath, "not a bitmap picture this program opens"));
-  }
+  FractalPtr shown = CreateFractal(typeId, surface, host);
+  shown->ShowPictureFile(file, false);
   start->typeId = shown->fileTypeId;
   start->text = shown->fileParameters;
   return 0;
@@ -166,10 +198,10 @@ int ReadStartPoint(const RenderOptions& options, int typeId, StartPoint* start, 
 // start point's with the target text applied. Status 0, or 2 after a message.
 int ReadSequenceViews(const RenderOptions& options, const StartPoint& start, ViewWindow* first,
                       ViewWindow* last, std::FILE* err) {
-  PrivateSettings privateSettings(options.palettePath);
+  PrivateSettings privateSettings;
   MemorySurface surface(options.width, options.height);
   NullHost host;
-  std::unique_ptr<Fractal> fractal = CreateStartFractal(start, surface, host);
+  FractalPtr fractal = CreateStartFractal(start, surface, host, Palette());
   if (!FractalTypeFor(fractal->typeId).acceptsParameterText(*options.zoomTo)) {
     return Fail(err, 2, "--zoom-to " + Quoted(*options.zoomTo) +
                             ": not a parameter text that this type applies");
@@ -193,8 +225,13 @@ int RunRender(const RenderOptions& options, std::FILE* err) {
     return Fail(err, 2, "--params " + Quoted(*options.params) +
                             ": not a parameter text that this type applies");
   }
-  if (!options.palettePath.empty() && !OpenFile(options.palettePath, "rb")) {
-    return Fail(err, 1, ReadFailure(options.palettePath, "unreadable"));
+  if (options.output.empty()) {
+    errno = kFileNameIsEmpty;
+    return Fail(err, 2, FileFailure("cannot write", options.output));
+  }
+  Palette filePalette;
+  if (!options.palettePath.empty() && !ReadPalette(options.palettePath, &filePalette)) {
+    return Fail(err, 1, FileFailure("cannot read", options.palettePath));
   }
   StartPoint start;
   if (const int status = ReadStartPoint(options, typeId, &start, err); status != 0) return status;
@@ -203,7 +240,8 @@ int RunRender(const RenderOptions& options, std::FILE* err) {
   ViewWindow firstView;
   ViewWindow lastView;
   if (sequence) {
-    if (const int status = ReadSequenceViews(options, start, &firstView, &lastView, err); status != 0) {
+    if (const int status = ReadSequenceViews(options, start, &firstView, &lastView, err);
+        status != 0) {
       return status;
     }
   }
@@ -215,10 +253,10 @@ int RunRender(const RenderOptions& options, std::FILE* err) {
   for (std::uint32_t frame = first; frame <= last; ++frame) {
     // Every frame on a fresh store and a fresh fractal: a frame never depends
     // on the ones before it, so pieces of a sequence equal the whole.
-    PrivateSettings privateSettings(options.palettePath);
+    PrivateSettings privateSettings;
     MemorySurface surface(options.width, options.height);
     NullHost host;
-    std::unique_ptr<Fractal> fractal = CreateStartFractal(start, surface, host);
+    FractalPtr fractal = CreateStartFractal(start, surface, host, filePalette);
     if (sequence && frame == options.frames) {
       fractal->view = lastView;
     } else if (sequence && frame > 1) {

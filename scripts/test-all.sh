@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Every test: native unit tests, the core tests under ThreadSanitizer and under
-# AddressSanitizer + UBSan, and the Windows tests under Wine + Xvfb in a fresh
-# WINEPREFIX. Prints each runner's summary; exits non-zero on any failure.
+# Every test: native unit tests, the core tests under ThreadSanitizer, under
+# AddressSanitizer (with leak checks) + UBSan and under valgrind, and the
+# Windows tests under Wine + Xvfb in a fresh WINEPREFIX. Prints each runner's
+# summary; exits non-zero on any failure.
 set -u
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -38,6 +39,17 @@ sanitized() {  # sanitized PRESET
     ctest --preset "$1" -j "$jobs"
 }
 
+# The native core tests under valgrind (memory errors and leaks), on the
+# native build. Valgrind runs one thread at a time, so the two thread-heavy
+# tests, which ThreadSanitizer covers, would take minutes: they are left out
+# (the rest takes about half a minute on an idle machine).
+memcheck() {
+  command -v valgrind >/dev/null || { echo "valgrind is not installed"; return 1; }
+  valgrind --quiet --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite,indirect \
+    --suppressions=tests/valgrind.supp build/native/tests/native/core_tests --gtest_brief=1 \
+    --gtest_filter='-thread_stress.*:fractal_types.dropping_a_running_fractal_of_any_type_ends_its_thread_first'
+}
+
 windows() {
   configure windows && cmake --build build/windows -j "$jobs" || return 1
   local session
@@ -57,6 +69,7 @@ step "native tests" native
 step "format and tidy" scripts/lint.sh
 step "core tests under ThreadSanitizer" sanitized native-tsan
 step "core tests under AddressSanitizer + UBSan" sanitized native-asan
+step "core tests under valgrind" memcheck
 step "Windows tests under Wine" windows
 step "packages (cmake --install, .deb, Windows zip)" env VORTAXA_JOBS="$jobs" scripts/package.sh
 

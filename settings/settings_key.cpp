@@ -85,8 +85,11 @@ bool SettingsKey::ReadDword(const wchar_t* name, std::uint32_t* value) {
                             static_cast<unsigned char>(*value >> 24)};
   std::uint32_t size = 4;
   std::uint32_t type = 0;
+  // A value of another type (a text, four bytes of binary) is not a number the
+  // program stored: the caller keeps its default rather than take its bytes.
   const bool ok = store_.QueryValue(key_, name, &type, bytes, &size) ==
-                  SettingsStore::QueryResult::kOk;
+                      SettingsStore::QueryResult::kOk &&
+                  type == SettingsStore::kTypeDword && size == 4;
   Close();
   if (!ok) return false;
   *value = static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
@@ -107,7 +110,8 @@ bool SettingsKey::ReadString(const wchar_t* name, wchar_t* buffer, std::uint32_t
                   SettingsStore::QueryResult::kOk;
   Close();
   *sizeBytes = size;
-  if (!ok) return false;
+  // Likewise a number or binary value is no text.
+  if (!ok || type != SettingsStore::kTypeString) return false;
 
   const std::uint32_t capacityUnits = capacityBytes / 2;
   const std::uint32_t units = size / 2;

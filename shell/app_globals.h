@@ -23,7 +23,7 @@ struct SelectionState {
   POINT current{};
 };
 
-using FractalFactory = std::unique_ptr<Fractal> (*)(int typeId, WindowSurface& window,
+using FractalFactory = FractalPtr (*)(int typeId, WindowSurface& window,
                                                      HostServices& host);
 
 // The platform calls that block on the user or touch the hardware, replaced
@@ -62,7 +62,7 @@ struct AppGlobals {
   std::unique_ptr<GdiWindowSurface> surface;
   std::unique_ptr<WinHostServices> host;
 
-  std::unique_ptr<Fractal> currentFractal;
+  FractalPtr currentFractal;
   // After an open: the fractal that holds the opened picture until its
   // successor has adopted it. It is the current fractal, so it is not owned here.
   Fractal* pendingFractal = nullptr;

@@ -1,9 +1,12 @@
 // The file dialogs: open, save, palette and slideshow.
 #include <algorithm>
+#include <cerrno>
 #include <cwchar>
 #include <cwctype>
 #include <string>
 
+#include "engine/file_io.h"
+#include "files/picture_file.h"
 #include "files/slideshow.h"
 #include "resources/resource_ids.h"
 #include "resources/string_ids.h"
@@ -115,11 +118,25 @@ void OpenPicture(HWND window) {
   PrepareDialog(dialog, window, nullptr, InitialOpenFolder(fractal.imagePath), title, kOpenFlags);
   if (!app.platform.getOpenFileName(&dialog)) return;
 
-  // The dialog's modal loop may have handled messages: look again.
+  // Read and checked before anything changes: a refused file leaves the
+  // fractal, its calculation and its stored parameters as they were.
+  PictureFile file;
+  if (!ReadPictureFile(app.pathBuffer, &file)) {
+    const std::wstring reason = FromUtf8(FileErrorText(errno));
+    const std::wstring text = FormatWithText(LoadText(IDS_OPEN_REFUSED).c_str(), app.pathBuffer) +
+                              L"\n" + reason;
+    app.platform.messageBox(window, text.c_str(), LoadText(IDS_TITLE_OPEN_FRACTAL).c_str(),
+                            MB_OK | MB_ICONERROR);
+    return;
+  }
+  // The dialog's and the box's modal loops may have handled messages: look again.
   if (!app.currentFractal) return;
   Fractal& current = *app.currentFractal;
   current.StopCalculation();
-  current.LoadFromFile(app.pathBuffer, false);  // a failed open goes on with the old file fields
+  // A picture without a trailer keeps the current type, view and parameters.
+  current.fileTypeId = current.typeId;
+  current.fileParameters.clear();
+  current.ShowPictureFile(file, false);
   app.pendingFractal = &current;
   PostMessageW(window, WM_CREATE_FRACTAL, static_cast<WPARAM>(current.fileTypeId), 1);
 }

@@ -35,6 +35,7 @@ AppGlobals g_app;
 void DestroyCurrentFractal() {
   AppGlobals& app = App();
   app.pendingFractal = nullptr;
+  if (app.currentFractal) app.currentFractal->StopCalculation();
   app.currentFractal.reset();
 }
 
@@ -152,7 +153,22 @@ LRESULT OnCommand(HWND window, WPARAM wParam) {
   return 0;
 }
 
-std::unique_ptr<Fractal> ConstructFractal(int type) {
+// The stored parameters, or the type's defaults where no text is stored or
+// the stored one does not apply (LoadParameters would keep the constructor's
+// placeholders then); `loading` keeps the calculation from starting and the
+// zoom history empty meanwhile.
+void LoadOrDefault(Fractal& fractal) {
+  std::wstring stored;
+  const bool applies =
+      fractal.settings.ReadString(fractal.typeName.c_str(), &stored, Fractal::kFileParametersLimit) &&
+      FractalTypeFor(fractal.typeId).acceptsParameterText(stored);
+  fractal.loading = true;
+  const bool loaded = applies && fractal.LoadParameters();
+  fractal.loading = false;
+  if (!loaded) fractal.LoadDefaults();
+}
+
+FractalPtr ConstructFractal(int type) {
   AppGlobals& app = App();
   FractalFactory create = app.platform.createFractal;
   if (create == nullptr) create = CreateFractal;
@@ -171,12 +187,12 @@ LRESULT OnCreateFractal(HWND window, WPARAM wParam, LPARAM lParam) {
 
   // The previous fractal stops before the new one may draw; after an open it
   // lives on until the new one has adopted its picture.
-  std::unique_ptr<Fractal> previous = std::move(app.currentFractal);
+  FractalPtr previous = std::move(app.currentFractal);
   Fractal* pending = app.pendingFractal;
   app.pendingFractal = nullptr;
   if (previous) previous->StopCalculation();
 
-  std::unique_ptr<Fractal> created = ConstructFractal(type);
+  FractalPtr created = ConstructFractal(type);
   if (!created) {
     // Out of memory: keep what was shown rather than leave the window empty.
     app.currentFractal = std::move(previous);
@@ -193,11 +209,9 @@ LRESULT OnCreateFractal(HWND window, WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   previous.reset();
-  if (!fractal.LoadParameters()) fractal.LoadDefaults();
-  // Loading may have started the calculation. On the handheld
-  // its lower-priority thread had drawn nothing before this clear; here it runs
-  // on another core, so it is restarted behind the clear instead of having its
-  // first pixels whitened.
+  LoadOrDefault(fractal);
+  // The calculation starts behind the clear, so that none of its first pixels
+  // is whitened (on the handheld its lower-priority thread had drawn nothing yet).
   if (fractal.running.load()) fractal.StopCalculation();
   fractal.Fractal::ClearSurface();
   fractal.StartCalculation();
@@ -214,8 +228,14 @@ bool SwitchDisplayPower(bool on) {
 }
 
 void AdoptOpenedFractal(Fractal& created, Fractal& opened) {
-  if (created.typeId != opened.fileTypeId) return;
-  created.ApplyParameterText(opened.fileParameters);
+  // Only a text that the type applies replaces its stored one: an empty or
+  // broken trailer, or a type number that gave another type, leaves the type
+  // its own stored view and parameters rather than the constructor's.
+  if (created.typeId == opened.fileTypeId &&
+      FractalTypeFor(created.typeId).acceptsParameterText(opened.fileParameters)) {
+    created.settings.WriteString(created.typeName.c_str(), opened.fileParameters.c_str());
+  }
+  LoadOrDefault(created);
   std::lock_guard<std::mutex> lock(created.DrawingLock());
   created.picture.CopyFrom(opened.picture, 0, 0, created.width, created.height, 0, 0);
 }

@@ -9,8 +9,9 @@
 // flows and the tests reach.
 LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Gives the new fractal the picture and parameters of the opened one, when the
-// opened file's type is the new fractal's type.
+// Gives the new fractal the picture of the opened one, and its parameters when
+// the opened file's type is the new fractal's type and its text one that the
+// type applies; otherwise the type's stored parameters or its defaults.
 void AdoptOpenedFractal(Fractal& created, Fractal& opened);
 
 // Ends the current fractal's slideshow, if any: what activation, keys, taps

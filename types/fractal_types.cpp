@@ -1,5 +1,6 @@
 #include "types/fractal_types.h"
 
+#include <cmath>
 #include <cwctype>
 
 #include "complex/complex_parameter_text.h"
@@ -15,26 +16,34 @@ namespace {
 // LoadParameters reads, so it is never applied.
 constexpr std::size_t kLongestParameterText = 126;
 
+// Finite corners can still span more than a double holds (-1e308 to 1e308):
+// such a view has no size per pixel and draws nothing.
+bool SpansAreFinite(double xmin, double ymin, double xmax, double ymax) {
+  return std::isfinite(xmax - xmin) && std::isfinite(ymax - ymin);
+}
+
 bool AcceptsComplexText(const std::wstring& text) {
-  ComplexParameters parameters;
-  return text.size() <= kLongestParameterText && ParseComplexParameterText(text, &parameters);
+  ComplexParameters p;
+  return text.size() <= kLongestParameterText && ParseComplexParameterText(text, &p) &&
+         SpansAreFinite(p.xmin, p.ymin, p.xmax, p.ymax);
 }
 
 bool AcceptsOrbitText(const std::wstring& text) {
-  OrbitParameters parameters;
-  return text.size() <= kLongestParameterText && ParseOrbitParameterText(text, &parameters);
+  OrbitParameters p;
+  return text.size() <= kLongestParameterText && ParseOrbitParameterText(text, &p) &&
+         SpansAreFinite(p.xmin, p.ymin, p.xmax, p.ymax);
 }
 
 template <typename T>
-std::unique_ptr<Fractal> MakeComplex(WindowSurface& window, HostServices& host,
+FractalPtr MakeComplex(WindowSurface& window, HostServices& host,
                                      const FractalTypeInfo&) {
-  return std::make_unique<T>(window, host);
+  return MakeFractal<T>(window, host);
 }
 
 template <typename T>
-std::unique_ptr<Fractal> MakeOrbit(WindowSurface& window, HostServices& host,
+FractalPtr MakeOrbit(WindowSurface& window, HostServices& host,
                                    const FractalTypeInfo& info) {
-  return std::make_unique<T>(window, host, info.a, info.b, info.c);
+  return MakeFractal<T>(window, host, info.a, info.b, info.c);
 }
 
 constexpr double kPi = 3.141592653589793;
@@ -94,7 +103,7 @@ const FractalTypeInfo* FindFractalTypeByName(const std::wstring& name) {
   return nullptr;
 }
 
-std::unique_ptr<Fractal> CreateFractal(int typeId, WindowSurface& window, HostServices& host) {
+FractalPtr CreateFractal(int typeId, WindowSurface& window, HostServices& host) {
   const FractalTypeInfo& info = FractalTypeFor(typeId);
   return info.create(window, host, info);
 }

@@ -19,7 +19,7 @@ struct FractalTypeInfo {
   double a;
   double b;
   double c;
-  std::unique_ptr<Fractal> (*create)(WindowSurface& window, HostServices& host,
+  FractalPtr (*create)(WindowSurface& window, HostServices& host,
                                      const FractalTypeInfo& info);
   // Whether a stored parameter text is one that the type's LoadParameters applies.
   bool (*acceptsParameterText)(const std::wstring& text);
@@ -34,4 +34,4 @@ const FractalTypeInfo& FractalTypeFor(int typeId);
 const FractalTypeInfo* FindFractalTypeByName(const std::wstring& name);
 // Constructs the type with its construction values; parameters are neither
 // loaded nor defaulted and no calculation is started.
-std::unique_ptr<Fractal> CreateFractal(int typeId, WindowSurface& window, HostServices& host);
+FractalPtr CreateFractal(int typeId, WindowSurface& window, HostServices& host);

@@ -30,7 +30,13 @@ int Extent(int first, int last) {
   return Clamp(static_cast<long long>(last) - first + 1, INT_MIN, INT_MAX);
 }
 
-std::uint32_t SleepMs(int ms) { return ms > 0 ? static_cast<std::uint32_t>(ms) : 0u; }
+// A stored frame time is used as it is, up to a second: beyond that the
+// animation of one zoom would hold the window for days.
+constexpr int kLongestFrameMs = 1000;
+
+std::uint32_t SleepMs(int ms) {
+  return ms > 0 ? static_cast<std::uint32_t>(std::min(ms, kLongestFrameMs)) : 0u;
+}
 
 }  // namespace
 

@@ -127,6 +127,52 @@ done
   fail "two shipped palettes give the same picture"
 rm -f "$work"/pal-*.bmp
 
+# Inputs read once: a picture and a palette from a pipe or a FIFO are the same
+# as from a file; an endless input that is no picture is refused at its start.
+run 0 --type julia --size 40x30 --quiet "$work/seedpic.bmp"
+run 0 --from "$work/seedpic.bmp" --quiet "$work/fromfile.bmp"
+"$render" --from /dev/stdin --quiet "$work/frompipe.bmp" <"$work/seedpic.bmp" 2>"$work/err" ||
+  fail "--from /dev/stdin from a pipe: $(cat "$work/err")"
+cat "$work/seedpic.bmp" | "$render" --from /dev/stdin --quiet "$work/frompipe.bmp" 2>"$work/err" ||
+  fail "--from /dev/stdin from a pipe: $(cat "$work/err")"
+cmp -s "$work/fromfile.bmp" "$work/frompipe.bmp" || fail "--from a pipe lost the trailer"
+mkfifo "$work/fifo"
+(cat "$work/seedpic.bmp" >"$work/fifo" &)
+timeout 30 "$render" --from "$work/fifo" --quiet "$work/fromfifo.bmp" 2>"$work/err" ||
+  fail "--from a FIFO failed or hung: $(cat "$work/err")"
+cmp -s "$work/fromfile.bmp" "$work/fromfifo.bmp" || fail "--from a FIFO differs"
+cat "$work/two.pal" | "$render" --type mandelbrot --size 60x40 --palette /dev/stdin --quiet \
+  "$work/palpipe.bmp" 2>"$work/err" || fail "--palette from a pipe: $(cat "$work/err")"
+cmp -s "$work/pal.bmp" "$work/palpipe.bmp" || fail "--palette from a pipe differs"
+timeout 30 "$render" --from /dev/zero "$work/zero.bmp" 2>"$work/err"
+[ $? -eq 1 ] || fail "--from /dev/zero not refused: $(cat "$work/err")"
+grep -q "not a bitmap" "$work/err" || fail "--from /dev/zero message: $(cat "$work/err")"
+
+# Another program's bitmap (no trailer) renders the type's defaults, not a placeholder.
+head -c $(( 58 + 120 * 30 )) "$work/seedpic.bmp" >"$work/plain.bmp"
+run 0 --from "$work/plain.bmp" --size 40x30 --quiet "$work/fromplain.bmp"
+run 0 --type mandelbrot --size 40x30 --quiet "$work/defaults.bmp"
+cmp -s "$work/fromplain.bmp" "$work/defaults.bmp" || fail "--from a plain bitmap did not give the defaults"
+
+# Outputs that must be refused, named with the real cause, and left as they were.
+run 2 --size 20x20 --quiet ""
+grep -q "no file name" "$work/err" || fail "empty output message: $(cat "$work/err")"
+echo "keep" >"$work/readonly.bmp"
+chmod 444 "$work/readonly.bmp"
+run 1 --size 20x20 --quiet "$work/readonly.bmp"
+grep -q "readonly.bmp.*read-only" "$work/err" || fail "read-only output message: $(cat "$work/err")"
+[ "$(cat "$work/readonly.bmp")" = keep ] || fail "read-only output replaced"
+run 1 --size 20x20 --quiet "$work/fifo"
+grep -q "not a regular file" "$work/err" || fail "FIFO output message: $(cat "$work/err")"
+[ -p "$work/fifo" ] || fail "FIFO output replaced"
+ln -s "$work/real.bmp" "$work/link.bmp"
+run 0 --size 20x20 --quiet "$work/link.bmp"
+[ -L "$work/link.bmp" ] && [ -f "$work/real.bmp" ] || fail "a link output was not followed"
+# A text that is not finite does not apply, in either family.
+run 2 --params "nan,-1,1,1,200,0,0,1,1,100" "$work/nan.bmp"
+run 2 --type hopalong --params "-1,-1,1,1,inf,2,3,100,1" "$work/inf.bmp"
+run 2 --params "-1e308,-1,1e308,1,200,0,0,1,1,100" "$work/huge.bmp"
+
 run 0 --help
 grep -q "usage: vortaxa-render" "$work/out" || fail "--help prints no usage"
 

@@ -3,14 +3,21 @@
 // saved corpora in the unit tests. Each check returns false when an invariant
 // breaks; crashes and out-of-bounds reads are the sanitizers' to find.
 #include <cstddef>
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "complex/complex_parameter_text.h"
+#include "engine/number_text.h"
 #include "engine/palette.h"
+#include "files/directory_listing.h"
 #include "files/bitmap_decoder.h"
 #include "files/bitmap_encoder.h"
 #include "files/picture_file.h"
+#include "files/slideshow.h"
 #include "orbit/orbit_parameter_text.h"
 
 namespace fuzz_checks {
@@ -86,6 +93,89 @@ inline bool OrbitParameterText(const std::uint8_t* data, std::size_t size) {
   const std::wstring once = FormatOrbitParameterText(parsed);
   OrbitParameters again{};
   return ParseOrbitParameterText(once, &again) && FormatOrbitParameterText(again) == once;
+}
+
+// Every number the scanner converts is finite, its position moves forward
+// only over what it read, a failed conversion leaves the value alone, and a
+// converted double reads back the same from its shortest exact form.
+inline bool NumberText(const std::uint8_t* data, std::size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  NumberScanner scan(text);
+  std::size_t last = 0;
+  for (int field = 0; field < 64 && scan.position() < text.size(); ++field) {
+    const int kind = field % 4;
+    bool converted = false;
+    if (kind == 0) {
+      double value = 0.25;
+      converted = scan.Double(&value);
+      if (!converted && value != 0.25) return false;
+      if (converted) {
+        if (!std::isfinite(value)) return false;
+        char exact[64];
+        std::snprintf(exact, sizeof exact, "%.17g", value);
+        double again = 0;
+        if (!NumberScanner(exact).Double(&again) || again != value) return false;
+      }
+    } else if (kind == 1) {
+      int value = 7;
+      converted = scan.Int(&value);
+      if (!converted && value != 7) return false;
+    } else if (kind == 2) {
+      unsigned value = 7;
+      converted = scan.Unsigned(&value);
+      if (!converted && value != 7) return false;
+    } else {
+      converted = scan.Literal(',');
+    }
+    if (scan.position() < last || scan.position() > text.size()) return false;
+    if (!converted && !scan.Literal(text[scan.position() < text.size() ? scan.position() : 0])) {
+      if (scan.position() < text.size()) return false;  // a literal of the next byte always matches
+    }
+    last = scan.position();
+  }
+  return true;
+}
+
+// The slideshow's listing rules: the first line is a name pattern, the other
+// lines are names. A name matches itself and "*", matching ignores the case
+// of ASCII letters, and the order of names is a strict total order.
+inline bool SlideshowListing(const std::uint8_t* data, std::size_t size) {
+  std::vector<std::wstring> lines(1);
+  for (std::size_t i = 0; i < size && lines.size() <= 24; ++i) {
+    if (data[i] == '\n') {
+      lines.emplace_back();
+    } else if (data[i] >= 0xF0 && i + 1 < size) {
+      // Some characters beyond 16 bits, where the platforms' wchar_t differ.
+      lines.back().push_back(static_cast<wchar_t>(0xD800 + ((data[i] & 0x0F) << 6) + (data[i + 1] & 0x3F)));
+      ++i;
+    } else {
+      lines.back().push_back(static_cast<wchar_t>(data[i] >= 0x80 ? data[i] + 0x80 : data[i]));
+    }
+  }
+  const std::wstring& pattern = lines[0];
+  std::wstring upper = pattern;
+  for (wchar_t& c : upper) {
+    if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
+  }
+  std::vector<std::wstring> names(lines.begin() + 1, lines.end());
+  for (const std::wstring& name : names) {
+    if (MatchesNamePattern(pattern, name) != MatchesNamePattern(upper, name)) return false;
+    if (!MatchesNamePattern(L"*", name)) return false;
+    if (name.find_first_of(L"*?") == std::wstring::npos && !MatchesNamePattern(name, name)) return false;
+    if (CompareFileNames(name, name) != 0) return false;
+  }
+  for (const std::wstring& a : names) {
+    for (const std::wstring& b : names) {
+      const int ab = CompareFileNames(a, b);
+      if (ab != -CompareFileNames(b, a) || (ab == 0) != (a == b)) return false;
+    }
+  }
+  std::sort(names.begin(), names.end(),
+            [](const std::wstring& a, const std::wstring& b) { return CompareFileNames(a, b) < 0; });
+  for (std::size_t i = 1; i < names.size(); ++i) {
+    if (CompareFileNames(names[i - 1], names[i]) > 0) return false;
+  }
+  return true;
 }
 
 }  // namespace fuzz_checks

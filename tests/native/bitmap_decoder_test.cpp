@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/file_io.h"
 #include "files/bitmap_encoder.h"
 #include "tests/support/temp_dir.h"
 
@@ -218,8 +219,8 @@ TEST(bitmap_decoder, refuses_malformed_headers_without_touching_the_output) {
       {"2 planes", [](auto& b) { Put16(b, 26, 2); }},
       {"2 bits per pixel", [](auto& b) { Put16(b, 28, 2); }},
       {"48 bits per pixel", [](auto& b) { Put16(b, 28, 48); }},
-      {"RLE8", [](auto& b) { Put32(b, 30, 1); }},
-      {"RLE4", [](auto& b) { Put32(b, 30, 2); }},
+      {"RLE8 at 24 bits", [](auto& b) { Put32(b, 30, 1); }},
+      {"RLE4 at 24 bits", [](auto& b) { Put32(b, 30, 2); }},
       {"bitfields at 24 bits", [](auto& b) { Put32(b, 30, 3); }},
       {"JPEG inside", [](auto& b) { Put32(b, 30, 4); }},
       {"PNG inside", [](auto& b) { Put32(b, 30, 5); }},
@@ -312,6 +313,104 @@ TEST(bitmap_decoder, loads_files_and_refuses_missing_ones) {
   EXPECT_FALSE(LoadBitmapFile(dir.File(L"missing.bmp"), &out));
   EXPECT_FALSE(LoadBitmapFile(dir.Path().wstring(), &out));  // a folder
   EXPECT_EQ(out.Width(), 5);
+}
+
+// A run-length bitmap: the header and table of TestBitmap, then the given data.
+std::vector<unsigned char> RunLengthBitmap(int width, int height, int bits,
+                                           const std::vector<Colorref>& palette,
+                                           const std::vector<unsigned char>& data) {
+  TestBitmap bmp;
+  bmp.width = width;
+  bmp.height = height;
+  bmp.bits = bits;
+  bmp.palette = palette;
+  std::vector<unsigned char> b = bmp.Build();
+  b.resize(14 + 40 + 4 * palette.size());
+  b.insert(b.end(), data.begin(), data.end());
+  Put32(b, 2, static_cast<std::uint32_t>(b.size()));
+  Put32(b, 30, bits == 8 ? 1u : 2u);
+  Put32(b, 46, static_cast<std::uint32_t>(palette.size()));
+  return b;
+}
+
+std::vector<Colorref> Row(const Picture& picture, int y) {
+  std::vector<Colorref> row;
+  for (int x = 0; x < picture.Width(); ++x) row.push_back(picture.Pixel(x, y));
+  return row;
+}
+
+TEST(bitmap_decoder, decodes_run_length_pictures) {
+  const std::vector<Colorref> p = MakePalette(16);
+  struct Case {
+    const char* name;
+    int width, height, bits;
+    std::vector<unsigned char> data;
+    std::vector<std::vector<Colorref>> rows;  // from the top
+  };
+  const Case cases[] = {
+      {"RLE8: run, literal with padding, delta, cut run, end",
+       4, 3, 8,
+       {3, 1, 1, 2, 0, 0,              // bottom: run of three 1s, one 2
+        0, 3, 2, 3, 1, 0, 0, 0,        // middle: literal 2 3 1 (padded), x=3 unset
+        0, 2, 1, 0, 2, 3, 9, 2, 0, 1},  // top: move right 1, two 3s, a run cut at the edge
+       {{p[0], p[3], p[3], p[2]}, {p[2], p[3], p[1], p[0]}, {p[1], p[1], p[1], p[2]}}},
+      {"RLE4: alternating run and a literal of nibbles",
+       5, 2, 4,
+       {5, 0x12, 0, 0,              // bottom: 1 2 1 2 1
+        0, 3, 0x30, 0x20, 0, 1},    // top: literal 3 0 2, then the end
+       {{p[3], p[0], p[2], p[0], p[0]}, {p[1], p[2], p[1], p[2], p[1]}}},
+      {"data ending early and a delta past the top",
+       3, 3, 8,
+       {2, 5, 0, 2, 0, 9, 7, 7, 0, 3, 6},  // run, move up past the top, then bytes ignored
+       {{p[0], p[0], p[0]}, {p[0], p[0], p[0]}, {p[5], p[5], p[0]}}},
+      {"a literal group that the data does not hold",
+       3, 1, 8,
+       {1, 4, 0, 5, 1, 2},
+       {{p[4], p[0], p[0]}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<unsigned char> bytes = RunLengthBitmap(c.width, c.height, c.bits, p, c.data);
+    Picture out;
+    ASSERT_TRUE(DecodeBitmap(bytes.data(), bytes.size(), &out));
+    ASSERT_EQ(out.Width(), c.width);
+    ASSERT_EQ(out.Height(), c.height);
+    for (int y = 0; y < c.height; ++y) EXPECT_EQ(Row(out, y), c.rows[static_cast<std::size_t>(y)]) << y;
+  }
+}
+
+TEST(bitmap_decoder, refuses_run_length_forms_it_cannot_place) {
+  const std::vector<Colorref> p = MakePalette(16);
+  const std::vector<unsigned char> end = {0, 1};
+  std::vector<unsigned char> topDown = RunLengthBitmap(4, 2, 8, p, end);
+  Put32(topDown, 22, static_cast<std::uint32_t>(-2));
+  std::vector<unsigned char> rle4At8 = RunLengthBitmap(4, 2, 8, p, end);
+  Put32(rle4At8, 30, 2);
+  // 32768 x 1024 pixels from two bytes would be a 128 MiB allocation for nothing.
+  std::vector<unsigned char> huge = RunLengthBitmap(32768, 1024, 8, p, end);
+  for (const std::vector<unsigned char>* bytes : {&topDown, &rle4At8, &huge}) {
+    Picture out(1, 1);
+    EXPECT_FALSE(DecodeBitmap(bytes->data(), bytes->size(), &out));
+    EXPECT_EQ(out.Width(), 1);
+  }
+  const std::vector<unsigned char> small = RunLengthBitmap(1024, 1024, 8, p, end);
+  Picture out;
+  EXPECT_TRUE(DecodeBitmap(small.data(), small.size(), &out)) << "a million pixels are allowed";
+}
+
+// Written by ImageMagick (convert -size 9x6 gradient:red-blue -colors 16
+// -compress RLE BMP3:x.bmp) and the same picture written uncompressed.
+TEST(bitmap_decoder, reads_another_programs_run_length_file_as_its_plain_twin) {
+  const std::string folder = std::string(VORTAXA_FUZZ_CORPUS_DIR) + "/bitmap_decoder/";
+  const std::string rle = ReadFileBytes(FromUtf8(folder + "im_rle8_9x6"));
+  const std::string plain = ReadFileBytes(FromUtf8(folder + "im_plain8_9x6"));
+  ASSERT_EQ(static_cast<unsigned char>(rle[30]), 1u) << "RLE8";
+  Picture fromRle;
+  Picture fromPlain;
+  ASSERT_TRUE(DecodeBitmap(reinterpret_cast<const unsigned char*>(rle.data()), rle.size(), &fromRle));
+  ASSERT_TRUE(DecodeBitmap(reinterpret_cast<const unsigned char*>(plain.data()), plain.size(), &fromPlain));
+  EXPECT_EQ(fromRle.Width(), 9);
+  EXPECT_EQ(fromRle.Pixels(), fromPlain.Pixels());
 }
 
 }  // namespace

@@ -139,17 +139,20 @@ TEST_F(complex_fractal, default_parameter_texts) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MemorySurface surface(240, 268);
-    std::unique_ptr<ComplexFractal> fractal;
+    OwnedFractal<ComplexFractal> fractal;
     if (c.typeId == kMandelbrotId) {
-      fractal = std::make_unique<MandelbrotFractal>(surface, env.host);
+      fractal = MakeFractal<MandelbrotFractal>(surface, env.host);
     } else {
-      fractal = std::make_unique<JuliaFractal>(surface, env.host);
+      fractal = MakeFractal<JuliaFractal>(surface, env.host);
     }
     fractal->loading = true;
     fractal->reliefAmount = 3;
     fractal->SetDefaultParameters();
     fractal->SetDefaultView();
-    fractal->StopCalculation();  // every stop stores the text
+    fractal->StopCalculation();
+    EXPECT_EQ(StoredText(c.name), L"<missing>") << "nothing stored while loading";
+    fractal->loading = false;
+    fractal->StopCalculation();  // every other stop stores the text
     EXPECT_EQ(StoredText(c.name), c.text);
   }
 }
@@ -499,9 +502,9 @@ TEST_F(complex_fractal, set_default_parameters_keeps_the_method) {
 TEST_F(complex_fractal, set_default_view_can_be_undone) {
   MemorySurface surface(240, 268);
   MandelbrotFractal fractal(surface, env.host);
-  fractal.loading = true;
   const ViewWindow before = fractal.view;
   fractal.SetDefaultView();
+  fractal.StopCalculation();
   EXPECT_EQ(fractal.historyCount, 1);
   EXPECT_TRUE(fractal.history[0].Equals(before));
   EXPECT_EQ(fractal.view.xmin, -2.1);
@@ -539,7 +542,7 @@ TEST_F(complex_fractal, thread_draws_the_same_picture_as_a_direct_call) {
 
 TEST_F(complex_fractal, destroying_a_running_fractal_ends_its_thread_first) {
   MemorySurface surface(400, 300);
-  auto fractal = std::make_unique<MandelbrotFractal>(surface, env.host);
+  auto fractal = MakeFractal<MandelbrotFractal>(surface, env.host);
   fractal->SetDefaultView();
   fractal->SetComplexParameters(1000000, 0.0, 0.0, false);
   ASSERT_TRUE(fractal->running.load());

@@ -163,7 +163,7 @@ TEST(complex_parameter_text, parses_the_ten_fields) {
   EXPECT_EQ(p.reliefAmount, 300);  // reduced to 8 bits by the fractal, not here
 }
 
-TEST(complex_parameter_text, accepts_what_scanf_accepts_and_nothing_else) {
+TEST(complex_parameter_text, accepts_finite_decimals_as_scanf_reads_them_and_nothing_else) {
   struct Case {
     const wchar_t* text;
     bool accepted;
@@ -173,7 +173,12 @@ TEST(complex_parameter_text, accepts_what_scanf_accepts_and_nothing_else) {
       {L"1,2,3,4,5,6,7,8,9,10 trailing text", true},  // as sscanf, the rest is ignored
       {L"1,2,3,4,5,6,7,8,9,10,11", true},
       {L"1,2,3,4,+5,6,7,-8,9,10", true},
-      {L"1,2,3,4,5,inf,nan,8,9,10", true},
+      // A non-finite number makes the text not apply: its picture would be black.
+      {L"1,2,3,4,5,inf,nan,8,9,10", false},
+      {L"nan,-1,1,1,200,0,0,1,1,100", false},
+      {L"-1,-1,1e999,1,200,0,0,1,1,100", false},
+      {L"-1,-1,1,1,200,0,-INFINITY,1,1,100", false},
+      {L"0x1p3,-1,1,1,200,0,0,1,1,100", false},  // decimals only, alike everywhere
       {L"1,2,3,4,5,6,7,8,9", false},  // nine fields
       {L"1,2,3,4,5,6,7,8,9,", false},
       {L"", false},

@@ -24,7 +24,7 @@ TEST(fractal_types, each_id_creates_its_type_with_its_construction_values) {
   TestEnvironment env;
   MemorySurface surface(240, 268);
   for (const Case& c : cases) {
-    std::unique_ptr<Fractal> fractal = CreateFractal(c.id, surface, env.host);
+    FractalPtr fractal = CreateFractal(c.id, surface, env.host);
     ASSERT_NE(fractal, nullptr);
     EXPECT_EQ(fractal->typeId, c.id);
     EXPECT_EQ(fractal->fileTypeId, c.id);
@@ -75,10 +75,56 @@ TEST(fractal_types, accepted_parameter_texts) {
   EXPECT_FALSE(mandelbrot.acceptsParameterText(L"-2.100000,-1.690000,1.000000,1.720000,200,0,0,1,1"));
   EXPECT_TRUE(chip.acceptsParameterText(L"-120.000000,-134.000000,120.000000,134.000000,10,20,30,5000,1"));
   EXPECT_FALSE(chip.acceptsParameterText(L"1,2,3"));
+  // Not finite, or finite corners whose span is not: the view would draw nothing.
+  EXPECT_FALSE(mandelbrot.acceptsParameterText(L"nan,-1,1,1,200,0,0,1,1,100"));
+  EXPECT_FALSE(mandelbrot.acceptsParameterText(L"-1e308,-1,1e308,1,200,0,0,1,1,100"));
+  EXPECT_FALSE(chip.acceptsParameterText(L"-1,-1e308,1,1e308,10,20,30,5000,1"));
+  EXPECT_TRUE(mandelbrot.acceptsParameterText(L"1e300,-1,1.5e300,1,200,0,0,1,1,100"));
   // 127 characters do not fit the 255 bytes that loading reads.
   std::wstring longText = L"-120.000000,-134.000000,120.000000,134.000000,10,20,30,5000,1";
   longText.insert(1, 127 - longText.size(), L'0');  // -000...120.000000
   ASSERT_EQ(longText.size(), 127u);
   EXPECT_FALSE(chip.acceptsParameterText(longText));
   EXPECT_TRUE(chip.acceptsParameterText(longText.substr(1)));
+}
+
+// The owner drops a fractal whose calculation runs (orbits never end by
+// themselves): the thread must be gone before the concrete type unwinds, or
+// its next Step call lands on a half-destroyed object.
+TEST(fractal_types, dropping_a_running_fractal_of_any_type_ends_its_thread_first) {
+  constexpr int kRounds = 150;
+  TestEnvironment env;
+  MemorySurface surface(64, 64);
+  for (const FractalTypeInfo& info : AllFractalTypes()) {
+    for (int round = 0; round < kRounds; ++round) {
+      FractalPtr fractal = CreateFractal(info.typeId, surface, env.host);
+      fractal->loading = true;
+      fractal->SetDefaultParameters();
+      fractal->SetDefaultView();
+      fractal->loading = false;
+      fractal->StartCalculation();
+      ASSERT_TRUE(WaitUntil([&] { return fractal->points.load() > 0 || fractal->finished.load(); }))
+          << info.typeId;
+      fractal.reset();
+    }
+  }
+}
+
+// The defaults of a fractal being created replace the constructor's view,
+// which nobody chose: Zoom previous must not lead back to it.
+TEST(fractal_types, defaults_set_while_loading_leave_the_zoom_history_empty) {
+  TestEnvironment env;
+  MemorySurface surface(32, 32);
+  for (const FractalTypeInfo& info : AllFractalTypes()) {
+    FractalPtr fractal = CreateFractal(info.typeId, surface, env.host);
+    fractal->loading = true;
+    fractal->SetDefaultParameters();
+    fractal->SetDefaultView();
+    fractal->loading = false;
+    EXPECT_EQ(fractal->historyCount, 0) << info.typeId;
+    EXPECT_FALSE(fractal->running.load()) << info.typeId;
+    fractal->SetDefaultView();  // chosen by the user: recorded
+    EXPECT_EQ(fractal->historyCount, 1) << info.typeId;
+    fractal->StopCalculation();
+  }
 }

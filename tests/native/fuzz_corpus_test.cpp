@@ -34,6 +34,8 @@ TEST(fuzz_corpus, every_saved_input_passes_its_check) {
       {"palette_text", fuzz_checks::PaletteText},
       {"complex_parameter_text", fuzz_checks::ComplexParameterText},
       {"orbit_parameter_text", fuzz_checks::OrbitParameterText},
+      {"number_text", fuzz_checks::NumberText},
+      {"slideshow_listing", fuzz_checks::SlideshowListing},
   };
   for (const auto& h : harnesses) {
     const std::vector<std::filesystem::path> files = CorpusFiles(h.harness);

@@ -74,6 +74,37 @@ TEST(number_text, int_fails_outside_int_alike_everywhere) {
   }
 }
 
+TEST(number_text, unsigned_wraps_a_minus_as_strtoul_and_fails_beyond_32_bits) {
+  struct Case {
+    const char* text;
+    bool converts;
+    unsigned value;
+    std::size_t end;
+  };
+  const Case cases[] = {
+      {"5000,", true, 5000, 4},
+      {" +7", true, 7, 3},
+      {"-1", true, 4294967295u, 2},
+      {"-4294967295", true, 1, 11},
+      {"4294967295", true, 4294967295u, 10},
+      {"4294967296", false, 0, 0},
+      {"-4294967296", false, 0, 0},
+      {"99999999999999999999999", false, 0, 0},
+      {"-", false, 0, 0},
+      {"", false, 0, 0},
+      {"nan", false, 0, 0},
+  };
+  for (const Case& test : cases) {
+    NumberScanner scan(test.text);
+    unsigned value = 42;
+    EXPECT_EQ(scan.Unsigned(&value), test.converts) << test.text;
+    EXPECT_EQ(value, test.converts ? test.value : 42u) << test.text;
+    if (test.converts) {
+      EXPECT_EQ(scan.position(), test.end) << test.text;
+    }
+  }
+}
+
 TEST(number_text, scanner_walks_a_field_list) {
   NumberScanner scan("1.5, -2,x");
   double d = 0;

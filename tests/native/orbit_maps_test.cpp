@@ -12,13 +12,13 @@
 
 namespace {
 
-using Maker = std::function<std::unique_ptr<OrbitMapFractal>(WindowSurface&, HostServices&, double,
+using Maker = std::function<OwnedFractal<OrbitMapFractal>(WindowSurface&, HostServices&, double,
                                                              double, double)>;
 
 template <typename T>
 Maker MakerOf() {
   return [](WindowSurface& window, HostServices& host, double a, double b, double c) {
-    return std::make_unique<T>(window, host, a, b, c);
+    return MakeFractal<T>(window, host, a, b, c);
   };
 }
 
@@ -49,7 +49,7 @@ TEST_F(orbit_maps, identity_defaults_and_default_view_undone_by_zoom_previous) {
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(testing::Message() << "type " << test.typeId);
-    std::unique_ptr<OrbitMapFractal> fractal = test.make(surface, env.host, 0.5, 0.25, 0.125);
+    OwnedFractal<OrbitMapFractal> fractal = test.make(surface, env.host, 0.5, 0.25, 0.125);
     EXPECT_EQ(fractal->typeId, test.typeId);
     EXPECT_EQ(fractal->fileTypeId, test.typeId);
     EXPECT_EQ(fractal->typeName, test.name);
@@ -63,7 +63,9 @@ TEST_F(orbit_maps, identity_defaults_and_default_view_undone_by_zoom_previous) {
 
     fractal->view.SetCorners(100, 100, 101, 101);
     const ViewWindow before = fractal->view;
+    fractal->loading = false;  // chosen by the user, so recorded in the history
     fractal->SetDefaultView();
+    fractal->StopCalculation();
     ViewWindow expected = before;
     if (test.centred) {
       expected.SetCorners(-120, -134, 120, 134);
@@ -104,7 +106,7 @@ TEST_F(orbit_maps, one_step_from_a_generic_point) {
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
-    std::unique_ptr<OrbitMapFractal> fractal = test.make(surface, env.host, test.a, test.b, test.c);
+    OwnedFractal<OrbitMapFractal> fractal = test.make(surface, env.host, test.a, test.b, test.c);
     fractal->x = test.x;
     fractal->y = test.y;
     fractal->Step();
@@ -117,7 +119,7 @@ TEST_F(orbit_maps, sign_of_zero_is_zero) {
   const Maker makers[] = {MakerOf<HopalongFractal>(), MakerOf<QuadruptwoFractal>(),
                           MakerOf<ChipFractal>(), MakerOf<ThreeplyFractal>()};
   for (const Maker& make : makers) {
-    std::unique_ptr<OrbitMapFractal> fractal = make(surface, env.host, 10, 20, 30);
+    OwnedFractal<OrbitMapFractal> fractal = make(surface, env.host, 10, 20, 30);
     SCOPED_TRACE(testing::Message() << fractal->typeId);
     fractal->x = 0.0;
     fractal->y = 5.5;
@@ -131,7 +133,7 @@ TEST_F(orbit_maps, logarithm_of_zero_ends_drawing_but_not_counting) {
   // From (0, 0) the orbit visits (0, 10) and (10, 10); there b * x = c.
   const Maker makers[] = {MakerOf<ChipFractal>(), MakerOf<QuadruptwoFractal>()};
   for (const Maker& make : makers) {
-    std::unique_ptr<OrbitMapFractal> fractal = make(surface, env.host, 10, 2, 20);
+    OwnedFractal<OrbitMapFractal> fractal = make(surface, env.host, 10, 2, 20);
     SCOPED_TRACE(testing::Message() << fractal->typeId);
     fractal->ClearSurface();
     fractal->PrepareCalculation();
@@ -157,7 +159,7 @@ TEST_F(orbit_maps, first_points_of_henon_and_gingerbreadman) {
       {MakerOf<GingerbreadmanFractal>(), -0.1, 0, {{1.1, -0.1}, {2.2, 1.1}, {2.1, 2.2}}},
   };
   for (const Case& test : cases) {
-    std::unique_ptr<OrbitMapFractal> fractal = test.make(surface, env.host, test.a, test.b, 0);
+    OwnedFractal<OrbitMapFractal> fractal = test.make(surface, env.host, test.a, test.b, 0);
     SCOPED_TRACE(testing::Message() << fractal->typeId);
     fractal->loading = true;
     fractal->SetDefaultView();

@@ -49,6 +49,9 @@ TEST(orbit_parameter_text, accepts_what_the_scan_accepts_and_nothing_else) {
       {L" 1, 2, 3, 4, 5, 6, 7, 8, 9 and more", true, 5, 8},
       // %u takes a minus sign and wraps, as the C library does.
       {L"1,2,3,4,5,6,7,-1,1", true, 5, 4294967295u},
+      {L"1,2,3,4,5,6,7,4294967295,1", true, 5, 4294967295u},
+      // Beyond 32 bits the C libraries disagree (cut or saturated): refused.
+      {L"1,2,3,4,5,6,7,4294967296,1", false, 0, 0},
       {L"", false, 0, 0},
       {L"1,2,3", false, 0, 0},
       {L"1,2,3,4,5,6,7,8", false, 0, 0},

@@ -176,6 +176,15 @@ TEST(picture_file, failed_save_keeps_the_old_file_and_leaves_nothing_behind) {
   std::filesystem::create_directory(dir.Path() / L"taken.bmp");
   EXPECT_EQ(scene.fractal.SaveToFile(dir.File(L"taken.bmp")), 4);
   EXPECT_TRUE(std::filesystem::is_directory(dir.Path() / L"taken.bmp"));
+  // A read-only target, whoever saves: refused, kept, and the picture folder unchanged.
+  const std::wstring folderBefore = scene.fractal.imagePath;
+  const std::wstring readOnly = dir.Write(L"readonly.bmp", old);
+  std::filesystem::permissions(std::filesystem::path(readOnly), std::filesystem::perms::owner_read);
+  EXPECT_EQ(scene.fractal.SaveToFile(readOnly), 4);
+  EXPECT_EQ(ReadFileBytes(readOnly), old);
+  EXPECT_EQ(scene.fractal.imagePath, folderBefore);
+  std::filesystem::permissions(std::filesystem::path(readOnly), std::filesystem::perms::owner_all);
+  std::filesystem::remove(std::filesystem::path(readOnly));
 
 #ifndef _WIN32
   // A write that fails midway (the file-size limit stands for a full disk).
@@ -391,6 +400,13 @@ TEST(picture_file, load_of_a_file_without_trailer_or_view) {
   EXPECT_EQ(scene.fractal.fileTypeId, 6);
   EXPECT_EQ(scene.fractal.fileParameters, L"not,a,view");
   EXPECT_TRUE(scene.fractal.fileView.Equals(fileViewBefore));
+
+  // Corners that are not all finite are no view either.
+  for (const wchar_t* text : {L"nan,-1,1,1,200", L"-1,-1,1e999,1,200", L"-1,-1,1,inf"}) {
+    ASSERT_EQ(scene.fractal.LoadFromFile(SaveJulia(dir, L"nf.bmp", text, 1, &saved), false), 1);
+    EXPECT_EQ(scene.fractal.fileParameters, text);
+    EXPECT_TRUE(scene.fractal.fileView.Equals(fileViewBefore)) << text;
+  }
 }
 
 TEST(picture_file, refused_load_changes_nothing) {

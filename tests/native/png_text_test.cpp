@@ -40,12 +40,9 @@ struct Read {
 };
 
 Read ReadBytes(const Bytes& bytes, int capacity = 255) {
-  TempDir dir;
-  const std::wstring path = dir.Write(L"p.png", std::string(bytes.begin(), bytes.end()));
-  UniqueFile file = OpenFile(path, "rb");
   Read read{PngFieldsResult::kNotPng, {}};
   read.fields.typeNumber = -1;
-  read.result = ReadPngFields(file.get(), &read.fields, capacity);
+  read.result = ReadPngFields(bytes.data(), bytes.size(), &read.fields, capacity);
   return read;
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cwchar>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -229,6 +232,41 @@ TEST_F(slideshow, vanished_or_broken_file_is_skipped_at_its_tick) {
   EXPECT_EQ(ShowNextSlide(fractal), 1);  // round again to A
   EXPECT_EQ(LoadedNames(), (std::vector<std::wstring>{L"A.bmp", L"B.bmp", L"C.bmp", L"A.bmp"}));
   EXPECT_NE(fractal.slideshow.timer, 0u);
+}
+
+TEST_F(slideshow, a_picture_replaced_by_junk_during_the_show_is_skipped) {
+  SavePicture(L"A.bmp", 0x00000011);
+  SavePicture(L"B.bmp", 0x00000022);
+  ASSERT_EQ(StartSlideshow(fractal, dir.File(L"A.bmp"), kTimerId, false), 1);
+  dir.Write(L"B.bmp", "BM and then nothing a decoder takes");
+  EXPECT_EQ(ShowNextSlide(fractal), 5);
+  EXPECT_TRUE(AllPixels(fractal.picture, 0x00000011));
+  dir.Write(L"A.bmp", "");  // emptied
+  EXPECT_EQ(ShowNextSlide(fractal), 5);
+  EXPECT_TRUE(AllPixels(fractal.picture, 0x00000011));
+  SavePicture(L"B.bmp", 0x00000033);  // and a good picture again
+  EXPECT_EQ(ShowNextSlide(fractal), 1);
+  EXPECT_TRUE(AllPixels(fractal.picture, 0x00000033));
+  EXPECT_TRUE(StopSlideshow(fractal));
+  EXPECT_TRUE(AllPixels(fractal.picture, kBefore));
+}
+
+TEST_F(slideshow, a_folder_of_more_than_999_pictures_shows_the_first_999_in_order) {
+  SavePicture(L"0000.bmp", 0x00000011);
+  const std::string bytes = ReadFileBytes(dir.File(L"0000.bmp"));
+  for (int n = 1; n <= 1001; ++n) {
+    wchar_t name[16];
+    std::swprintf(name, 16, L"%04d.bmp", n);
+    dir.Write(name, bytes);
+  }
+  ASSERT_EQ(StartSlideshow(fractal, dir.File(L"0500.bmp"), kTimerId, false), kFileSuccess);
+  EXPECT_EQ(fractal.slideshow.count, 999);
+  ASSERT_EQ(fractal.slideshow.files->size(), 999u);
+  EXPECT_TRUE(std::is_sorted(fractal.slideshow.files->begin(), fractal.slideshow.files->end()));
+  EXPECT_EQ(LoadedNames().front(), fractal.slideshow.files->front());
+  for (int tick = 0; tick < 999; ++tick) ASSERT_EQ(ShowNextSlide(fractal), kFileSuccess) << tick;
+  EXPECT_EQ(NameOf(fractal.loads.back().path), fractal.slideshow.files->front()) << "round again";
+  StopSlideshow(fractal);
 }
 
 TEST_F(slideshow, list_holds_at_most_max_file_number_names) {

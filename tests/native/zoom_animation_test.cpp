@@ -200,6 +200,13 @@ TEST_F(zoom_animation, no_pause_for_zero_or_negative_frame_time) {
   }
 }
 
+TEST_F(zoom_animation, a_stored_frame_time_beyond_a_second_pauses_a_second) {
+  fractal.animZoomSleep = 2000000000;  // a stored "AnimZoomSleep": 23 days a frame
+  const std::uint32_t before = env.clock.TickCount();
+  fractal.AnimateZoom(PixelRect{48, 54, 192, 214}, false, false);
+  EXPECT_EQ(env.clock.TickCount() - before, 15u * 1000u);
+}
+
 TEST_F(zoom_animation, far_off_rectangle_is_stretched_without_walking_hidden_pixels) {
   // A transition between views far apart gives corners millions of pixels out.
   fractal.AnimateZoom(PixelRect{-1000000000, -1000000000, 1000000000, 1000000000}, false, false);

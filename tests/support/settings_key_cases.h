@@ -113,3 +113,27 @@ TEST_P(settings_key_cases, dword_round_trip_and_overwrite) {
   EXPECT_EQ(type, SettingsStore::kTypeDword);
   EXPECT_EQ(size, 4u);
 }
+
+// A value of another type than the one read is not taken as its bytes: a
+// number stored as text, a text stored as a number, binary data.
+TEST_P(settings_key_cases, reads_refuse_a_value_of_another_type) {
+  SettingsKey settings(Store());
+  ASSERT_TRUE(settings.WriteString(L"Fractal", L"7"));
+  ASSERT_TRUE(settings.WriteDword(L"ImagePath", 7));
+  SettingsStore::KeyHandle key = 0;
+  ASSERT_TRUE(Store().OpenKey(L"Software\\Kelmor\\Vortaxa", &key));
+  const unsigned char binary[4] = {5, 0, 0, 0};
+  ASSERT_TRUE(Store().SetValue(key, L"Alarm", SettingsStore::kTypeBinary, binary, 4));
+  ASSERT_TRUE(Store().SetValue(key, L"AnimZoom", SettingsStore::kTypeDword, binary, 2));
+  Store().CloseKey(key);
+
+  for (const wchar_t* name : {L"Fractal", L"Alarm", L"AnimZoom"}) {
+    std::uint32_t value = 42;
+    EXPECT_FALSE(settings.ReadDword(name, &value)) << name;
+    EXPECT_EQ(value, 42u) << name;
+  }
+  std::wstring text = L"keep";
+  EXPECT_FALSE(settings.ReadString(L"ImagePath", &text, 520));
+  EXPECT_FALSE(settings.ReadString(L"Alarm", &text, 520));
+  EXPECT_EQ(text, L"keep");
+}

@@ -4,6 +4,7 @@
 
 #include "complex/complex_fractal.h"
 #include "engine/file_io.h"
+#include "files/bitmap_encoder.h"
 #include "resources/resource_ids.h"
 #include "shell/main_window.h"
 #include "tests/support/temp_dir.h"
@@ -51,7 +52,7 @@ TEST_F(file_commands, opening_a_julia_picture_while_a_hopalong_runs) {
   {
     MemorySurface surface(kScreenWidth, kScreenHeight);
     NullHost host;
-    std::unique_ptr<Fractal> julia = CreateFractal(6, surface, host);
+    FractalPtr julia = CreateFractal(6, surface, host);
     julia->SetDefaultParameters();
     julia->SetDefaultView();
     dynamic_cast<ComplexFractal&>(*julia).SetComplexParameters(60, -0.75, 0.11, false);
@@ -109,6 +110,48 @@ TEST_F(file_commands, opening_a_julia_picture_while_a_hopalong_runs) {
   EXPECT_EQ(opened.picture.Pixels(), juliaPixels);
   // Stopping stores what the file brought.
   EXPECT_EQ(ReadStringSetting(L"Julia"), juliaText);
+}
+
+TEST_F(file_commands, refused_or_plain_pictures_keep_the_type_and_its_parameters) {
+  const std::wstring stored = L"-1.500000,-1.116667,0.500000,1.116667,150,0,0,1,1,100";
+  WriteStringSetting(L"Mandelbrot", stored);
+  StartProgram();
+  ASSERT_TRUE(WaitForCalculationEnd());
+  Fractal* shown = App().currentFractal.get();
+  const std::vector<Colorref> before = shown->picture.Pixels();
+  const ViewWindow viewBefore = shown->view;
+
+  // Refused: a message names the file and why, and nothing else changes.
+  const std::wstring junk = folder.Write(L"junk.bmp", "not a picture at all");
+  Fakes().openAnswer = junk;
+  Command(IDM_OPEN);
+  PumpQueued();
+  ASSERT_EQ(Fakes().messageBoxes.size(), 1u);
+  const std::wstring& text = Fakes().messageBoxes[0].text;
+  EXPECT_NE(text.find(junk), std::wstring::npos) << std::string(text.begin(), text.end());
+  EXPECT_NE(text.find(L"not a bitmap"), std::wstring::npos) << std::string(text.begin(), text.end());
+  EXPECT_EQ(App().currentFractal.get(), shown);
+  EXPECT_EQ(shown->picture.Pixels(), before);
+  EXPECT_EQ(ReadStringSetting(L"Mandelbrot"), stored);
+
+  // Another program's bitmap, no trailer: shown, while the type keeps its view
+  // and parameters, which the next Clear Screen computes.
+  Picture plain(8, 8);
+  plain.FillRect(PixelRect{0, 0, 8, 8}, MakeRgb(10, 200, 30));
+  const std::vector<unsigned char> bytes = EncodeBitmap24(plain, 8, 8);
+  Fakes().openAnswer = folder.Write(L"plain.bmp", std::string(bytes.begin(), bytes.end()));
+  Command(IDM_OPEN);
+  ASSERT_TRUE(PumpUntil([&] { return App().currentFractal.get() != shown; }));
+  Fractal& opened = Current();
+  EXPECT_EQ(opened.typeId, 5);
+  EXPECT_EQ(opened.picture.Pixel(120, 134), MakeRgb(10, 200, 30));
+  EXPECT_TRUE(opened.view.Equals(viewBefore));
+  EXPECT_EQ(dynamic_cast<ComplexFractal&>(opened).maxIterations, 150);
+  EXPECT_EQ(opened.historyCount, 0);
+  Command(IDM_CLEAR_SCREEN);
+  ASSERT_TRUE(WaitForCalculationEnd());
+  EXPECT_EQ(opened.picture.Pixels(), before);
+  EXPECT_EQ(ReadStringSetting(L"Mandelbrot"), stored);
 }
 
 TEST_F(file_commands, save_writes_the_proposed_file_and_the_picture_folder) {

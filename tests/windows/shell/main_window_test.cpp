@@ -52,11 +52,13 @@ TEST_F(main_window, first_start_with_empty_settings_shows_the_default_mandelbrot
   ASSERT_TRUE(WaitForCalculationEnd());
   Fractal& shown = Current();
   EXPECT_EQ(shown.typeId, 5);
+  // The constructor's placeholder view is nobody's choice: Zoom previous has nothing.
+  EXPECT_EQ(shown.historyCount, 0);
 
   // The same type built off-screen with its defaults computes the same picture.
   MemorySurface surface(kScreenWidth, kScreenHeight);
   NullHost host;
-  std::unique_ptr<Fractal> reference = CreateFractal(5, surface, host);
+  FractalPtr reference = CreateFractal(5, surface, host);
   reference->SetDefaultParameters();
   reference->SetDefaultView();
   EXPECT_TRUE(shown.view.Equals(reference->view));
@@ -188,6 +190,39 @@ TEST_F(main_window, type_dialog_result_replaces_the_fractal) {
   EXPECT_EQ(App().currentFractal, nullptr);  // destroyed at once; the successor is posted
   ASSERT_TRUE(PumpUntil([] { return App().currentFractal != nullptr; }));
   EXPECT_EQ(Current().typeId, 6);
+}
+
+TEST_F(main_window, stored_texts_that_do_not_apply_give_the_types_defaults) {
+  const struct {
+    int type;
+    const wchar_t* name;
+    const wchar_t* text;
+  } cases[] = {
+      {5, L"Mandelbrot", L"nan,-1,1,1,200,0,0,1,1,100"},
+      {6, L"Julia", L"-1,-1,1e999,1,200,0,0,1,1,100"},
+      {1, L"Hopalong", L"1,2,3,4,inf,6,7,8,9"},
+      {4, L"Chip", L"garbage"},
+      {8, L"Henon", L""},
+      {7, L"Martin", L"-1e308,-1,1e308,1,3,0,0,5000,1"},  // finite, but no span a double holds
+  };
+  StartProgram();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.type);
+    WriteStringSetting(c.name, c.text);
+    ASSERT_TRUE(CreateFractalOfType(c.type, c.type));
+    MemorySurface surface(kScreenWidth, kScreenHeight);
+    NullHost host;
+    FractalPtr reference = CreateFractal(c.type, surface, host);
+    reference->loading = true;
+    reference->SetDefaultParameters();
+    reference->SetDefaultView();
+    EXPECT_TRUE(Current().view.Equals(reference->view));
+    EXPECT_EQ(Current().historyCount, 0);
+    Current().StopCalculation();
+    const std::wstring stored = ReadStringSetting(c.name).value_or(L"");
+    EXPECT_TRUE(FractalTypeFor(c.type).acceptsParameterText(stored))
+        << std::string(stored.begin(), stored.end());
+  }
 }
 
 TEST_F(main_window, closing_stores_the_type) {

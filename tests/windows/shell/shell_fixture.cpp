@@ -68,11 +68,12 @@ bool FakeDisplayPower(bool on) {
   return g_fakes.displayPowerResult;
 }
 
-std::unique_ptr<Fractal> MakeSpy(int type, WindowSurface& window, HostServices& host) {
-  auto spy = std::make_unique<SpyFractal>(window, host);
+FractalPtr MakeSpy(int type, WindowSurface& window, HostServices& host) {
+  FractalPtr created = MakeFractal<SpyFractal>(window, host);
+  auto* spy = static_cast<SpyFractal*>(created.get());
   spy->typeId = spy->fileTypeId = type;
   spy->unitLimit = g_spyUnitLimit.load();
-  return spy;
+  return created;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "resources/resource_ids.h"
+#include "types/fractal_types.h"
 #include "shell/main_window.h"
 #include "shell/pocket_shell.h"
 #include "shell/startup.h"
@@ -77,6 +78,56 @@ TEST_F(startup, stored_type_selects_the_first_fractal) {
   StartProgram();
   EXPECT_EQ(Current().typeId, 7);
   EXPECT_EQ(Current().typeName, L"Martin");
+}
+
+// Values a careless tool or user may leave in the registry: of the wrong type,
+// empty, beyond their size limits, or numbers that draw nothing.
+TEST_F(startup, stored_values_of_the_wrong_type_or_size_give_sound_values) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Kelmor\\Vortaxa", 0, nullptr, 0,
+                            KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  const auto setText = [&](const wchar_t* name, const std::wstring& text) {
+    RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                   static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+  };
+  const BYTE twoBytes[2] = {7, 0};
+  const DWORD hugeDelay = 0x80000000u;  // negative as a signed number
+  const DWORD martin = 7;
+  setText(L"Fractal", L"7");
+  RegSetValueExW(key, L"AnimZoom", 0, REG_BINARY, twoBytes, sizeof twoBytes);
+  RegSetValueExW(key, L"SlideshowDelay", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&hugeDelay),
+                 sizeof hugeDelay);
+  RegSetValueExW(key, L"ImagePath", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&martin),
+                 sizeof martin);
+  setText(L"Palette", std::wstring(300, L'p'));
+  setText(L"Mandelbrot", L"1e999,-1,1,1,200,0,0,1,1,100");
+  setText(L"Alarm", L"");
+  RegCloseKey(key);
+
+  StartProgram();
+  ASSERT_TRUE(WaitForCalculationEnd());
+  Fractal& shown = Current();
+  EXPECT_EQ(shown.typeId, 5) << "a type number stored as text is no type number";
+  EXPECT_EQ(shown.slideshowDelay, 2000);
+  EXPECT_EQ(shown.imagePath, L"My Documents\\Vortaxa");
+  EXPECT_EQ(shown.palette.colorCount, 255) << "the built-in colours";
+  EXPECT_EQ(shown.historyCount, 0);
+  MemorySurface surface(kScreenWidth, kScreenHeight);
+  NullHost host;
+  FractalPtr reference = CreateFractal(5, surface, host);
+  reference->loading = true;
+  reference->SetDefaultParameters();
+  reference->SetDefaultView();
+  EXPECT_TRUE(shown.view.Equals(reference->view));
+
+  // What the program writes back is sound, and it writes nothing it did not own.
+  SendMessageW(Window(), WM_CLOSE, 0, 0);
+  const std::wstring stored = ReadStringSetting(L"Mandelbrot").value_or(L"");
+  EXPECT_TRUE(FractalTypeFor(5).acceptsParameterText(stored)) << std::string(stored.begin(), stored.end());
+  EXPECT_EQ(ReadDwordSetting(L"Fractal"), std::optional<std::uint32_t>(5));
+  EXPECT_EQ(ReadDwordSetting(L"SlideshowDelay"), std::optional<std::uint32_t>(2000));
+  EXPECT_EQ(ReadStringSetting(L"Palette"), std::optional<std::wstring>(std::wstring(300, L'p')));
 }
 
 TEST_F(startup, tool_buttons_send_their_commands_and_show_their_tooltips) {
