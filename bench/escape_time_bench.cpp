@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <utility>
+#include <vector>
 
+#include "complex/escape_kernels.h"
 #include "complex/escape_time.h"
 #include "complex/mandelbrot_fractal.h"
 #include "settings/memory_settings_store.h"
@@ -124,5 +126,41 @@ void PictureArgs(benchmark::internal::Benchmark* b) {
   b->Unit(benchmark::kMillisecond);
 }
 BENCHMARK(BM_Picture)->Apply(PictureArgs);
+
+// The kernels alone on the columns of a 1024 x 768 picture of the view
+// -2.5 ... 1 x -1.3125 ... 1.3125, every column one run as Simple computes
+// it: args are kernel (0 scalar, 1 SSE2, 2 AVX2), maxIterations, Q28 (0).
+void BM_EscapeKernel(benchmark::State& state) {
+  const auto kernel = static_cast<EscapeKernel>(state.range(0));
+  if (!EscapeKernelAvailable(kernel)) {
+    state.SkipWithError("not on this processor");
+    return;
+  }
+  constexpr int kWidth = 1024;
+  constexpr int kHeight = 768;
+  constexpr double kLeft = -2.5, kBottom = -1.3125, kStep = 3.5 / kWidth;
+  std::vector<double> x(kHeight);
+  std::vector<double> y(kHeight);
+  std::vector<int> counts(kHeight);
+  for (int row = 0; row < kHeight; ++row) y[row] = kBottom + row * kStep;
+  const EscapeSpec spec{static_cast<int>(state.range(1)), state.range(2) != 0, false, 0.0, 0.0};
+  const std::atomic<bool> running{true};
+  SetEscapeKernelForTesting(kernel);
+  std::int64_t iterations = 0;
+  for (auto _ : state) {
+    for (int column = 0; column < kWidth; ++column) {
+      for (int row = 0; row < kHeight; ++row) x[row] = kLeft + column * kStep;
+      EscapeCounts(spec, x.data(), y.data(), kHeight, counts.data(), &running);
+      for (int n : counts) iterations += n;
+    }
+  }
+  ResetEscapeKernelForTesting();
+  state.counters["ns/iteration"] = benchmark::Counter(
+      static_cast<double>(iterations), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_EscapeKernel)
+    ->ArgNames({"kernel", "max", "int"})
+    ->ArgsProduct({{0, 1, 2}, {200, 5000}, {0}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
