@@ -139,6 +139,8 @@ class ComplexFractal : public Fractal {
   // (parallel_calculation.cpp).
   void CalculateInParallel(int order);
   void CalculateRunsInParallel(const std::vector<PixelRun>& runs, Shading shading);
+  // Simple: blocks of adjacent columns, each drawn a row at a time.
+  void CalculateColumnsInParallel();
   void CalculateTesseralInParallel();
   // Hands the interior (x, y, w, h) to queue when there is one and the
   // interior is worth a task of its own; false leaves it to the caller.

@@ -1,21 +1,31 @@
 // The renderer's calculation on several workers. Simple and Relief: the
-// workers compute whole runs (columns, diagonals) ahead and the calculation
-// thread draws them in the method's order, so the drawing calls are those of
-// one thread. Tesseral: the rectangles left after a non-uniform border are
-// independent (each draws only inside itself, and a thin quadrant's
+// workers take whole runs (columns, diagonals) in turn and draw them.
+// Tesseral: the rectangles left after a non-uniform border are independent (each draws only inside itself, and a thin quadrant's
 // overhang only repeats the colours of its parent's finished border), so
-// workers take them from a queue; the picture and the statistics are those
+// workers take them from a queue. The picture and the statistics are those
 // of one thread, the order of drawing is not.
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "complex/complex_fractal.h"
 
 namespace {
 // Smaller interiors stay with the worker that found them.
 constexpr int kQueuedAreaPixels = 32 * 32;
+// Simple's columns per task: sixteen pixels of a row fill a cache line, so the
+// block's stores, a row at a time, do not each miss the cache as a column's do.
+constexpr int kBlockColumns = 16;
+// compute on the calling thread and threads - 1 others.
+void OnWorkers(int threads, const std::function<void()>& compute) {
+  std::vector<std::thread> workers;
+  for (int t = 1; t < threads; ++t) workers.emplace_back(compute);
+  compute();
+  for (std::thread& t : workers) t.join();
+}
 }  // namespace
 
 struct ComplexFractal::TesseralQueue {
@@ -65,68 +75,77 @@ void ComplexFractal::CalculateInParallel(int order) {
     CalculateTesseralInParallel();
     return;
   }
-  std::vector<PixelRun> runs;
-  if (order == kRelief) {
-    for (int d = 0; d <= width + height - 2; ++d) {
-      const int column = d < height ? 0 : d - height + 1;
-      const int row = d < height ? height - 1 - d : 0;
-      runs.push_back({column, row, 1, 1, std::min(width - column, height - row)});
-    }
-  } else {
-    for (int column = 0; column < width; ++column) runs.push_back({column, 0, 0, 1, height});
+  if (order != kRelief) {
+    CalculateColumnsInParallel();
+    return;
   }
-  CalculateRunsInParallel(runs, order == kRelief ? Shading::kRelief : Shading::kFlat);
+  std::vector<PixelRun> runs;
+  for (int d = 0; d <= width + height - 2; ++d) {
+    const int column = d < height ? 0 : d - height + 1;
+    const int row = d < height ? height - 1 - d : 0;
+    runs.push_back({column, row, 1, 1, std::min(width - column, height - row)});
+  }
+  CalculateRunsInParallel(runs, Shading::kRelief);
+}
+
+void ComplexFractal::CalculateColumnsInParallel() {
+  std::atomic<int> next{0};
+  auto compute = [&] {
+    RunWork work;
+    work.shared = true;
+    work.Reserve(static_cast<std::size_t>(width > height ? width : height));
+    const auto blockPixels = static_cast<std::size_t>(kBlockColumns) * static_cast<std::size_t>(height);
+    std::vector<int> counts(blockPixels);
+    std::vector<Colorref> colors(blockPixels);
+    for (;;) {
+      const int first = next.fetch_add(kBlockColumns, std::memory_order_relaxed);
+      if (first >= width || !running.load(std::memory_order_relaxed)) break;
+      const int columns = std::min(kBlockColumns, width - first);
+      for (int j = 0; j < columns; ++j) {
+        int* column = &counts[static_cast<std::size_t>(j) * height];
+        if (ComputeRun({first + j, 0, 0, 1, height}, work, column) < height) return;
+        for (int i = 0; i < height; ++i) {
+          colors[static_cast<std::size_t>(j) * height + i] = countColors_(column[i]);
+        }
+      }
+      const int plotted = PlotBlock(first, 0, columns, height, colors.data());
+      // Only what was plotted counts, a row at a time as it was drawn.
+      std::uint32_t sum = 0;
+      for (int p = 0; p < plotted; ++p) {
+        sum += static_cast<std::uint32_t>(counts[static_cast<std::size_t>(p % columns) * height + p / columns]);
+      }
+      const auto n = static_cast<std::uint32_t>(plotted);
+      AddDone(n, sum, n, true);
+      if (plotted < columns * height) return;
+    }
+  };
+  // Disjoint pixels: the workers draw without taking the lock in turn.
+  std::lock_guard<std::mutex> hold(DrawingLock());
+  drawingLockHeld = true;
+  OnWorkers(calculationThreads, compute);
+  drawingLockHeld = false;
 }
 
 void ComplexFractal::CalculateRunsInParallel(const std::vector<PixelRun>& runs, Shading shading) {
+  // The runs are disjoint and a run's colours depend on its own counts only,
+  // so each worker draws what it computed: no thread waits for another.
   const std::size_t runCount = runs.size();
-  std::vector<std::size_t> offsets(runCount + 1, 0);
-  for (std::size_t i = 0; i < runCount; ++i) {
-    offsets[i + 1] = offsets[i] + static_cast<std::size_t>(runs[i].length);
-  }
-  std::vector<int> counts(offsets[runCount]);
-  std::vector<int> computed(runCount, 0);
-  std::vector<bool> ready(runCount, false);  // under mutex
   std::atomic<std::size_t> next{0};
-  std::mutex mutex;
-  std::condition_variable readied;
-  int workersLeft = calculationThreads;
-
   auto compute = [&] {
     RunWork work;
+    work.shared = true;
     work.Reserve(static_cast<std::size_t>(width > height ? width : height));
     for (;;) {
-      const std::size_t i = next.fetch_add(1);
+      const std::size_t i = next.fetch_add(1, std::memory_order_relaxed);
       if (i >= runCount || !running.load(std::memory_order_relaxed)) break;
-      const int done = ComputeRun(runs[i], work, &counts[offsets[i]]);
-      {
-        std::lock_guard<std::mutex> lock(mutex);
-        computed[i] = done;
-        ready[i] = true;
-      }
-      readied.notify_all();
+      if (DrawRun(runs[i], true, shading, work) < runs[i].length) break;
     }
-    {
-      std::lock_guard<std::mutex> lock(mutex);
-      --workersLeft;
-    }
-    readied.notify_all();
   };
-  std::vector<std::thread> workers;
-  for (int t = 0; t < calculationThreads; ++t) workers.emplace_back(compute);
-
-  // Draw in order, each run as soon as it is ready.
-  for (std::size_t i = 0; i < runCount; ++i) {
-    int done = 0;
-    {
-      std::unique_lock<std::mutex> lock(mutex);
-      readied.wait(lock, [&] { return ready[i] || workersLeft == 0; });
-      if (!ready[i]) break;
-      done = computed[i];
-    }
-    if (PaintRun(runs[i], &counts[offsets[i]], done, true, shading, work_) < runs[i].length) break;
-  }
-  for (std::thread& t : workers) t.join();
+  // Disjoint pixels: the workers draw without taking the lock in turn.
+  std::lock_guard<std::mutex> hold(DrawingLock());
+  drawingLockHeld = true;
+  OnWorkers(calculationThreads, compute);
+  drawingLockHeld = false;
 }
 
 void ComplexFractal::CalculateTesseralInParallel() {
@@ -144,8 +163,5 @@ void ComplexFractal::CalculateTesseralInParallel() {
     // A stop wakes the others.
     queue.changed.notify_all();
   };
-  std::vector<std::thread> workers;
-  for (int t = 1; t < calculationThreads; ++t) workers.emplace_back(compute);
-  compute();
-  for (std::thread& t : workers) t.join();
+  OnWorkers(calculationThreads, compute);
 }

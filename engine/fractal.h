@@ -71,6 +71,11 @@ class Fractal {
   // released. Returns how many pixels were plotted.
   int PlotRun(int column, int row, int stepColumn, int stepRow, const Colorref* colors, int count,
               bool testFirst);
+  // A block of `columns` adjacent columns of `rows` pixels from (column, row),
+  // drawn a row at a time so that each row's stores are adjacent; colors holds
+  // the columns one after the other. The stop test comes before every pixel.
+  // Returns how many pixels were plotted, counted a row at a time.
+  int PlotBlock(int column, int row, int columns, int rows, const Colorref* colors);
 
   void PushZoomHistory();
   void PopZoomHistory();
@@ -155,12 +160,19 @@ class Fractal {
   ViewWindow fileView;
 
  protected:
+  // Set by a calculation whose workers draw disjoint pixels while it holds
+  // the drawing lock for them all: PlotRun and PlotBlock then take no lock.
+  // Only the renderer's workers do this; it has no window to copy to.
+  bool drawingLockHeld = false;
   // For the families' destructors: ends a calculation that the owner failed to
   // stop, before the derived part that Calculate uses is destroyed.
   void EndCalculationThread();
 
  private:
   void WaitWhileSuspended();
+  // The stop test of a pixel drawn under lock: a suspension waits with the
+  // lock released. False once the calculation is stopping.
+  bool KeepPlotting(std::unique_lock<std::mutex>& lock);
   void JoinFinishedThread();
   void ShowOnWindowLocked(const PixelRect& rect);
 

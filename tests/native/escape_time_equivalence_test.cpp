@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -29,15 +30,18 @@ struct DrawCall {
 };
 
 // Records every drawing call; can clear `running` after a number of pixels.
+// Several workers draw on it at once (without the drawing lock), hence its own.
 class CallLog : public MemorySurface {
  public:
   using MemorySurface::MemorySurface;
   void SetPixel(int x, int y, Colorref color) override {
+    std::lock_guard<std::mutex> lock(mutex);
     MemorySurface::SetPixel(x, y, color);
     calls.push_back({false, {x, y, x, y}, color});
     if (fractal != nullptr && ++pixels == stopAfter) fractal->running = false;
   }
   void FillRect(const PixelRect& rect, Colorref color) override {
+    std::lock_guard<std::mutex> lock(mutex);
     MemorySurface::FillRect(rect, color);
     calls.push_back({true, rect, color});
   }
@@ -45,6 +49,7 @@ class CallLog : public MemorySurface {
   Fractal* fractal = nullptr;
   long stopAfter = -1;
   long pixels = 0;
+  std::mutex mutex;
 };
 
 struct Case {
@@ -278,8 +283,8 @@ std::unique_ptr<ComplexFractal> Make(const Case& c, WindowSurface& surface, Host
 }
 
 // Runs production and reference alike and compares them; stopAfter < 0 runs to the end.
-// threads > 1: the renderer's workers, which draw Tesseral in another order;
-// then the pictures and counters are compared, not the order of the calls.
+// threads > 1: the renderer's workers, which draw in another order; then the
+// pictures and counters are compared, not the order of the calls.
 void Compare(const Case& c, Size size, int method, int maxIterations, bool integer,
              long stopAfter, int threads = 1) {
   TestEnvironment env;
@@ -306,7 +311,7 @@ void Compare(const Case& c, Size size, int method, int maxIterations, bool integ
   if (stopAfter < 0) {
     EXPECT_EQ(f->ShareDone(), 1.0);
   }
-  if (threads > 1 && method == kTesseral) {
+  if (threads > 1) {
     CallLog replay(size.w, size.h);
     for (const DrawCall& call : reference.calls) {
       if (call.fill) {
