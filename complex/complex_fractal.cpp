@@ -192,7 +192,7 @@ int ComplexFractal::PaintRun(const PixelRun& run, const int* counts, int compute
   std::uint32_t sum = 0;
   for (int k = 0; k < plotted; ++k) sum += static_cast<std::uint32_t>(counts[k]);
   const auto n = static_cast<std::uint32_t>(plotted);
-  AddDone(n, sum, n, work.shared);
+  AddDone(n, sum, n, work);
   return plotted;
 }
 
@@ -202,15 +202,26 @@ int ComplexFractal::DrawRun(const PixelRun& run, bool testFirst, Shading shading
 }
 
 void ComplexFractal::AddDone(std::uint32_t plotted, std::uint32_t iterationSum,
-                             std::uint32_t pixels, bool shared) {
-  if (shared) {
-    points.fetch_add(plotted, std::memory_order_relaxed);
-    iterations.fetch_add(iterationSum, std::memory_order_relaxed);
-    pixelsDone.fetch_add(pixels, std::memory_order_relaxed);
+                             std::uint32_t pixels, RunWork& work) {
+  if (work.shared) {
+    // Wrapping sums, as the counters themselves wrap.
+    work.pendingPoints += plotted;
+    work.pendingIterations += iterationSum;
+    work.pendingPixels += pixels;
+    // Often enough for the progress line.
+    constexpr std::uint32_t kFlushPixels = 16384;
+    if (work.pendingPixels >= kFlushPixels) FlushDone(work);
     return;
   }
   AddStatistics(plotted, iterationSum);
   pixelsDone.store(pixelsDone.load(std::memory_order_relaxed) + pixels, std::memory_order_relaxed);
+}
+
+void ComplexFractal::FlushDone(RunWork& work) {
+  points.fetch_add(work.pendingPoints, std::memory_order_relaxed);
+  iterations.fetch_add(work.pendingIterations, std::memory_order_relaxed);
+  pixelsDone.fetch_add(work.pendingPixels, std::memory_order_relaxed);
+  work.pendingPoints = work.pendingIterations = work.pendingPixels = 0;
 }
 
 void ComplexFractal::CalculateSimple() {
@@ -302,6 +313,6 @@ bool ComplexFractal::TesseralBorderIn(RunWork& work, int x, int y, int w, int h)
   }
   if (!uniform) return false;
   FillRectangle(PixelRect{x, y, x + w, y + h}, countColors_(n0));
-  if (w > 2 && h > 2) AddDone(0, 0, static_cast<std::uint32_t>((w - 2) * (h - 2)), work.shared);
+  if (w > 2 && h > 2) AddDone(0, 0, static_cast<std::uint32_t>((w - 2) * (h - 2)), work);
   return true;
 }

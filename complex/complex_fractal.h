@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,11 @@ class ComplexFractal : public Fractal {
     std::vector<int> counts;
     std::vector<Colorref> colors;
     bool shared = false;
+    // A worker's figures not yet added to the shared ones: adding each run's
+    // at once would have every worker contend for the same counters.
+    std::uint32_t pendingPoints = 0;
+    std::uint32_t pendingIterations = 0;
+    std::uint32_t pendingPixels = 0;
     void Reserve(std::size_t length);
   };
   struct TesseralQueue;
@@ -129,7 +135,10 @@ class ComplexFractal : public Fractal {
                Shading shading, RunWork& work);
   // Both; work.counts then holds the counts.
   int DrawRun(const PixelRun& run, bool testFirst, Shading shading, RunWork& work);
-  void AddDone(std::uint32_t plotted, std::uint32_t iterationSum, std::uint32_t pixels, bool shared);
+  void AddDone(std::uint32_t plotted, std::uint32_t iterationSum, std::uint32_t pixels,
+               RunWork& work);
+  // Adds a worker's pending figures to the shared ones.
+  void FlushDone(RunWork& work);
   // queue, when given, takes the larger interiors for other workers.
   void TesseralAreaIn(RunWork& work, int x, int y, int w, int h, TesseralQueue* queue);
   bool TesseralBorderIn(RunWork& work, int x, int y, int w, int h);
@@ -139,6 +148,9 @@ class ComplexFractal : public Fractal {
   // (parallel_calculation.cpp).
   void CalculateInParallel(int order);
   void CalculateRunsInParallel(const std::vector<PixelRun>& runs, Shading shading);
+  // Runs compute on calculationThreads workers, each with its own RunWork,
+  // and waits for them.
+  void OnWorkers(const std::function<void(RunWork&)>& compute);
   // Simple: blocks of adjacent columns, each drawn a row at a time.
   void CalculateColumnsInParallel();
   void CalculateTesseralInParallel();

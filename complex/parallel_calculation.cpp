@@ -19,13 +19,6 @@ constexpr int kQueuedAreaPixels = 32 * 32;
 // Simple's columns per task: sixteen pixels of a row fill a cache line, so the
 // block's stores, a row at a time, do not each miss the cache as a column's do.
 constexpr int kBlockColumns = 16;
-// compute on the calling thread and threads - 1 others.
-void OnWorkers(int threads, const std::function<void()>& compute) {
-  std::vector<std::thread> workers;
-  for (int t = 1; t < threads; ++t) workers.emplace_back(compute);
-  compute();
-  for (std::thread& t : workers) t.join();
-}
 }  // namespace
 
 struct ComplexFractal::TesseralQueue {
@@ -88,18 +81,35 @@ void ComplexFractal::CalculateInParallel(int order) {
   CalculateRunsInParallel(runs, Shading::kRelief);
 }
 
-void ComplexFractal::CalculateColumnsInParallel() {
-  std::atomic<int> next{0};
-  auto compute = [&] {
+void ComplexFractal::OnWorkers(const std::function<void(RunWork&)>& compute) {
+  auto run = [&] {
     RunWork work;
     work.shared = true;
     work.Reserve(static_cast<std::size_t>(width > height ? width : height));
-    const auto blockPixels = static_cast<std::size_t>(kBlockColumns) * static_cast<std::size_t>(height);
+    compute(work);
+    FlushDone(work);
+  };
+  // The workers draw disjoint pixels (a thin Tesseral quadrant reaches only
+  // into its own area's border, drawn before the area was queued), so they
+  // need not take the lock in turn: this thread holds it for them all.
+  std::lock_guard<std::mutex> hold(DrawingLock());
+  drawingLockHeld = true;
+  std::vector<std::thread> workers;
+  for (int t = 1; t < calculationThreads; ++t) workers.emplace_back(run);
+  run();
+  for (std::thread& t : workers) t.join();
+  drawingLockHeld = false;
+}
+
+void ComplexFractal::CalculateColumnsInParallel() {
+  std::atomic<int> next{0};
+  const auto blockPixels = static_cast<std::size_t>(kBlockColumns) * static_cast<std::size_t>(height);
+  OnWorkers([&](RunWork& work) {
     std::vector<int> counts(blockPixels);
     std::vector<Colorref> colors(blockPixels);
     for (;;) {
       const int first = next.fetch_add(kBlockColumns, std::memory_order_relaxed);
-      if (first >= width || !running.load(std::memory_order_relaxed)) break;
+      if (first >= width || !running.load(std::memory_order_relaxed)) return;
       const int columns = std::min(kBlockColumns, width - first);
       for (int j = 0; j < columns; ++j) {
         int* column = &counts[static_cast<std::size_t>(j) * height];
@@ -112,49 +122,33 @@ void ComplexFractal::CalculateColumnsInParallel() {
       // Only what was plotted counts, a row at a time as it was drawn.
       std::uint32_t sum = 0;
       for (int p = 0; p < plotted; ++p) {
-        sum += static_cast<std::uint32_t>(counts[static_cast<std::size_t>(p % columns) * height + p / columns]);
+        sum += static_cast<std::uint32_t>(
+            counts[static_cast<std::size_t>(p % columns) * height + p / columns]);
       }
       const auto n = static_cast<std::uint32_t>(plotted);
-      AddDone(n, sum, n, true);
+      AddDone(n, sum, n, work);
       if (plotted < columns * height) return;
     }
-  };
-  // Disjoint pixels: the workers draw without taking the lock in turn.
-  std::lock_guard<std::mutex> hold(DrawingLock());
-  drawingLockHeld = true;
-  OnWorkers(calculationThreads, compute);
-  drawingLockHeld = false;
+  });
 }
 
 void ComplexFractal::CalculateRunsInParallel(const std::vector<PixelRun>& runs, Shading shading) {
   // The runs are disjoint and a run's colours depend on its own counts only,
   // so each worker draws what it computed: no thread waits for another.
-  const std::size_t runCount = runs.size();
   std::atomic<std::size_t> next{0};
-  auto compute = [&] {
-    RunWork work;
-    work.shared = true;
-    work.Reserve(static_cast<std::size_t>(width > height ? width : height));
+  OnWorkers([&](RunWork& work) {
     for (;;) {
       const std::size_t i = next.fetch_add(1, std::memory_order_relaxed);
-      if (i >= runCount || !running.load(std::memory_order_relaxed)) break;
-      if (DrawRun(runs[i], true, shading, work) < runs[i].length) break;
+      if (i >= runs.size() || !running.load(std::memory_order_relaxed)) return;
+      if (DrawRun(runs[i], true, shading, work) < runs[i].length) return;
     }
-  };
-  // Disjoint pixels: the workers draw without taking the lock in turn.
-  std::lock_guard<std::mutex> hold(DrawingLock());
-  drawingLockHeld = true;
-  OnWorkers(calculationThreads, compute);
-  drawingLockHeld = false;
+  });
 }
 
 void ComplexFractal::CalculateTesseralInParallel() {
   TesseralQueue queue;
   queue.Push({0, 0, width, height});
-  auto compute = [&] {
-    RunWork work;
-    work.shared = true;
-    work.Reserve(static_cast<std::size_t>(width > height ? width : height));
+  OnWorkers([&](RunWork& work) {
     TesseralQueue::Area area{};
     while (queue.Take(&area, running)) {
       TesseralAreaIn(work, area.x, area.y, area.w, area.h, &queue);
@@ -162,6 +156,5 @@ void ComplexFractal::CalculateTesseralInParallel() {
     }
     // A stop wakes the others.
     queue.changed.notify_all();
-  };
-  OnWorkers(calculationThreads, compute);
+  });
 }

@@ -95,7 +95,8 @@ int Fractal::PlotBlock(int column, int row, int columns, int rows, const Colorre
 }
 
 void Fractal::FillRectangle(const PixelRect& rect, Colorref color) {
-  std::lock_guard<std::mutex> lock(drawingLock);
+  std::unique_lock<std::mutex> lock(drawingLock, std::defer_lock);
+  if (!drawingLockHeld) lock.lock();
   windowSurface.FillRect(rect, color);
   picture.FillRect(rect, color);
 }

@@ -161,7 +161,8 @@ class Fractal {
 
  protected:
   // Set by a calculation whose workers draw disjoint pixels while it holds
-  // the drawing lock for them all: PlotRun and PlotBlock then take no lock.
+  // the drawing lock for them all: PlotRun, PlotBlock and FillRectangle then
+  // take no lock.
   // Only the renderer's workers do this; it has no window to copy to.
   bool drawingLockHeld = false;
   // For the families' destructors: ends a calculation that the owner failed to
