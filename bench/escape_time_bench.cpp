@@ -128,8 +128,8 @@ void PictureArgs(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_Picture)->Apply(PictureArgs);
 
 // The kernels alone on the columns of a 1024 x 768 picture of the view
-// -2.5 ... 1 x -1.3125 ... 1.3125, every column one run as Simple computes
-// it: args are kernel (0 scalar, 1 SSE2, 2 AVX2), maxIterations, Q28 (0).
+// -2.5 ... 1 x -1.3125 ... 1.3125, sixteen columns a call as Simple computes
+// them: args are kernel (0 scalar, 1 SSE2, 2 AVX2), maxIterations, Q28 (0).
 void BM_EscapeKernel(benchmark::State& state) {
   const auto kernel = static_cast<EscapeKernel>(state.range(0));
   if (!EscapeKernelAvailable(kernel)) {
@@ -138,19 +138,22 @@ void BM_EscapeKernel(benchmark::State& state) {
   }
   constexpr int kWidth = 1024;
   constexpr int kHeight = 768;
+  constexpr int kColumns = ComplexFractal::kColumnsPerCall;
   constexpr double kLeft = -2.5, kBottom = -1.3125, kStep = 3.5 / kWidth;
-  std::vector<double> x(kHeight);
-  std::vector<double> y(kHeight);
-  std::vector<int> counts(kHeight);
-  for (int row = 0; row < kHeight; ++row) y[row] = kBottom + row * kStep;
+  std::vector<double> x(kColumns * kHeight);
+  std::vector<double> y(kColumns * kHeight);
+  std::vector<int> counts(kColumns * kHeight);
   const EscapeSpec spec{static_cast<int>(state.range(1)), state.range(2) != 0, false, 0.0, 0.0};
   const std::atomic<bool> running{true};
   SetEscapeKernelForTesting(kernel);
   std::int64_t iterations = 0;
   for (auto _ : state) {
-    for (int column = 0; column < kWidth; ++column) {
-      for (int row = 0; row < kHeight; ++row) x[row] = kLeft + column * kStep;
-      EscapeCounts(spec, x.data(), y.data(), kHeight, counts.data(), &running);
+    for (int first = 0; first < kWidth; first += kColumns) {
+      for (int k = 0; k < kColumns * kHeight; ++k) {
+        x[k] = kLeft + (first + k / kHeight) * kStep;
+        y[k] = kBottom + (k % kHeight) * kStep;
+      }
+      EscapeCounts(spec, x.data(), y.data(), kColumns * kHeight, counts.data(), &running);
       for (int n : counts) iterations += n;
     }
   }

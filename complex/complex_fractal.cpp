@@ -128,7 +128,7 @@ double ComplexFractal::ShareDone() const {
 int ComplexFractal::Calculate() {
   pixelsDone.store(0, std::memory_order_relaxed);
   countColors_ = CountColors(palette, maxIterations);
-  work_.Reserve(static_cast<std::size_t>(width > height ? width : height));
+  work_.Reserve(RunLength());
   const int order = method.load();
   if (calculationThreads > 1) {
     CalculateInParallel(order);
@@ -155,6 +155,24 @@ void ComplexFractal::RunWork::Reserve(std::size_t length) {
   y.resize(longest);
   counts.resize(longest);
   colors.resize(longest);
+}
+
+std::size_t ComplexFractal::RunLength() const {
+  const int side = width > height ? width : height;
+  const int columns = kColumnsPerCall * height;
+  return static_cast<std::size_t>(side > columns ? side : columns);
+}
+
+int ComplexFractal::ComputeColumns(int first, int columns, RunWork& work) {
+  std::size_t k = 0;
+  for (int j = 0; j < columns; ++j) {
+    const double x = view.PlaneX(first + j);
+    for (int row = 0; row < height; ++row, ++k) {
+      work.x[k] = x;
+      work.y[k] = view.PlaneY(row);
+    }
+  }
+  return IterateRun(work.x.data(), work.y.data(), columns * height, work.counts.data());
 }
 
 int ComplexFractal::ComputeRun(const PixelRun& run, RunWork& work, int* counts) {
@@ -225,8 +243,16 @@ void ComplexFractal::FlushDone(RunWork& work) {
 }
 
 void ComplexFractal::CalculateSimple() {
-  for (int column = 0; column < width; ++column) {
-    if (DrawRun({column, 0, 0, 1, height}, true, Shading::kFlat, work_) < height) return;
+  for (int first = 0; first < width; first += kColumnsPerCall) {
+    const int columns = std::min(kColumnsPerCall, width - first);
+    const int computed = ComputeColumns(first, columns, work_);
+    for (int j = 0; j < columns; ++j) {
+      const int done = std::clamp(computed - j * height, 0, height);
+      const int* counts = &work_.counts[static_cast<std::size_t>(j) * height];
+      if (PaintRun({first + j, 0, 0, 1, height}, counts, done, true, Shading::kFlat, work_) < height) {
+        return;
+      }
+    }
   }
 }
 

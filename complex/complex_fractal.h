@@ -65,6 +65,11 @@ class ComplexFractal : public Fractal {
   // IteratePoint each; the types compute the whole run in one call.
   virtual int IterateRun(const double* x, const double* y, int count, int* counts);
 
+  // Simple computes this many columns in one call, so that the kernels'
+  // lanes stay busy past the end of a column, and the renderer's workers take
+  // them as one task: sixteen pixels of a row fill a cache line.
+  static constexpr int kColumnsPerCall = 16;
+
   // Threads that compute the picture; 1, the calculation thread alone, draws
   // in the order of the method. The renderer asks for more: the same picture
   // and statistics, drawn in another order.
@@ -126,8 +131,13 @@ class ComplexFractal : public Fractal {
   };
   struct TesseralQueue;
 
+  // The length of a thread's buffers: the longest run or a call's columns.
+  std::size_t RunLength() const;
   // The counts of a run into counts; returns how many were computed.
   int ComputeRun(const PixelRun& run, RunWork& work, int* counts);
+  // The counts of columns first ... first + columns - 1, whole columns one
+  // after the other, into work.counts; returns how many were computed.
+  int ComputeColumns(int first, int columns, RunWork& work);
   // Colours and plots the computed pixels of a run (PlotRun's stop tests) and
   // counts the plotted ones in the statistics; a pixel computed but not
   // plotted is dropped. Returns how many were plotted.

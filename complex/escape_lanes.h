@@ -86,6 +86,7 @@ int LaneEscapeCounts(const EscapeSpec& spec, const double* x, const double* y, i
   }
 
   const double max = spec.maxIterations;
+  const Vec cap = Vec{} + kCap;
   int sinceStopTest = 0;
   while (active > 0) {
     Mask escaped[kVectors], done[kVectors];
@@ -104,8 +105,7 @@ int LaneEscapeCounts(const EscapeSpec& spec, const double* x, const double* y, i
       const Mask save = i1 == nextSave[v];
       savedR[v] = save ? zr[v] : savedR[v];
       savedI[v] = save ? zi[v] : savedI[v];
-      const Vec wait = i1 + 1.0;
-      nextSave[v] = save ? i1 + (wait < kCap ? wait : kCap) : nextSave[v];
+      nextSave[v] = save ? i1 + Isa::Min(i1 + 1.0, cap) : nextSave[v];
       iteration[v] = i1;
       done[v] = escaped[v] | repeated | (i1 >= max);
       some |= done[v];

@@ -16,9 +16,7 @@
 namespace {
 // Smaller interiors stay with the worker that found them.
 constexpr int kQueuedAreaPixels = 32 * 32;
-// Simple's columns per task: sixteen pixels of a row fill a cache line, so the
-// block's stores, a row at a time, do not each miss the cache as a column's do.
-constexpr int kBlockColumns = 16;
+
 }  // namespace
 
 struct ComplexFractal::TesseralQueue {
@@ -85,7 +83,7 @@ void ComplexFractal::OnWorkers(const std::function<void(RunWork&)>& compute) {
   auto run = [&] {
     RunWork work;
     work.shared = true;
-    work.Reserve(static_cast<std::size_t>(width > height ? width : height));
+    work.Reserve(RunLength());
     compute(work);
     FlushDone(work);
   };
@@ -103,22 +101,17 @@ void ComplexFractal::OnWorkers(const std::function<void(RunWork&)>& compute) {
 
 void ComplexFractal::CalculateColumnsInParallel() {
   std::atomic<int> next{0};
-  const auto blockPixels = static_cast<std::size_t>(kBlockColumns) * static_cast<std::size_t>(height);
   OnWorkers([&](RunWork& work) {
-    std::vector<int> counts(blockPixels);
-    std::vector<Colorref> colors(blockPixels);
     for (;;) {
-      const int first = next.fetch_add(kBlockColumns, std::memory_order_relaxed);
+      const int first = next.fetch_add(kColumnsPerCall, std::memory_order_relaxed);
       if (first >= width || !running.load(std::memory_order_relaxed)) return;
-      const int columns = std::min(kBlockColumns, width - first);
-      for (int j = 0; j < columns; ++j) {
-        int* column = &counts[static_cast<std::size_t>(j) * height];
-        if (ComputeRun({first + j, 0, 0, 1, height}, work, column) < height) return;
-        for (int i = 0; i < height; ++i) {
-          colors[static_cast<std::size_t>(j) * height + i] = countColors_(column[i]);
-        }
-      }
-      const int plotted = PlotBlock(first, 0, columns, height, colors.data());
+      const int columns = std::min(kColumnsPerCall, width - first);
+      const int pixels = columns * height;
+      if (ComputeColumns(first, columns, work) < pixels) return;
+      const int* counts = work.counts.data();
+      for (int p = 0; p < pixels; ++p) work.colors[p] = countColors_(counts[p]);
+      // The block's stores a row at a time: a column's would each miss the cache.
+      const int plotted = PlotBlock(first, 0, columns, height, work.colors.data());
       // Only what was plotted counts, a row at a time as it was drawn.
       std::uint32_t sum = 0;
       for (int p = 0; p < plotted; ++p) {
@@ -127,7 +120,7 @@ void ComplexFractal::CalculateColumnsInParallel() {
       }
       const auto n = static_cast<std::uint32_t>(plotted);
       AddDone(n, sum, n, work);
-      if (plotted < columns * height) return;
+      if (plotted < pixels) return;
     }
   });
 }
