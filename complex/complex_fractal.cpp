@@ -243,8 +243,13 @@ void ComplexFractal::FlushDone(RunWork& work) {
 }
 
 void ComplexFractal::CalculateSimple() {
-  for (int first = 0; first < width; first += kColumnsPerCall) {
-    const int columns = std::min(kColumnsPerCall, width - first);
+  // As many columns a call as take a few milliseconds, judged by the
+  // iterations of the last call, so that the window still sees the picture
+  // grow at every frame when the columns are slow.
+  constexpr std::uint64_t kCallIterations = std::uint64_t{1} << 22;
+  int columnsPerCall = 1;
+  for (int first = 0; first < width;) {
+    const int columns = std::min(columnsPerCall, width - first);
     const int computed = ComputeColumns(first, columns, work_);
     for (int j = 0; j < columns; ++j) {
       const int done = std::clamp(computed - j * height, 0, height);
@@ -253,6 +258,12 @@ void ComplexFractal::CalculateSimple() {
         return;
       }
     }
+    first += columns;
+    std::uint64_t sum = 0;
+    for (int k = 0; k < computed; ++k) sum += static_cast<std::uint64_t>(work_.counts[k]);
+    const std::uint64_t perColumn = sum / static_cast<std::uint64_t>(columns) + 1;
+    columnsPerCall = static_cast<int>(std::clamp<std::uint64_t>(kCallIterations / perColumn, 1,
+                                                                kColumnsPerCall));
   }
 }
 

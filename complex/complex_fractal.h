@@ -65,9 +65,9 @@ class ComplexFractal : public Fractal {
   // IteratePoint each; the types compute the whole run in one call.
   virtual int IterateRun(const double* x, const double* y, int count, int* counts);
 
-  // Simple computes this many columns in one call, so that the kernels'
-  // lanes stay busy past the end of a column, and the renderer's workers take
-  // them as one task: sixteen pixels of a row fill a cache line.
+  // Simple computes up to this many columns in one call, so that the
+  // kernels' lanes stay busy past the end of a column, and the renderer's
+  // workers take them as one task: sixteen pixels of a row fill a cache line.
   static constexpr int kColumnsPerCall = 16;
 
   // Threads that compute the picture; 1, the calculation thread alone, draws
