@@ -12,13 +12,22 @@ namespace {
 
 constexpr std::uint32_t kPointsPerRun = 200000;
 
+// One orbit type on a memory surface, its default view, ready to calculate.
+template <typename T>
+struct OrbitOnMemory {
+  MemorySurface surface{240, 268};
+  NullHost host;
+  T fractal;
+  OrbitOnMemory(double a, double b, double c) : fractal(surface, host, a, b, c) {
+    fractal.loading = true;
+    fractal.SetDefaultView();
+  }
+};
+
 template <typename T>
 void RunOrbitPoints(benchmark::State& state, double a, double b, double c) {
-  MemorySurface surface(240, 268);
-  NullHost host;
-  T fractal(surface, host, a, b, c);
-  fractal.loading = true;
-  fractal.SetDefaultView();
+  OrbitOnMemory<T> orbit(a, b, c);
+  T& fractal = orbit.fractal;
   fractal.randomColor = state.range(0) != 0;
   fractal.SetPointsPerColor(static_cast<int>(state.range(1)));
   fractal.PrepareCalculation();
@@ -37,16 +46,12 @@ void RunOrbitPoints(benchmark::State& state, double a, double b, double c) {
 // plotting, statistics and colours add is the ratio of the two figures.
 template <typename T>
 void RunOrbitSteps(benchmark::State& state, double a, double b, double c) {
-  MemorySurface surface(240, 268);
-  NullHost host;
-  T fractal(surface, host, a, b, c);
-  fractal.loading = true;
-  fractal.SetDefaultView();
-  fractal.PrepareCalculation();
-  OrbitFractal& orbit = fractal;
+  OrbitOnMemory<T> orbit(a, b, c);
+  orbit.fractal.PrepareCalculation();
+  OrbitFractal& steps = orbit.fractal;
   for (auto _ : state) {
-    for (std::uint32_t n = 0; n < kPointsPerRun; ++n) orbit.Step();
-    benchmark::DoNotOptimize(fractal.x);
+    for (std::uint32_t n = 0; n < kPointsPerRun; ++n) steps.Step();
+    benchmark::DoNotOptimize(orbit.fractal.x);
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kPointsPerRun);
 }
