@@ -52,7 +52,8 @@ class NoHost : public HostServices {
 };
 
 // A whole default Mandelbrot picture, computed synchronously on the calling
-// thread: args are method, width, height, maxIterations, integer algorithm.
+// thread: args are method, width, height, maxIterations, integer algorithm
+// and the renderer's threads (1 when not given).
 void BM_Picture(benchmark::State& state) {
   MemorySettingsStore store;
   SetSettingsStoreForTesting(&store);
@@ -66,6 +67,7 @@ void BM_Picture(benchmark::State& state) {
     fractal.SetDefaultView();
     fractal.SetComplexParameters(static_cast<int>(state.range(3)), 0.0, 0.0, state.range(4) != 0);
     fractal.SetMethod(static_cast<int>(state.range(0)));
+    fractal.calculationThreads = state.range(5) > 0 ? static_cast<int>(state.range(5)) : 1;
     std::uint64_t iterations = 0;
     std::uint64_t points = 0;
     for (auto _ : state) {
@@ -126,6 +128,17 @@ void PictureArgs(benchmark::internal::Benchmark* b) {
   b->Unit(benchmark::kMillisecond);
 }
 BENCHMARK(BM_Picture)->Apply(PictureArgs);
+
+// The renderer's calculation alone (no start-up, no file) on several threads,
+// the default view at 2000 iterations in double; the wall time is the figure.
+void PictureThreadArgs(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"method", "w", "h", "max", "int", "threads"});
+  for (int method : {0, 2}) {
+    for (int threads : {1, 2, 4, 8}) b->Args({method, 1024, 768, 2000, 0, threads});
+  }
+  b->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+BENCHMARK(BM_Picture)->Apply(PictureThreadArgs);
 
 // The kernels alone on the columns of a 1024 x 768 picture of the view
 // -2.5 ... 1 x -1.3125 ... 1.3125, sixteen columns a call as Simple computes
