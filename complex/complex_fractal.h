@@ -72,7 +72,9 @@ class ComplexFractal : public Fractal {
 
   // Threads that compute the picture; 1, the calculation thread alone, draws
   // in the order of the method. The renderer asks for more: the same picture
-  // and statistics, drawn in another order.
+  // and statistics, drawn in another order by workers that draw at once
+  // without the drawing lock, so the window surface must take pixels from
+  // several threads (a MemorySurface does; the window's own surface does not).
   int calculationThreads = 1;
 
   // Pixels plotted or filled so far by the calculation; see ShareDone.
