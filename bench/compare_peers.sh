@@ -58,7 +58,8 @@ identity
 CONFIG
   tess="$render --quiet --threads 1 --size 1024x768 --params $view,$max,0,0,0,2,100 $work/t.bmp"
   simple="$render --quiet --threads 1 --size 1024x768 --params $view,$max,0,0,0,0,100 $work/s.bmp"
-  xaos="QT_QPA_PLATFORM=offscreen xaos -render $work/m$max.xaf -size 1024x768 -renderimage 256 -threads 1"
+  # xaos writes its frames (anim000000.png) into the current directory.
+  xaos="cd $work && QT_QPA_PLATFORM=offscreen xaos -render $work/m$max.xaf -size 1024x768 -renderimage 256 -threads 1"
   fnow="fractalnow -q -c $work/m$max.config -x 1024 -y 768 -j 1 -l double -o $work/f.ppm"
   ratio "Tesseral / xaos, $max iterations" "$tess" "$xaos"
   ratio "Simple / fractalnow default, $max iterations" "$simple" "$fnow"
