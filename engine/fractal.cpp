@@ -54,8 +54,7 @@ void Fractal::ClearSurface() {
 
 void Fractal::PlotPixel(int x, int y, Colorref color) {
   std::lock_guard<std::mutex> lock(drawingLock);
-  windowSurface.SetPixel(x, y, color);
-  picture.SetPixel(x, y, color);
+  PlotPixelHeld(x, y, color);
 }
 
 bool Fractal::KeepPlotting(std::unique_lock<std::mutex>& lock) {

@@ -62,6 +62,11 @@ class Fractal {
 
   // Drawing primitives: each draws on the window and the off-screen picture.
   void PlotPixel(int x, int y, Colorref color);
+  // PlotPixel for a caller that already holds the drawing lock (DrawingLock()).
+  void PlotPixelHeld(int x, int y, Colorref color) {
+    windowSurface.SetPixel(x, y, color);
+    picture.SetPixel(x, y, color);
+  }
   void FillRectangle(const PixelRect& rect, Colorref color);  // right, bottom excluded
   void CopyToWindow(const PixelRect& rect);                   // right, bottom included
   // A straight run of pixels drawn as PlotPixel draws each, under one hold of
