@@ -70,9 +70,11 @@ void OrbitFractal::NextColor() {
 
 int OrbitFractal::Calculate() {
   // Points drawn under one hold of the drawing lock: taking it for each
-  // point cost as much as a step. A hold lasts microseconds, so the window's
-  // copy never waits long, and a suspension waits with the lock released.
-  constexpr int kPointsPerHold = 256;
+  // point cost as much as a step. Longer holds made the window's copy wait
+  // for milliseconds (the lock is taken again at once, before a waiting
+  // thread wakes); sixteen points keep that wait under a tenth of one. A
+  // suspension waits with the lock released.
+  constexpr int kPointsPerHold = 16;
   std::unique_lock<std::mutex> lock(DrawingLock(), std::defer_lock);
   int held = 0;
   for (;;) {
