@@ -37,7 +37,7 @@ int LaneEscapeCounts(const EscapeSpec& spec, const double* x, const double* y, i
   constexpr double kInfinity = __builtin_inf();
   const double kNaN = __builtin_nan("");
   // Brent's schedule of IterateDouble: saved at 1, 3, 7, ... then every 128.
-  constexpr double kCap = 128.0;
+  constexpr double kCap = ExactCycle<double>::kCap;
 
   // The lanes stay in registers: a finished lane is refilled by blending the
   // next point's values into it.
