@@ -12,7 +12,9 @@ trap 'rm -rf "$work"' EXIT
 
 for tool in xaos fractalnow; do
   if ! command -v "$tool" >/dev/null; then
-    sudo apt-get install -y "$tool" >/dev/null || { echo "cannot install $tool" >&2; exit 1; }
+    as_root=()
+    [ "$(id -u)" -eq 0 ] || as_root=(sudo)
+    "${as_root[@]}" apt-get install -y "$tool" >/dev/null || { echo "cannot install $tool" >&2; exit 1; }
   fi
 done
 
@@ -38,22 +40,31 @@ ratio() {  # ratio NAME "COMMAND A" "COMMAND B"
 view="-2.5,-1.3125,1,1.3125"
 for max in 200 5000; do
   printf '(formula '"'"'mandel) (maxiter %d) (view -0.75 0 3.5 2.625)\n' "$max" >"$work/m$max.xaf"
-  # Not yet run on this machine: the fractalnow configuration below follows its
-  # manual page's description and is to be checked against it before quoting a figure.
+  # fractalnow's configuration (format C075 of its documentation): the view as
+  # centre and spans, escape radius 2 and the limit, then plain iteration
+  # count colouring (8 bits, black inside, a blue-white gradient).
   cat >"$work/m$max.config" <<CONFIG
-c
+c075
 mandelbrot
 -0.75 0 3.5 2.625
-$max
+2 $max
+1
+0x0
+iterationcount
+discrete
+identity
+0.025 0
+0 0xff 0.5 0xffffff 1 0xff
 CONFIG
   tess="$render --quiet --threads 1 --size 1024x768 --params $view,$max,0,0,0,2,100 $work/t.bmp"
   simple="$render --quiet --threads 1 --size 1024x768 --params $view,$max,0,0,0,0,100 $work/s.bmp"
-  xaos="QT_QPA_PLATFORM=offscreen xaos -render $work/m$max.xaf -size 1024x768 -renderimage 256 -threads 1"
-  fnow="fractalnow -c $work/m$max.config -x 1024 -y 768 -j 1 -l double -o $work/f.ppm"
+  # xaos writes its frames (anim000000.png) into the current directory.
+  xaos="cd $work && QT_QPA_PLATFORM=offscreen xaos -render $work/m$max.xaf -size 1024x768 -renderimage 256 -threads 1"
+  fnow="fractalnow -q -c $work/m$max.config -x 1024 -y 768 -j 1 -l double -o $work/f.ppm"
   ratio "Tesseral / xaos, $max iterations" "$tess" "$xaos"
   ratio "Simple / fractalnow default, $max iterations" "$simple" "$fnow"
   ratio "Simple / fractalnow -i 1, $max iterations" "$simple" "$fnow -i 1"
   all="$render --quiet --size 1024x768 --params $view,$max,0,0,0,0,100 $work/a.bmp"
   ratio "all cores / fractalnow -j $(nproc), $max iterations" "$all" \
-    "fractalnow -c $work/m$max.config -x 1024 -y 768 -j $(nproc) -l double -o $work/f.ppm"
+    "fractalnow -q -c $work/m$max.config -x 1024 -y 768 -j $(nproc) -l double -o $work/f.ppm"
 done

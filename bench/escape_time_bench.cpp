@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <utility>
+#include <vector>
 
+#include "complex/escape_kernels.h"
 #include "complex/escape_time.h"
 #include "complex/mandelbrot_fractal.h"
 #include "settings/memory_settings_store.h"
@@ -50,7 +52,8 @@ class NoHost : public HostServices {
 };
 
 // A whole default Mandelbrot picture, computed synchronously on the calling
-// thread: args are method, width, height, maxIterations, integer algorithm.
+// thread: args are method, width, height, maxIterations, integer algorithm
+// and the renderer's threads (1 when not given).
 void BM_Picture(benchmark::State& state) {
   MemorySettingsStore store;
   SetSettingsStoreForTesting(&store);
@@ -64,6 +67,7 @@ void BM_Picture(benchmark::State& state) {
     fractal.SetDefaultView();
     fractal.SetComplexParameters(static_cast<int>(state.range(3)), 0.0, 0.0, state.range(4) != 0);
     fractal.SetMethod(static_cast<int>(state.range(0)));
+    fractal.calculationThreads = state.range(5) > 0 ? static_cast<int>(state.range(5)) : 1;
     std::uint64_t iterations = 0;
     std::uint64_t points = 0;
     for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
@@ -124,5 +128,55 @@ void PictureArgs(benchmark::internal::Benchmark* b) {
   b->Unit(benchmark::kMillisecond);
 }
 BENCHMARK(BM_Picture)->Apply(PictureArgs);
+
+// The renderer's calculation alone (no start-up, no file) on several threads,
+// the default view at 2000 iterations in double; the wall time is the figure.
+void PictureThreadArgs(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"method", "w", "h", "max", "int", "threads"});
+  for (int method : {0, 2}) {
+    for (int threads : {1, 2, 4, 8}) b->Args({method, 1024, 768, 2000, 0, threads});
+  }
+  b->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+BENCHMARK(BM_Picture)->Apply(PictureThreadArgs);
+
+// The kernels alone on the columns of a 1024 x 768 picture of the view
+// -2.5 ... 1 x -1.3125 ... 1.3125, sixteen columns a call as Simple computes
+// them: args are kernel (0 scalar, 1 SSE2, 2 AVX2), maxIterations, Q28 (0).
+void BM_EscapeKernel(benchmark::State& state) {
+  const auto kernel = static_cast<EscapeKernel>(state.range(0));
+  if (!EscapeKernelAvailable(kernel)) {
+    state.SkipWithError("not on this processor");
+    return;
+  }
+  constexpr int kWidth = 1024;
+  constexpr int kHeight = 768;
+  constexpr int kColumns = ComplexFractal::kColumnsPerCall;
+  constexpr double kLeft = -2.5, kBottom = -1.3125, kStep = 3.5 / kWidth;
+  std::vector<double> x(kColumns * kHeight);
+  std::vector<double> y(kColumns * kHeight);
+  std::vector<int> counts(kColumns * kHeight);
+  const EscapeSpec spec{static_cast<int>(state.range(1)), state.range(2) != 0, false, 0.0, 0.0};
+  const std::atomic<bool> running{true};
+  SetEscapeKernelForTesting(kernel);
+  std::int64_t iterations = 0;
+  for (auto _ : state) {
+    for (int first = 0; first < kWidth; first += kColumns) {
+      for (int k = 0; k < kColumns * kHeight; ++k) {
+        x[k] = kLeft + (first + k / kHeight) * kStep;
+        y[k] = kBottom + (k % kHeight) * kStep;
+      }
+      EscapeCounts(spec, x.data(), y.data(), kColumns * kHeight, counts.data(), &running);
+      for (int n : counts) iterations += n;
+    }
+  }
+  ResetEscapeKernelForTesting();
+  state.counters["ns/iteration"] = benchmark::Counter(
+      static_cast<double>(iterations), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_EscapeKernel)
+    ->ArgNames({"kernel", "max", "int"})
+    ->ArgsProduct({{0, 1, 2}, {200, 5000}, {0}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -128,7 +128,7 @@ double ComplexFractal::ShareDone() const {
 int ComplexFractal::Calculate() {
   pixelsDone.store(0, std::memory_order_relaxed);
   countColors_ = CountColors(palette, maxIterations);
-  work_.Reserve(static_cast<std::size_t>(width > height ? width : height));
+  work_.Reserve(RunLength());
   const int order = method.load();
   if (calculationThreads > 1) {
     CalculateInParallel(order);
@@ -155,6 +155,24 @@ void ComplexFractal::RunWork::Reserve(std::size_t length) {
   y.resize(longest);
   counts.resize(longest);
   colors.resize(longest);
+}
+
+std::size_t ComplexFractal::RunLength() const {
+  const int side = width > height ? width : height;
+  const int columns = kColumnsPerCall * height;
+  return static_cast<std::size_t>(side > columns ? side : columns);
+}
+
+int ComplexFractal::ComputeColumns(int first, int columns, RunWork& work) {
+  std::size_t k = 0;
+  for (int j = 0; j < columns; ++j) {
+    const double x = view.PlaneX(first + j);
+    for (int row = 0; row < height; ++row, ++k) {
+      work.x[k] = x;
+      work.y[k] = view.PlaneY(row);
+    }
+  }
+  return IterateRun(work.x.data(), work.y.data(), columns * height, work.counts.data());
 }
 
 int ComplexFractal::ComputeRun(const PixelRun& run, RunWork& work, int* counts) {
@@ -192,7 +210,7 @@ int ComplexFractal::PaintRun(const PixelRun& run, const int* counts, int compute
   std::uint32_t sum = 0;
   for (int k = 0; k < plotted; ++k) sum += static_cast<std::uint32_t>(counts[k]);
   const auto n = static_cast<std::uint32_t>(plotted);
-  AddDone(n, sum, n, work.shared);
+  AddDone(n, sum, n, work);
   return plotted;
 }
 
@@ -202,20 +220,50 @@ int ComplexFractal::DrawRun(const PixelRun& run, bool testFirst, Shading shading
 }
 
 void ComplexFractal::AddDone(std::uint32_t plotted, std::uint32_t iterationSum,
-                             std::uint32_t pixels, bool shared) {
-  if (shared) {
-    points.fetch_add(plotted, std::memory_order_relaxed);
-    iterations.fetch_add(iterationSum, std::memory_order_relaxed);
-    pixelsDone.fetch_add(pixels, std::memory_order_relaxed);
+                             std::uint32_t pixels, RunWork& work) {
+  if (work.shared) {
+    // Wrapping sums, as the counters themselves wrap.
+    work.pendingPoints += plotted;
+    work.pendingIterations += iterationSum;
+    work.pendingPixels += pixels;
+    // Often enough for the progress line.
+    constexpr std::uint32_t kFlushPixels = 16384;
+    if (work.pendingPixels >= kFlushPixels) FlushDone(work);
     return;
   }
   AddStatistics(plotted, iterationSum);
   pixelsDone.store(pixelsDone.load(std::memory_order_relaxed) + pixels, std::memory_order_relaxed);
 }
 
+void ComplexFractal::FlushDone(RunWork& work) {
+  points.fetch_add(work.pendingPoints, std::memory_order_relaxed);
+  iterations.fetch_add(work.pendingIterations, std::memory_order_relaxed);
+  pixelsDone.fetch_add(work.pendingPixels, std::memory_order_relaxed);
+  work.pendingPoints = work.pendingIterations = work.pendingPixels = 0;
+}
+
 void ComplexFractal::CalculateSimple() {
-  for (int column = 0; column < width; ++column) {
-    if (DrawRun({column, 0, 0, 1, height}, true, Shading::kFlat, work_) < height) return;
+  // As many columns a call as take a few milliseconds, judged by the
+  // iterations of the last call, so that the window still sees the picture
+  // grow at every frame when the columns are slow.
+  constexpr std::uint64_t kCallIterations = std::uint64_t{1} << 22;
+  int columnsPerCall = 1;
+  for (int first = 0; first < width;) {
+    const int columns = std::min(columnsPerCall, width - first);
+    const int computed = ComputeColumns(first, columns, work_);
+    for (int j = 0; j < columns; ++j) {
+      const int done = std::clamp(computed - j * height, 0, height);
+      const int* counts = &work_.counts[static_cast<std::size_t>(j) * height];
+      if (PaintRun({first + j, 0, 0, 1, height}, counts, done, true, Shading::kFlat, work_) < height) {
+        return;
+      }
+    }
+    first += columns;
+    std::uint64_t sum = 0;
+    for (int k = 0; k < computed; ++k) sum += static_cast<std::uint64_t>(work_.counts[k]);
+    const std::uint64_t perColumn = sum / static_cast<std::uint64_t>(columns) + 1;
+    columnsPerCall = static_cast<int>(std::clamp<std::uint64_t>(kCallIterations / perColumn, 1,
+                                                                kColumnsPerCall));
   }
 }
 
@@ -302,6 +350,6 @@ bool ComplexFractal::TesseralBorderIn(RunWork& work, int x, int y, int w, int h)
   }
   if (!uniform) return false;
   FillRectangle(PixelRect{x, y, x + w, y + h}, countColors_(n0));
-  if (w > 2 && h > 2) AddDone(0, 0, static_cast<std::uint32_t>((w - 2) * (h - 2)), work.shared);
+  if (w > 2 && h > 2) AddDone(0, 0, static_cast<std::uint32_t>((w - 2) * (h - 2)), work);
   return true;
 }

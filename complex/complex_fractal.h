@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -64,9 +65,16 @@ class ComplexFractal : public Fractal {
   // IteratePoint each; the types compute the whole run in one call.
   virtual int IterateRun(const double* x, const double* y, int count, int* counts);
 
+  // Simple computes up to this many columns in one call, so that the
+  // kernels' lanes stay busy past the end of a column, and the renderer's
+  // workers take them as one task: sixteen pixels of a row fill a cache line.
+  static constexpr int kColumnsPerCall = 16;
+
   // Threads that compute the picture; 1, the calculation thread alone, draws
   // in the order of the method. The renderer asks for more: the same picture
-  // and statistics, drawn in another order.
+  // and statistics, drawn in another order by workers that draw at once
+  // without the drawing lock, so the window surface must take pixels from
+  // several threads (a MemorySurface does; the window's own surface does not).
   int calculationThreads = 1;
 
   // Pixels plotted or filled so far by the calculation; see ShareDone.
@@ -116,12 +124,22 @@ class ComplexFractal : public Fractal {
     std::vector<int> counts;
     std::vector<Colorref> colors;
     bool shared = false;
+    // A worker's figures not yet added to the shared ones: adding each run's
+    // at once would have every worker contend for the same counters.
+    std::uint32_t pendingPoints = 0;
+    std::uint32_t pendingIterations = 0;
+    std::uint32_t pendingPixels = 0;
     void Reserve(std::size_t length);
   };
   struct TesseralQueue;
 
+  // The length of a thread's buffers: the longest run or a call's columns.
+  std::size_t RunLength() const;
   // The counts of a run into counts; returns how many were computed.
   int ComputeRun(const PixelRun& run, RunWork& work, int* counts);
+  // The counts of columns first ... first + columns - 1, whole columns one
+  // after the other, into work.counts; returns how many were computed.
+  int ComputeColumns(int first, int columns, RunWork& work);
   // Colours and plots the computed pixels of a run (PlotRun's stop tests) and
   // counts the plotted ones in the statistics; a pixel computed but not
   // plotted is dropped. Returns how many were plotted.
@@ -129,7 +147,10 @@ class ComplexFractal : public Fractal {
                Shading shading, RunWork& work);
   // Both; work.counts then holds the counts.
   int DrawRun(const PixelRun& run, bool testFirst, Shading shading, RunWork& work);
-  void AddDone(std::uint32_t plotted, std::uint32_t iterationSum, std::uint32_t pixels, bool shared);
+  void AddDone(std::uint32_t plotted, std::uint32_t iterationSum, std::uint32_t pixels,
+               RunWork& work);
+  // Adds a worker's pending figures to the shared ones.
+  void FlushDone(RunWork& work);
   // queue, when given, takes the larger interiors for other workers.
   void TesseralAreaIn(RunWork& work, int x, int y, int w, int h, TesseralQueue* queue);
   bool TesseralBorderIn(RunWork& work, int x, int y, int w, int h);
@@ -139,6 +160,11 @@ class ComplexFractal : public Fractal {
   // (parallel_calculation.cpp).
   void CalculateInParallel(int order);
   void CalculateRunsInParallel(const std::vector<PixelRun>& runs, Shading shading);
+  // Runs compute on calculationThreads workers, each with its own RunWork,
+  // and waits for them.
+  void OnWorkers(const std::function<void(RunWork&)>& compute);
+  // Simple: blocks of adjacent columns, each drawn a row at a time.
+  void CalculateColumnsInParallel();
   void CalculateTesseralInParallel();
   // Hands the interior (x, y, w, h) to queue when there is one and the
   // interior is worth a task of its own; false leaves it to the caller.

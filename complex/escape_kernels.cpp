@@ -1,9 +1,49 @@
 #include "complex/escape_kernels.h"
 
+#include <cstdint>
+
 #include "complex/escape_time.h"
+
+namespace {
+
+EscapeKernel DetectFastest() {
+  return __builtin_cpu_supports("avx2") ? EscapeKernel::kAvx2 : EscapeKernel::kSse2;
+}
+
+// Chosen once; a test may force another.
+std::atomic<EscapeKernel>& CurrentKernel() {
+  static std::atomic<EscapeKernel> kernel{DetectFastest()};
+  return kernel;
+}
+
+}  // namespace
+
+bool EscapeKernelAvailable(EscapeKernel kernel) {
+  return kernel != EscapeKernel::kAvx2 || __builtin_cpu_supports("avx2");
+}
+
+EscapeKernel FastestEscapeKernel() { return DetectFastest(); }
+
+void SetEscapeKernelForTesting(EscapeKernel kernel) {
+  CurrentKernel().store(kernel, std::memory_order_relaxed);
+}
+
+void ResetEscapeKernelForTesting() { SetEscapeKernelForTesting(DetectFastest()); }
 
 int EscapeCounts(const EscapeSpec& spec, const double* x, const double* y, int count, int* counts,
                  const std::atomic<bool>* running) {
+  const EscapeKernel kernel = CurrentKernel().load(std::memory_order_relaxed);
+  // A lone point gains nothing from the lanes. Q28 stays one point at a
+  // time: interleaving two or four points in plain code measured no faster.
+  if (kernel == EscapeKernel::kScalar || count < 2 || spec.integerAlgorithm) {
+    return EscapeCountsScalar(spec, x, y, count, counts, running);
+  }
+  if (kernel == EscapeKernel::kAvx2) return EscapeCountsAvx2(spec, x, y, count, counts, running);
+  return EscapeCountsSse2(spec, x, y, count, counts, running);
+}
+
+int EscapeCountsScalar(const EscapeSpec& spec, const double* x, const double* y, int count,
+                       int* counts, const std::atomic<bool>* running) {
   const int max = spec.maxIterations;
   if (spec.integerAlgorithm) {
     const std::int64_t r0 = ToQ28(spec.real0);

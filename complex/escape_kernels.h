@@ -17,8 +17,27 @@ struct EscapeSpec {
 
 // Fills counts[k] for the points (x[k], y[k]), k < count. Returns count, or
 // fewer once running is clear: then only the points before the returned
-// index have their counts. The flag is tested before every point but the
-// first (the caller tests before a run when it should) and every
-// kStopTestInterval iterations within a point.
+// index have their counts. The flag is tested every kStopTestInterval
+// iterations (the caller tests before a run when it should).
 int EscapeCounts(const EscapeSpec& spec, const double* x, const double* y, int count, int* counts,
                  const std::atomic<bool>* running);
+
+// The ways of computing a double run, all giving the same counts: one point
+// at a time, or several at once on SSE2 or AVX2 vectors. Q28 runs are always
+// one point at a time.
+enum class EscapeKernel { kScalar, kSse2, kAvx2 };
+// Whether this processor can run the kernel.
+bool EscapeKernelAvailable(EscapeKernel kernel);
+// The fastest kernel this processor runs; EscapeCounts uses it.
+EscapeKernel FastestEscapeKernel();
+// Tests and benchmarks force a kernel (one this processor runs).
+void SetEscapeKernelForTesting(EscapeKernel kernel);
+void ResetEscapeKernelForTesting();
+
+// The kernels themselves, with EscapeCounts' contract.
+int EscapeCountsScalar(const EscapeSpec& spec, const double* x, const double* y, int count,
+                       int* counts, const std::atomic<bool>* running);
+int EscapeCountsSse2(const EscapeSpec& spec, const double* x, const double* y, int count,
+                     int* counts, const std::atomic<bool>* running);
+int EscapeCountsAvx2(const EscapeSpec& spec, const double* x, const double* y, int count,
+                     int* counts, const std::atomic<bool>* running);

@@ -1,21 +1,22 @@
 // The renderer's calculation on several workers. Simple and Relief: the
-// workers compute whole runs (columns, diagonals) ahead and the calculation
-// thread draws them in the method's order, so the drawing calls are those of
-// one thread. Tesseral: the rectangles left after a non-uniform border are
-// independent (each draws only inside itself, and a thin quadrant's
+// workers take whole runs (columns, diagonals) in turn and draw them.
+// Tesseral: the rectangles left after a non-uniform border are independent (each draws only inside itself, and a thin quadrant's
 // overhang only repeats the colours of its parent's finished border), so
-// workers take them from a queue; the picture and the statistics are those
+// workers take them from a queue. The picture and the statistics are those
 // of one thread, the order of drawing is not.
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "complex/complex_fractal.h"
 
 namespace {
 // Smaller interiors stay with the worker that found them.
 constexpr int kQueuedAreaPixels = 32 * 32;
+
 }  // namespace
 
 struct ComplexFractal::TesseralQueue {
@@ -65,78 +66,82 @@ void ComplexFractal::CalculateInParallel(int order) {
     CalculateTesseralInParallel();
     return;
   }
-  std::vector<PixelRun> runs;
-  if (order == kRelief) {
-    for (int d = 0; d <= width + height - 2; ++d) {
-      const int column = d < height ? 0 : d - height + 1;
-      const int row = d < height ? height - 1 - d : 0;
-      runs.push_back({column, row, 1, 1, std::min(width - column, height - row)});
-    }
-  } else {
-    for (int column = 0; column < width; ++column) runs.push_back({column, 0, 0, 1, height});
+  if (order != kRelief) {
+    CalculateColumnsInParallel();
+    return;
   }
-  CalculateRunsInParallel(runs, order == kRelief ? Shading::kRelief : Shading::kFlat);
+  std::vector<PixelRun> runs;
+  for (int d = 0; d <= width + height - 2; ++d) {
+    const int column = d < height ? 0 : d - height + 1;
+    const int row = d < height ? height - 1 - d : 0;
+    runs.push_back({column, row, 1, 1, std::min(width - column, height - row)});
+  }
+  CalculateRunsInParallel(runs, Shading::kRelief);
+}
+
+void ComplexFractal::OnWorkers(const std::function<void(RunWork&)>& compute) {
+  auto run = [&] {
+    RunWork work;
+    work.shared = true;
+    work.Reserve(RunLength());
+    compute(work);
+    FlushDone(work);
+  };
+  // The workers draw disjoint pixels (a thin Tesseral quadrant reaches only
+  // into its own area's border, drawn before the area was queued), so they
+  // need not take the lock in turn: this thread holds it for them all.
+  std::lock_guard<std::mutex> hold(DrawingLock());
+  drawingLockHeld = true;
+  std::vector<std::thread> workers;
+  for (int t = 1; t < calculationThreads; ++t) workers.emplace_back(run);
+  run();
+  for (std::thread& t : workers) t.join();
+  drawingLockHeld = false;
+}
+
+void ComplexFractal::CalculateColumnsInParallel() {
+  std::atomic<int> next{0};
+  OnWorkers([&](RunWork& work) {
+    for (;;) {
+      const int first = next.fetch_add(kColumnsPerCall, std::memory_order_relaxed);
+      if (first >= width || !running.load(std::memory_order_relaxed)) return;
+      const int columns = std::min(kColumnsPerCall, width - first);
+      const int pixels = columns * height;
+      if (ComputeColumns(first, columns, work) < pixels) return;
+      const int* counts = work.counts.data();
+      for (int p = 0; p < pixels; ++p) work.colors[p] = countColors_(counts[p]);
+      // The block's stores a row at a time: a column's would each miss the cache.
+      const int plotted = PlotBlock(first, 0, columns, height, work.colors.data());
+      // Only what was plotted counts, a row at a time as it was drawn.
+      std::uint32_t sum = 0;
+      for (int p = 0; p < plotted; ++p) {
+        sum += static_cast<std::uint32_t>(
+            counts[static_cast<std::size_t>(p % columns) * height + p / columns]);
+      }
+      const auto n = static_cast<std::uint32_t>(plotted);
+      AddDone(n, sum, n, work);
+      if (plotted < pixels) return;
+    }
+  });
 }
 
 void ComplexFractal::CalculateRunsInParallel(const std::vector<PixelRun>& runs, Shading shading) {
-  const std::size_t runCount = runs.size();
-  std::vector<std::size_t> offsets(runCount + 1, 0);
-  for (std::size_t i = 0; i < runCount; ++i) {
-    offsets[i + 1] = offsets[i] + static_cast<std::size_t>(runs[i].length);
-  }
-  std::vector<int> counts(offsets[runCount]);
-  std::vector<int> computed(runCount, 0);
-  std::vector<bool> ready(runCount, false);  // under mutex
+  // The runs are disjoint and a run's colours depend on its own counts only,
+  // so each worker draws what it computed: no thread waits for another.
   std::atomic<std::size_t> next{0};
-  std::mutex mutex;
-  std::condition_variable readied;
-  int workersLeft = calculationThreads;
-
-  auto compute = [&] {
-    RunWork work;
-    work.Reserve(static_cast<std::size_t>(width > height ? width : height));
+  OnWorkers([&](RunWork& work) {
     for (;;) {
-      const std::size_t i = next.fetch_add(1);
-      if (i >= runCount || !running.load(std::memory_order_relaxed)) break;
-      const int done = ComputeRun(runs[i], work, &counts[offsets[i]]);
-      {
-        std::lock_guard<std::mutex> lock(mutex);
-        computed[i] = done;
-        ready[i] = true;
-      }
-      readied.notify_all();
+      const std::size_t i = next.fetch_add(1, std::memory_order_relaxed);
+      if (i >= runs.size() || !running.load(std::memory_order_relaxed)) return;
+      if (DrawRun(runs[i], true, shading, work) < runs[i].length) return;
     }
-    {
-      std::lock_guard<std::mutex> lock(mutex);
-      --workersLeft;
-    }
-    readied.notify_all();
-  };
-  std::vector<std::thread> workers;
-  workers.reserve(static_cast<std::size_t>(calculationThreads));
-  for (int t = 0; t < calculationThreads; ++t) workers.emplace_back(compute);
-
-  // Draw in order, each run as soon as it is ready.
-  for (std::size_t i = 0; i < runCount; ++i) {
-    int done = 0;
-    {
-      std::unique_lock<std::mutex> lock(mutex);
-      readied.wait(lock, [&] { return ready[i] || workersLeft == 0; });
-      if (!ready[i]) break;
-      done = computed[i];
-    }
-    if (PaintRun(runs[i], &counts[offsets[i]], done, true, shading, work_) < runs[i].length) break;
-  }
-  for (std::thread& t : workers) t.join();
+  });
 }
 
 void ComplexFractal::CalculateTesseralInParallel() {
   TesseralQueue queue;
   queue.Push({0, 0, width, height});
-  auto compute = [&] {
-    RunWork work;
-    work.shared = true;
-    work.Reserve(static_cast<std::size_t>(width > height ? width : height));
+  OnWorkers([&](RunWork& work) {
     TesseralQueue::Area area{};
     while (queue.Take(&area, running)) {
       TesseralAreaIn(work, area.x, area.y, area.w, area.h, &queue);
@@ -144,10 +149,5 @@ void ComplexFractal::CalculateTesseralInParallel() {
     }
     // A stop wakes the others.
     queue.changed.notify_all();
-  };
-  std::vector<std::thread> workers;
-  workers.reserve(static_cast<std::size_t>(calculationThreads));
-  for (int t = 1; t < calculationThreads; ++t) workers.emplace_back(compute);
-  compute();
-  for (std::thread& t : workers) t.join();
+  });
 }

@@ -86,31 +86,48 @@ void Fractal::ClearSurface() {
 
 void Fractal::PlotPixel(int x, int y, Colorref color) {
   std::lock_guard<std::mutex> lock(drawingLock);
-  windowSurface.SetPixel(x, y, color);
-  picture.SetPixel(x, y, color);
+  PlotPixelHeld(x, y, color);
+}
+
+bool Fractal::KeepPlotting(std::unique_lock<std::mutex>& lock) {
+  if (suspended.load(std::memory_order_relaxed)) {
+    // Never wait while holding the lock: the window copies under it.
+    if (lock.owns_lock()) lock.unlock();
+    WaitWhileSuspended();
+    if (!drawingLockHeld) lock.lock();
+  }
+  return running.load(std::memory_order_relaxed);
 }
 
 int Fractal::PlotRun(int column, int row, int stepColumn, int stepRow, const Colorref* colors,
                      int count, bool testFirst) {
-  std::unique_lock<std::mutex> lock(drawingLock);
+  std::unique_lock<std::mutex> lock(drawingLock, std::defer_lock);
+  if (!drawingLockHeld) lock.lock();
   for (int k = 0; k < count; ++k, column += stepColumn, row += stepRow) {
-    if (k > 0 || testFirst) {
-      if (suspended.load(std::memory_order_relaxed)) {
-        // Never wait while holding the lock: the window copies under it.
-        lock.unlock();
-        WaitWhileSuspended();
-        lock.lock();
-      }
-      if (!running.load(std::memory_order_relaxed)) return k;
-    }
+    if ((k > 0 || testFirst) && !KeepPlotting(lock)) return k;
     windowSurface.SetPixel(column, row, colors[k]);
     picture.SetPixel(column, row, colors[k]);
   }
   return count;
 }
 
+int Fractal::PlotBlock(int column, int row, int columns, int rows, const Colorref* colors) {
+  std::unique_lock<std::mutex> lock(drawingLock, std::defer_lock);
+  if (!drawingLockHeld) lock.lock();
+  for (int i = 0; i < rows; ++i) {
+    for (int j = 0; j < columns; ++j) {
+      if (!KeepPlotting(lock)) return i * columns + j;
+      const Colorref color = colors[static_cast<std::size_t>(j) * rows + i];
+      windowSurface.SetPixel(column + j, row + i, color);
+      picture.SetPixel(column + j, row + i, color);
+    }
+  }
+  return columns * rows;
+}
+
 void Fractal::FillRectangle(const PixelRect& rect, Colorref color) {
-  std::lock_guard<std::mutex> lock(drawingLock);
+  std::unique_lock<std::mutex> lock(drawingLock, std::defer_lock);
+  if (!drawingLockHeld) lock.lock();
   windowSurface.FillRect(rect, color);
   picture.FillRect(rect, color);
 }

@@ -88,6 +88,11 @@ class Fractal {
 
   // Drawing primitives: each draws on the window and the off-screen picture.
   void PlotPixel(int x, int y, Colorref color);
+  // PlotPixel for a caller that already holds the drawing lock (DrawingLock()).
+  void PlotPixelHeld(int x, int y, Colorref color) {
+    windowSurface.SetPixel(x, y, color);
+    picture.SetPixel(x, y, color);
+  }
   void FillRectangle(const PixelRect& rect, Colorref color);  // right, bottom excluded
   void CopyToWindow(const PixelRect& rect);                   // right, bottom included
   // A straight run of pixels drawn as PlotPixel draws each, under one hold of
@@ -97,6 +102,11 @@ class Fractal {
   // released. Returns how many pixels were plotted.
   int PlotRun(int column, int row, int stepColumn, int stepRow, const Colorref* colors, int count,
               bool testFirst);
+  // A block of `columns` adjacent columns of `rows` pixels from (column, row),
+  // drawn a row at a time so that each row's stores are adjacent; colors holds
+  // the columns one after the other. The stop test comes before every pixel.
+  // Returns how many pixels were plotted, counted a row at a time.
+  int PlotBlock(int column, int row, int columns, int rows, const Colorref* colors);
 
   // The type's default parameters and view, without starting a calculation.
   void LoadDefaults();
@@ -189,6 +199,11 @@ class Fractal {
   ViewWindow fileView;
 
  protected:
+  // Set by a calculation whose workers draw disjoint pixels while it holds
+  // the drawing lock for them all: PlotRun, PlotBlock and FillRectangle then
+  // take no lock.
+  // Only the renderer's workers do this; it has no window to copy to.
+  bool drawingLockHeld = false;
   // Ends a calculation that the owner failed to stop, without the saving of
   // StopCalculation: for FractalDeleter and for types built on the stack.
   void EndCalculationThread();
@@ -197,6 +212,9 @@ class Fractal {
  private:
   void WaitWhileSuspended();
   void SignalFinished();
+  // The stop test of a pixel drawn under lock: a suspension waits with the
+  // lock released. False once the calculation is stopping.
+  bool KeepPlotting(std::unique_lock<std::mutex>& lock);
   void JoinFinishedThread();
   void ShowOnWindowLocked(const PixelRect& rect);
 

@@ -69,11 +69,30 @@ void OrbitFractal::NextColor() {
 }
 
 int OrbitFractal::Calculate() {
-  while (KeepRunning()) {
+  // Points drawn under one hold of the drawing lock: taking it for each
+  // point cost as much as a step. Longer holds made the window's copy wait
+  // for milliseconds (the lock is taken again at once, before a waiting
+  // thread wakes); sixteen points keep that wait under a tenth of one. A
+  // suspension waits with the lock released.
+  constexpr int kPointsPerHold = 16;
+  std::unique_lock<std::mutex> lock(DrawingLock(), std::defer_lock);
+  int held = 0;
+  for (;;) {
+    if (suspended.load(std::memory_order_relaxed)) {
+      if (lock.owns_lock()) lock.unlock();
+      if (!KeepRunning()) break;
+    } else if (!running.load(std::memory_order_relaxed)) {
+      break;
+    }
+    if (!lock.owns_lock()) {
+      lock.lock();
+      held = 0;
+    }
     Step();
     PixelPoint pixel;
     // A point off the integer grid (NaN, infinite, huge) is not drawn but counts.
-    if (view.PlaneToPixel(x, y, &pixel)) PlotPixel(pixel.x, pixel.y, currentColor);
+    if (view.PlaneToPixel(x, y, &pixel)) PlotPixelHeld(pixel.x, pixel.y, currentColor);
+    if (++held == kPointsPerHold) lock.unlock();
     AddStatistics(1, 1);
     pointsInColor = WrappingIncrement(pointsInColor);
     if (pointsInColor > GetPointsPerColor()) {

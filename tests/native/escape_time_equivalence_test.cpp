@@ -1,14 +1,18 @@
 // The production escape-time path against a plain reference kept here: one
 // pixel at a time, the iteration as written, the three orders as described.
 // Every drawing call (pixel or fill, in order), both pictures and both
-// statistics counters must match exactly.
+// statistics counters must match exactly, with each of the kernels.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "complex/escape_kernels.h"
+#include "complex/escape_time.h"
 #include "complex/julia_fractal.h"
 #include "complex/mandelbrot_fractal.h"
 #include "tests/support/fakes.h"
@@ -26,15 +30,18 @@ struct DrawCall {
 };
 
 // Records every drawing call; can clear `running` after a number of pixels.
+// Several workers draw on it at once (without the drawing lock), hence its own.
 class CallLog : public MemorySurface {
  public:
   using MemorySurface::MemorySurface;
   void SetPixel(int x, int y, Colorref color) override {
+    std::lock_guard<std::mutex> lock(mutex);
     MemorySurface::SetPixel(x, y, color);
     calls.push_back({false, {x, y, x, y}, color});
     if (fractal != nullptr && ++pixels == stopAfter) fractal->running = false;
   }
   void FillRect(const PixelRect& rect, Colorref color) override {
+    std::lock_guard<std::mutex> lock(mutex);
     MemorySurface::FillRect(rect, color);
     calls.push_back({true, rect, color});
   }
@@ -42,6 +49,7 @@ class CallLog : public MemorySurface {
   Fractal* fractal = nullptr;
   long stopAfter = -1;
   long pixels = 0;
+  std::mutex mutex;
 };
 
 struct Case {
@@ -242,6 +250,8 @@ const Case kCases[] = {
     {"julia_default", true, -2.0, -2.6, 2.2, 2.6, -0.7, 0.3},
     {"julia_rabbit", true, -1.5, -1.5, 1.5, 1.5, -0.123, 0.745},
     {"julia_deep_zoom", true, 0.2, 0.2, 0.2000001, 0.2000001, -0.7, 0.3},
+    // Q28 values near the edge of their range, wrapping on the first steps.
+    {"mandelbrot_far_out", false, -30000.0, -20000.0, 30000.0, 20000.0, 0.0, 0.0},
 };
 
 struct Size {
@@ -273,8 +283,8 @@ std::unique_ptr<ComplexFractal> Make(const Case& c, WindowSurface& surface, Host
 }
 
 // Runs production and reference alike and compares them; stopAfter < 0 runs to the end.
-// threads > 1: the renderer's workers, which draw Tesseral in another order;
-// then the pictures and counters are compared, not the order of the calls.
+// threads > 1: the renderer's workers, which draw in another order; then the
+// pictures and counters are compared, not the order of the calls.
 void Compare(const Case& c, Size size, int method, int maxIterations, bool integer,
              long stopAfter, int threads = 1) {
   TestEnvironment env;
@@ -301,7 +311,7 @@ void Compare(const Case& c, Size size, int method, int maxIterations, bool integ
   if (stopAfter < 0) {
     EXPECT_EQ(f->ShareDone(), 1.0);
   }
-  if (threads > 1 && method == kTesseral) {
+  if (threads > 1) {
     CallLog replay(size.w, size.h);
     for (const DrawCall& call : reference.calls) {
       if (call.fill) {
@@ -326,7 +336,17 @@ void Compare(const Case& c, Size size, int method, int maxIterations, bool integ
 constexpr int kMethods[] = {kSimple, kRelief, kTesseral, 7};
 constexpr int kLimits[] = {1, 2, 200, 5000};
 
-TEST(escape_time_equivalence, every_view_order_limit_and_algorithm) {
+// Each case runs with each kernel forced; one the processor lacks is skipped.
+class escape_time_equivalence : public testing::TestWithParam<EscapeKernel> {
+ protected:
+  void SetUp() override {
+    if (!EscapeKernelAvailable(GetParam())) GTEST_SKIP() << "not on this processor";
+    SetEscapeKernelForTesting(GetParam());
+  }
+  void TearDown() override { ResetEscapeKernelForTesting(); }
+};
+
+TEST_P(escape_time_equivalence, every_view_order_limit_and_algorithm) {
   for (const Case& c : kCases) {
     for (int method : kMethods) {
       for (int limit : kLimits) {
@@ -336,7 +356,7 @@ TEST(escape_time_equivalence, every_view_order_limit_and_algorithm) {
   }
 }
 
-TEST(escape_time_equivalence, small_and_thin_surfaces) {
+TEST_P(escape_time_equivalence, small_and_thin_surfaces) {
   const Size sizes[] = {{1, 1}, {2, 2}, {1, 9}, {9, 1}, {3, 7}, {6, 2}, {64, 48}};
   for (const Size size : sizes) {
     for (int method : kMethods) {
@@ -348,7 +368,7 @@ TEST(escape_time_equivalence, small_and_thin_surfaces) {
   }
 }
 
-TEST(escape_time_equivalence, several_workers_give_the_same_picture_and_counts) {
+TEST_P(escape_time_equivalence, several_workers_give_the_same_picture_and_counts) {
   const Size sizes[] = {{37, 29}, {1, 40}, {7, 3}};
   for (const Case& c : kCases) {
     for (int method : {kSimple, kRelief, kTesseral}) {
@@ -364,7 +384,7 @@ TEST(escape_time_equivalence, several_workers_give_the_same_picture_and_counts) 
 
 // A stop while drawing: the same calls up to the stop, nothing after, and
 // only plotted pixels counted.
-TEST(escape_time_equivalence, stop_part_way) {
+TEST_P(escape_time_equivalence, stop_part_way) {
   for (int method : kMethods) {
     for (long stopAfter : {1L, 2L, 40L, 333L, 1000L}) {
       for (bool integer : {true, false}) {
@@ -374,5 +394,53 @@ TEST(escape_time_equivalence, stop_part_way) {
     }
   }
 }
+
+
+// The kernels themselves on runs that end in every way: escaping at once, a
+// cycle caught at the largest limit, the limit itself, and a stop that cuts a
+// restless point short, which leaves only the points before it counted (the
+// lanes of the double vector kernels have all of them done by then).
+TEST_P(escape_time_equivalence, a_run_ends_each_point_as_the_scalar_kernel_does) {
+  constexpr int kLargestLimit = 2147483647;
+  constexpr double kRestlessC = -1.8;  // bounded, never repeats within the limit
+  const double x[] = {1.0, 0.0, -1.0, 3.0, -0.1, -1.77, -0.5, 0.3, -2.0, kRestlessC, 1.0};
+  const double y[] = {0.0, 0.0, 0.0, 3.0, 0.0, 0.0, 0.0, 0.5, 0.0, 0.0, 0.0};
+  constexpr int kPoints = 11;
+  constexpr int kRestless = 9;
+  for (bool integer : {false, true}) {
+    SCOPED_TRACE(integer ? "Q28" : "double");
+    std::atomic<bool> running{true};
+    int counts[kPoints];
+    int expected[kPoints];
+    for (int limit : {1, 2, 7, 200, 5000}) {
+      const EscapeSpec spec{limit, integer, false, 0.0, 0.0};
+      ASSERT_EQ(EscapeCountsScalar(spec, x, y, kPoints, expected, &running), kPoints);
+      ASSERT_EQ(EscapeCounts(spec, x, y, kPoints, counts, &running), kPoints);
+      for (int k = 0; k < kPoints; ++k) EXPECT_EQ(counts[k], expected[k]) << limit << " " << k;
+    }
+    const EscapeSpec largest{kLargestLimit, integer, false, 0.0, 0.0};
+    ASSERT_EQ(EscapeCountsScalar(largest, x, y, kRestless, expected, &running), kRestless);
+    running = false;
+    const int computed = EscapeCounts(largest, x, y, kPoints, counts, &running);
+    ASSERT_GE(computed, 1);
+    ASSERT_LE(computed, kRestless);
+    if (GetParam() != EscapeKernel::kScalar && !integer) {
+      EXPECT_EQ(computed, kRestless);
+    }
+    for (int k = 0; k < computed; ++k) EXPECT_EQ(counts[k], expected[k]) << k;
+    EXPECT_EQ(expected[1], kLargestLimit);  // caught as a cycle, not run
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(kernels, escape_time_equivalence,
+                         testing::Values(EscapeKernel::kScalar, EscapeKernel::kSse2,
+                                         EscapeKernel::kAvx2),
+                         [](const testing::TestParamInfo<EscapeKernel>& param) {
+                           switch (param.param) {
+                             case EscapeKernel::kScalar: return std::string("scalar");
+                             case EscapeKernel::kSse2: return std::string("sse2");
+                             default: return std::string("avx2");
+                           }
+                         });
 
 }  // namespace

@@ -1,10 +1,17 @@
 // Prints how often the window is given new pixels while a calculation runs,
-// and what a whole-window paint costs. Run under Wine:
+// what a whole-window paint costs, and what a 1024 x 768 picture costs drawn
+// on the window's surface against a memory surface. Run under Wine:
 //   scripts/wine-run.sh build/windows/tests/windows/shell/shell_frame_rate_bench.exe
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <thread>
+#include <vector>
+
+#include "complex/mandelbrot_fractal.h"
+#include "engine/host_services.h"
 
 #include "resources/resource_ids.h"
 #include "shell/app_globals.h"
@@ -26,16 +33,36 @@ void PumpFor(std::chrono::milliseconds span) {
   }
 }
 
+// Seconds for a whole 1024 x 768 Simple picture at one iteration a pixel (so
+// that the drawing is most of it) computed on a calculation thread as the
+// program computes it, then shown: once on surface.
+template <typename Show>
+double PictureSeconds(WindowSurface& surface, Show show) {
+  NullHost host;
+  MandelbrotFractal fractal(surface, host);
+  fractal.loading = true;
+  fractal.view.SetCorners(-2.5, -1.3125, 1.0, 1.3125);
+  fractal.SetComplexParameters(1, 0.0, 0.0, false);
+  fractal.SetMethod(0);
+  const auto start = WallClock::now();
+  fractal.running = true;
+  std::thread([&] { fractal.Calculate(); }).join();
+  fractal.running = false;
+  show(fractal);
+  return std::chrono::duration<double>(WallClock::now() - start).count();
+}
+
 }  // namespace
 
 int main() {
   RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Kelmor\\Vortaxa");
   // A deep Mandelbrot in the Simple order, stored for the first start: a
-  // calculation that draws for seconds.
+  // calculation that draws for seconds (boundary points that escape late,
+  // which neither the vector kernels nor the cycle test cut short).
   HKEY key = nullptr;
   RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Kelmor\\Vortaxa", 0, nullptr, 0, KEY_ALL_ACCESS,
                   nullptr, &key, nullptr);
-  const wchar_t text[] = L"-2.200000,-1.300000,0.800000,1.300000,30000,0,0,0,0,100";
+  const wchar_t text[] = L"-0.7436439,0.1318259,-0.7436438,0.1318260,200000,0,0,0,0,100";
   RegSetValueExW(key, L"Mandelbrot", 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof(text));
   RegCloseKey(key);
   if (!InitInstance(GetModuleHandleW(nullptr), SW_SHOWNORMAL)) {
@@ -66,6 +93,30 @@ int main() {
   const double paintMs =
       std::chrono::duration<double, std::milli>(WallClock::now() - paintStart).count() / kPaints;
   std::printf("whole-window paint: %.2f ms\n", paintMs);
+
+  // The window's surface draws into memory off the user-interface thread and
+  // copies what changed to the window at the next frame.
+  constexpr int kWidth = 1024;
+  constexpr int kHeight = 768;
+  MemorySurface memory(kWidth, kHeight);
+  GdiWindowSurface gdi(window, kWidth, kHeight);
+  // Interleaved, the median of the pair-by-pair ratios.
+  constexpr int kPairs = 9;
+  std::vector<double> ratios;
+  double gdiSum = 0.0;
+  double memorySum = 0.0;
+  for (int pair = 0; pair < kPairs; ++pair) {
+    const double onMemory = PictureSeconds(memory, [](Fractal&) {});
+    const double onGdi =
+        PictureSeconds(gdi, [&](Fractal& fractal) { gdi.PresentChanges(&fractal.DrawingLock()); });
+    ratios.push_back(onGdi / onMemory);
+    gdiSum += onGdi;
+    memorySum += onMemory;
+  }
+  std::sort(ratios.begin(), ratios.end());
+  std::printf("1024 x 768 picture: window surface %.1f ms, memory surface %.1f ms (means), "
+              "median ratio %.2f (goal: at most 1.5)\n",
+              gdiSum * 1000.0 / kPairs, memorySum * 1000.0 / kPairs, ratios[kPairs / 2]);
 
   SendMessageW(window, WM_CLOSE, 0, 0);
   RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Kelmor\\Vortaxa");

@@ -1,0 +1,25 @@
+// The double kernel on two-lane SSE2 vectors, which every x86-64 processor has.
+#include <emmintrin.h>
+
+#include "complex/escape_lanes.h"
+
+namespace {
+struct Sse2 {
+  static constexpr int kLanes = 2;
+  // Four vectors in flight cover the latency of the multiplications.
+  static constexpr int kVectors = 4;
+  typedef double Vec __attribute__((vector_size(16)));
+  // The smaller of each pair of lanes (neither is ever NaN here).
+  static Vec Min(Vec a, Vec b) { return _mm_min_pd(a, b); }
+  // The lanes whose mask is set, one bit each.
+  template <typename Mask>
+  static unsigned Bits(Mask m) {
+    return static_cast<unsigned>(_mm_movemask_pd(reinterpret_cast<__m128d>(m)));
+  }
+};
+}  // namespace
+
+int EscapeCountsSse2(const EscapeSpec& spec, const double* x, const double* y, int count,
+                     int* counts, const std::atomic<bool>* running) {
+  return LaneEscapeCounts<Sse2>(spec, x, y, count, counts, running);
+}
