@@ -133,8 +133,13 @@ menu_keys() {
     for _ in $(seq 1 40); do popup_open && break; sleep 0.25; done
     if popup_open; then
       sleep 0.2
-      # The window may go away during the last key: the error of its release is expected.
-      xdotool key --window "$wid" "$@" 2>/dev/null
+      # The last key may close the window on its press; its release then goes
+      # to the display, as press_return explains, so that no key stays held.
+      local last=${*: -1}
+      [ $# -gt 1 ] && xdotool key --window "$wid" "${@:1:$#-1}" 2>/dev/null
+      xdotool keydown --window "$wid" "$last" 2>/dev/null
+      sleep 0.1
+      xdotool keyup "$last" 2>/dev/null
       return 0
     fi
     xwininfo -root -children >"$work/windows-$attempt.txt" 2>&1
