@@ -16,7 +16,8 @@ Picture Pattern(int width, int height) {
 }
 
 void BM_EncodeBitmap24(benchmark::State& state) {
-  const Picture picture = Pattern(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  const Picture picture =
+      Pattern(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
     benchmark::DoNotOptimize(EncodeBitmap24(picture, picture.Width(), picture.Height()));
   }
@@ -25,8 +26,10 @@ void BM_EncodeBitmap24(benchmark::State& state) {
 BENCHMARK(BM_EncodeBitmap24)->Args({240, 268})->Args({1024, 768});
 
 void BM_DecodeBitmap24(benchmark::State& state) {
-  const Picture picture = Pattern(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-  const std::vector<unsigned char> bytes = EncodeBitmap24(picture, picture.Width(), picture.Height());
+  const Picture picture =
+      Pattern(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  const std::vector<unsigned char> bytes =
+      EncodeBitmap24(picture, picture.Width(), picture.Height());
   for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
     Picture out;
     benchmark::DoNotOptimize(DecodeBitmap(bytes.data(), bytes.size(), &out));

@@ -12,7 +12,9 @@ namespace {
 // The largest text LoadParameters reads: 126 characters and the terminator.
 constexpr std::uint32_t kParameterTextBytes = 255;
 
-unsigned AddCapped(unsigned byte, unsigned amount) { return byte + amount > 255u ? 255u : byte + amount; }
+unsigned AddCapped(unsigned byte, unsigned amount) {
+  return byte + amount > 255u ? 255u : byte + amount;
+}
 unsigned SubFloored(unsigned byte, unsigned amount) { return byte > amount ? byte - amount : 0u; }
 
 }  // namespace
@@ -254,7 +256,8 @@ void ComplexFractal::CalculateSimple() {
     for (int j = 0; j < columns; ++j) {
       const int done = std::clamp(computed - j * height, 0, height);
       const int* counts = &work_.counts[static_cast<std::size_t>(j) * height];
-      if (PaintRun({first + j, 0, 0, 1, height}, counts, done, true, Shading::kFlat, work_) < height) {
+      if (PaintRun({first + j, 0, 0, 1, height}, counts, done, true, Shading::kFlat, work_) <
+          height) {
         return;
       }
     }
@@ -262,8 +265,8 @@ void ComplexFractal::CalculateSimple() {
     std::uint64_t sum = 0;
     for (int k = 0; k < computed; ++k) sum += static_cast<std::uint64_t>(work_.counts[k]);
     const std::uint64_t perColumn = sum / static_cast<std::uint64_t>(columns) + 1;
-    columnsPerCall = static_cast<int>(std::clamp<std::uint64_t>(kCallIterations / perColumn, 1,
-                                                                kColumnsPerCall));
+    columnsPerCall = static_cast<int>(
+        std::clamp<std::uint64_t>(kCallIterations / perColumn, 1, kColumnsPerCall));
   }
 }
 

@@ -7,9 +7,9 @@
 
 std::wstring FormatComplexParameterText(const ComplexParameters& p) {
   static constexpr const char* kFormat = "%lf,%lf,%lf,%lf,%d,%lg,%lg,%d,%d,%d";
-  const int length = std::snprintf(nullptr, 0, kFormat, p.xmin, p.ymin, p.xmax, p.ymax,
-                                   p.maxIterations, p.real0, p.imag0, p.integerAlgorithm,
-                                   p.method, p.reliefAmount);
+  const int length =
+      std::snprintf(nullptr, 0, kFormat, p.xmin, p.ymin, p.xmax, p.ymax, p.maxIterations, p.real0,
+                    p.imag0, p.integerAlgorithm, p.method, p.reliefAmount);
   if (length <= 0) return std::wstring();
   std::vector<char> buffer(static_cast<std::size_t>(length) + 1);
   std::snprintf(buffer.data(), buffer.size(), kFormat, p.xmin, p.ymin, p.xmax, p.ymax,

@@ -61,8 +61,9 @@ int EscapeCountsScalar(const EscapeSpec& spec, const double* x, const double* y,
   }
   for (int k = 0; k < count; ++k) {
     if (k > 0 && StopRequested(running)) return k;
-    const int n = spec.pointIsStart ? IterateDouble(x[k], y[k], spec.real0, spec.imag0, max, running)
-                                    : IterateDouble(spec.real0, spec.imag0, x[k], y[k], max, running);
+    const int n = spec.pointIsStart
+                      ? IterateDouble(x[k], y[k], spec.real0, spec.imag0, max, running)
+                      : IterateDouble(spec.real0, spec.imag0, x[k], y[k], max, running);
     if (n == kStopped) return k;
     counts[k] = n;
   }

@@ -24,7 +24,7 @@ constexpr double kQ28One = 268435456.0;  // 2^28
 // NaN becomes 0, so that the conversion is never undefined behaviour.
 inline std::int64_t ToQ28(double value) {
   if (value != value) return 0;
-  const double scaled = value * kQ28One;  // exact: a power-of-two scale
+  const double scaled = value * kQ28One;            // exact: a power-of-two scale
   constexpr double kLimit = 9223372036854775808.0;  // 2^63
   if (scaled >= kLimit) return std::numeric_limits<std::int64_t>::max();
   if (scaled <= -kLimit) return std::numeric_limits<std::int64_t>::min();

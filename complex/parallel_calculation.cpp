@@ -1,9 +1,9 @@
 // The renderer's calculation on several workers. Simple and Relief: the
 // workers take whole runs (columns, diagonals) in turn and draw them.
-// Tesseral: the rectangles left after a non-uniform border are independent (each draws only inside itself, and a thin quadrant's
-// overhang only repeats the colours of its parent's finished border), so
-// workers take them from a queue. The picture and the statistics are those
-// of one thread, the order of drawing is not.
+// Tesseral: the rectangles left after a non-uniform border are independent (each draws only inside
+// itself, and a thin quadrant's overhang only repeats the colours of its parent's finished border),
+// so workers take them from a queue. The picture and the statistics are those of one thread, the
+// order of drawing is not.
 #include <condition_variable>
 #include <deque>
 #include <functional>

@@ -6,11 +6,16 @@
 
 std::string FileErrorText(int error) {
   switch (error) {
-    case kFileIsReadOnly: return "the file is read-only";
-    case kFileIsNotRegular: return "not a regular file";
-    case kFileNameIsEmpty: return "no file name given";
-    case kFileIsNotBitmap: return "not a bitmap picture that this program opens";
-    default: return std::strerror(error != 0 ? error : EIO);
+    case kFileIsReadOnly:
+      return "the file is read-only";
+    case kFileIsNotRegular:
+      return "not a regular file";
+    case kFileNameIsEmpty:
+      return "no file name given";
+    case kFileIsNotBitmap:
+      return "not a bitmap picture that this program opens";
+    default:
+      return std::strerror(error != 0 ? error : EIO);
   }
 }
 
@@ -24,8 +29,8 @@ namespace {
 
 // Whether the bytes read so far can still begin one of the prefixes (or all
 // of it when `complete`); no prefixes accept anything.
-bool MayBegin(const std::vector<unsigned char>& read, std::initializer_list<std::string_view> prefixes,
-              bool complete) {
+bool MayBegin(const std::vector<unsigned char>& read,
+              std::initializer_list<std::string_view> prefixes, bool complete) {
   if (prefixes.size() == 0) return true;
   for (const std::string_view prefix : prefixes) {
     if (complete && read.size() < prefix.size()) continue;

@@ -22,10 +22,10 @@ bool RemoveFile(const std::wstring& path);
 
 // Refusals that the C library has no errno for, reported through errno.
 enum FileRefusal : int {
-  kFileIsReadOnly = 0x7F01,       // no write permission bit, or the read-only attribute
-  kFileIsNotRegular = 0x7F02,     // a folder, device, pipe or socket
+  kFileIsReadOnly = 0x7F01,    // no write permission bit, or the read-only attribute
+  kFileIsNotRegular = 0x7F02,  // a folder, device, pipe or socket
   kFileNameIsEmpty = 0x7F03,
-  kFileIsNotBitmap = 0x7F04,      // not a picture that the bitmap decoder accepts
+  kFileIsNotBitmap = 0x7F04,  // not a picture that the bitmap decoder accepts
 };
 // The reason for an errno value set by the calls here, ours included.
 std::string FileErrorText(int error);

@@ -17,13 +17,13 @@ int ErrnoFor(DWORD error) {
     int errnoValue;
   };
   static constexpr Pair kPairs[] = {
-      {ERROR_FILE_NOT_FOUND, ENOENT},     {ERROR_PATH_NOT_FOUND, ENOENT},
-      {ERROR_INVALID_NAME, ENOENT},       {ERROR_ACCESS_DENIED, EACCES},
-      {ERROR_SHARING_VIOLATION, EBUSY},   {ERROR_LOCK_VIOLATION, EBUSY},
-      {ERROR_DISK_FULL, ENOSPC},          {ERROR_HANDLE_DISK_FULL, ENOSPC},
-      {ERROR_WRITE_PROTECT, EROFS},       {ERROR_FILE_EXISTS, EEXIST},
-      {ERROR_ALREADY_EXISTS, EEXIST},     {ERROR_NOT_SAME_DEVICE, EXDEV},
-      {ERROR_NOT_ENOUGH_MEMORY, ENOMEM},  {ERROR_FILENAME_EXCED_RANGE, ENAMETOOLONG},
+      {ERROR_FILE_NOT_FOUND, ENOENT},    {ERROR_PATH_NOT_FOUND, ENOENT},
+      {ERROR_INVALID_NAME, ENOENT},      {ERROR_ACCESS_DENIED, EACCES},
+      {ERROR_SHARING_VIOLATION, EBUSY},  {ERROR_LOCK_VIOLATION, EBUSY},
+      {ERROR_DISK_FULL, ENOSPC},         {ERROR_HANDLE_DISK_FULL, ENOSPC},
+      {ERROR_WRITE_PROTECT, EROFS},      {ERROR_FILE_EXISTS, EEXIST},
+      {ERROR_ALREADY_EXISTS, EEXIST},    {ERROR_NOT_SAME_DEVICE, EXDEV},
+      {ERROR_NOT_ENOUGH_MEMORY, ENOMEM}, {ERROR_FILENAME_EXCED_RANGE, ENAMETOOLONG},
   };
   for (const Pair& pair : kPairs) {
     if (pair.error == error) return pair.errnoValue;
@@ -77,9 +77,10 @@ std::wstring RandomName() {
   static std::random_device device;
   LARGE_INTEGER counter{};
   QueryPerformanceCounter(&counter);
-  const unsigned long long value =
-      (static_cast<unsigned long long>(device()) << 32) ^ static_cast<unsigned long long>(device()) ^
-      static_cast<unsigned long long>(counter.QuadPart) ^ GetCurrentProcessId();
+  const unsigned long long value = (static_cast<unsigned long long>(device()) << 32) ^
+                                   static_cast<unsigned long long>(device()) ^
+                                   static_cast<unsigned long long>(counter.QuadPart) ^
+                                   GetCurrentProcessId();
   wchar_t text[32];
   std::swprintf(text, 32, L"%016llx", value);
   return text;
@@ -91,7 +92,8 @@ bool WriteAllTo(HANDLE file, const std::vector<unsigned char>& bytes) {
     const std::size_t left = bytes.size() - done;
     const DWORD chunk = left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(left);
     DWORD written = 0;
-    if (!WriteFile(file, bytes.data() + done, chunk, &written, nullptr) || written == 0) return false;
+    if (!WriteFile(file, bytes.data() + done, chunk, &written, nullptr) || written == 0)
+      return false;
     done += written;
   }
   return true;
@@ -141,8 +143,8 @@ bool ReplaceFileContents(const std::wstring& path, const std::vector<unsigned ch
       if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
         target = FinalPath(existing.Get(), path);
       }
-      attributes = info.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE |
-                                            FILE_ATTRIBUTE_SYSTEM);
+      attributes = info.dwFileAttributes &
+                   (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_SYSTEM);
       if (attributes == 0) attributes = FILE_ATTRIBUTE_NORMAL;
     } else {
       const DWORD error = GetLastError();
@@ -154,8 +156,8 @@ bool ReplaceFileContents(const std::wstring& path, const std::vector<unsigned ch
   ScopedHandle file(INVALID_HANDLE_VALUE);
   for (int attempt = 0; attempt < kTemporaryAttempts && !file.Valid(); ++attempt) {
     temporary = FolderOf(target) + L"~vortaxa-save-" + RandomName() + L".tmp";
-    HANDLE created = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                 attributes, nullptr);
+    HANDLE created =
+        CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr);
     if (created == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) {
       return FailWithLastError();
     }

@@ -139,7 +139,7 @@ void Fractal::CopyToWindow(const PixelRect& rect) {
 
 void Fractal::ShowOnWindowLocked(const PixelRect& rect) {
   windowSurface.ShowPicture(picture, rect.left, rect.top, rect.right - rect.left + 1,
-                     rect.bottom - rect.top + 1);
+                            rect.bottom - rect.top + 1);
 }
 
 void Fractal::PushZoomHistory() {

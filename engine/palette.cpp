@@ -142,7 +142,8 @@ int Palette::LoadFrom(std::FILE* file, int maxCount) {
   if (file == nullptr || maxCount <= 0) return 0;
   colors.reset();
   colorCount = 0;
-  std::unique_ptr<Colorref[]> table(new (std::nothrow) Colorref[static_cast<std::size_t>(maxCount)]);
+  std::unique_ptr<Colorref[]> table(new (std::nothrow)
+                                        Colorref[static_cast<std::size_t>(maxCount)]);
   if (!table) return 0;
 
   auto in = std::make_unique<FileBytes>(file);

@@ -75,7 +75,8 @@ bool ViewWindow::PlaneToPixel(double x, double y, PixelPoint* pixel) const {
   int column = 0;
   int row = 0;
   if (!TruncateToInt((x - xmin) * pixelsPerUnitX, &column)) return false;
-  if (!TruncateToInt(static_cast<double>(lastRow) - (y - ymin) * pixelsPerUnitY, &row)) return false;
+  if (!TruncateToInt(static_cast<double>(lastRow) - (y - ymin) * pixelsPerUnitY, &row))
+    return false;
   pixel->x = column;
   pixel->y = row;
   return true;

@@ -115,8 +115,15 @@ bool ReadLayout(const unsigned char* data, std::size_t size, Layout* layout) {
   if (static_cast<long long>(layout->width) * layout->height > kMaxBitmapPixels) return false;
 
   switch (bits) {
-    case 1: case 4: case 8: case 16: case 24: case 32: break;
-    default: return false;
+    case 1:
+    case 4:
+    case 8:
+    case 16:
+    case 24:
+    case 32:
+      break;
+    default:
+      return false;
   }
   layout->bitsPerPixel = bits;
   if (compression == kBiBitfields) {
@@ -171,8 +178,7 @@ bool ReadLayout(const unsigned char* data, std::size_t size, Layout* layout) {
   const std::uint64_t rowBits = static_cast<std::uint64_t>(layout->width) * bits;
   layout->stride = (rowBits + 31) / 32 * 4;
   // Every row must be present; only the last row's padding may be missing.
-  const std::uint64_t needed =
-      layout->stride * (layout->height - 1) + (rowBits + 7) / 8;
+  const std::uint64_t needed = layout->stride * (layout->height - 1) + (rowBits + 7) / 8;
   return needed <= size - pixelOffset;
 }
 
@@ -233,7 +239,8 @@ void DecodeRunLength(const Layout& layout, const unsigned char* data, std::size_
   std::uint64_t x = 0;    // wide: runs past the row's end only move it on
   std::uint32_t row = 0;  // counted from the bottom
   const auto put = [&](unsigned index) {
-    if (x < w && row < h) pixels[static_cast<std::size_t>(h - 1 - row) * w + x] = PaletteColor(layout, index);
+    if (x < w && row < h)
+      pixels[static_cast<std::size_t>(h - 1 - row) * w + x] = PaletteColor(layout, index);
     ++x;
   };
   std::size_t at = 0;
@@ -244,7 +251,8 @@ void DecodeRunLength(const Layout& layout, const unsigned char* data, std::size_
     if (count > 0) {
       // A run: one index, or two alternating ones in RLE4.
       const auto n = static_cast<unsigned>(std::min<std::uint64_t>(count, x < w ? w - x : 0));
-      for (unsigned i = 0; i < n; ++i) put(four ? ((i % 2 == 0) ? value >> 4 : value & 0x0Fu) : value);
+      for (unsigned i = 0; i < n; ++i)
+        put(four ? ((i % 2 == 0) ? value >> 4 : value & 0x0Fu) : value);
       x += count - n;
     } else if (value == 0) {  // end of row
       x = 0;
@@ -261,7 +269,8 @@ void DecodeRunLength(const Layout& layout, const unsigned char* data, std::size_
       if (bytes > size - at) break;
       const auto n = static_cast<unsigned>(std::min<std::uint64_t>(value, x < w ? w - x : 0));
       for (unsigned i = 0; i < n; ++i) {
-        put(four ? ((i % 2 == 0) ? data[at + i / 2] >> 4 : data[at + i / 2] & 0x0Fu) : data[at + i]);
+        put(four ? ((i % 2 == 0) ? data[at + i / 2] >> 4 : data[at + i / 2] & 0x0Fu)
+                 : data[at + i]);
       }
       x += value - n;
       at += bytes + (bytes % 2);

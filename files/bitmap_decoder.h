@@ -19,7 +19,8 @@ constexpr long long kMaxBitmapPixels = 1LL << 25;
 constexpr int kMaxBitmapSide = 1 << 15;
 // Largest file LoadBitmapFile reads: the largest 32-bit picture, with room for
 // headers, colour table and trailer.
-constexpr std::size_t kMaxBitmapFileBytes = static_cast<std::size_t>(kMaxBitmapPixels) * 4 + (1u << 20);
+constexpr std::size_t kMaxBitmapFileBytes =
+    static_cast<std::size_t>(kMaxBitmapPixels) * 4 + (1u << 20);
 
 // On success out holds the picture, row 0 at the top; on failure out is untouched.
 bool DecodeBitmap(const unsigned char* data, std::size_t size, Picture* out);

@@ -37,7 +37,8 @@ std::vector<unsigned char> EncodeBitmap24(const Picture& picture, int width, int
   // Compression, image size, resolutions, colour counts and the spare entry stay 0.
 
   for (int y = 0; y < h; ++y) {
-    unsigned char* row = out.data() + kBitmapHeaderBytes + rowBytes * static_cast<std::size_t>(h - 1 - y);
+    unsigned char* row =
+        out.data() + kBitmapHeaderBytes + rowBytes * static_cast<std::size_t>(h - 1 - y);
     for (int x = 0; x < w; ++x) {
       const Colorref c = picture.Pixel(x, y);
       row[3 * x] = static_cast<unsigned char>(BlueOf(c));

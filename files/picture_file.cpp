@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "engine/fractal.h"
 #include "engine/file_io.h"
+#include "engine/fractal.h"
 #include "engine/number_text.h"
 #include "files/bitmap_decoder.h"
 #include "files/bitmap_encoder.h"
@@ -122,7 +122,7 @@ long long TrailerOffset(int width, int height) {
 }
 
 FileResult ReadFileTrailer(const std::wstring& path, int width, int height, int* typeNumber,
-                    std::wstring* text, int capacityBytes) {
+                           std::wstring* text, int capacityBytes) {
   UniqueFile file = OpenFile(path, "rb");
   if (!file) return kFileNotFound;
   FileSource source(file.get());
@@ -130,8 +130,9 @@ FileResult ReadFileTrailer(const std::wstring& path, int width, int height, int*
   return kFileSuccess;
 }
 
-FileResult ReadFileTrailerFromMemory(const unsigned char* data, std::size_t size, int width, int height,
-                              int* typeNumber, std::wstring* text, int capacityBytes) {
+FileResult ReadFileTrailerFromMemory(const unsigned char* data, std::size_t size, int width,
+                                     int height, int* typeNumber, std::wstring* text,
+                                     int capacityBytes) {
   MemorySource source(data, size);
   ReadTrailer(source, TrailerOffset(width, height), typeNumber, text, capacityBytes);
   return kFileSuccess;

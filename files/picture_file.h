@@ -41,15 +41,16 @@ bool ReadPictureFile(const std::wstring& path, PictureFile* file);
 long long TrailerOffset(int width, int height);
 
 // Reads the trailer of the file whose picture has the given size. Returns
-// kFileNotFound when the file cannot be opened, else kFileSuccess. Nothing is checked: when the seek
-// succeeds, *typeNumber is replaced only if 4 bytes could be read, and *text
-// becomes the UTF-16 units of up to capacityBytes bytes that follow, up to
-// the first zero unit (empty when the file ends before them).
+// kFileNotFound when the file cannot be opened, else kFileSuccess. Nothing is checked: when the
+// seek succeeds, *typeNumber is replaced only if 4 bytes could be read, and *text becomes the
+// UTF-16 units of up to capacityBytes bytes that follow, up to the first zero unit (empty when the
+// file ends before them).
 FileResult ReadFileTrailer(const std::wstring& path, int width, int height, int* typeNumber,
-                    std::wstring* text, int capacityBytes);
+                           std::wstring* text, int capacityBytes);
 // The same over a file's bytes in memory.
-FileResult ReadFileTrailerFromMemory(const unsigned char* data, std::size_t size, int width, int height,
-                              int* typeNumber, std::wstring* text, int capacityBytes);
+FileResult ReadFileTrailerFromMemory(const unsigned char* data, std::size_t size, int width,
+                                     int height, int* typeNumber, std::wstring* text,
+                                     int capacityBytes);
 
 // The zoom transition between two opened pictures.
 // Whether view `part` lies inside view `whole` (edges may coincide).

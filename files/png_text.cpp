@@ -55,7 +55,8 @@ bool IsLatin1(const std::wstring& text) {
 }
 
 // tEXt, which common tools show, when the text is Latin-1; else iTXt in UTF-8.
-void AppendTextChunk(std::vector<unsigned char>* out, const char* keyword, const std::wstring& text) {
+void AppendTextChunk(std::vector<unsigned char>* out, const char* keyword,
+                     const std::wstring& text) {
   std::vector<unsigned char> data(keyword, keyword + std::strlen(keyword) + 1);
   if (IsLatin1(text)) {
     for (wchar_t c : text) data.push_back(static_cast<unsigned char>(c));
@@ -77,7 +78,8 @@ enum class TextMatch { kOther, kText, kDamaged };
 TextMatch MatchText(const char type[4], const std::vector<unsigned char>& data, const char* keyword,
                     std::wstring* text) {
   const std::size_t length = std::strlen(keyword);
-  if (data.size() < length + 1 || std::memcmp(data.data(), keyword, length) != 0 || data[length] != 0) {
+  if (data.size() < length + 1 || std::memcmp(data.data(), keyword, length) != 0 ||
+      data[length] != 0) {
     return TextMatch::kOther;
   }
   std::size_t at = length + 1;
@@ -87,7 +89,7 @@ TextMatch MatchText(const char type[4], const std::vector<unsigned char>& data, 
     return TextMatch::kText;
   }
   if (data.size() < at + 2 || data[at] != 0) return TextMatch::kDamaged;
-  at += 2;  // past the flag and the method
+  at += 2;                                // past the flag and the method
   for (int skip = 0; skip < 2; ++skip) {  // language tag and translated keyword
     while (at < data.size() && data[at] != 0) ++at;
     if (at >= data.size()) return TextMatch::kDamaged;
@@ -150,7 +152,8 @@ bool HasPngSignature(const unsigned char* bytes, std::size_t size) {
   return size >= kSignatureBytes && std::memcmp(bytes, kSignature, kSignatureBytes) == 0;
 }
 
-std::vector<unsigned char> PictureTextChunks(int typeNumber, const std::optional<std::wstring>& text) {
+std::vector<unsigned char> PictureTextChunks(int typeNumber,
+                                             const std::optional<std::wstring>& text) {
   std::vector<unsigned char> out;
   AppendTextChunk(&out, kTypeKeyword, std::to_wstring(static_cast<std::uint32_t>(typeNumber)));
   if (text) AppendTextChunk(&out, kParametersKeyword, *text);

@@ -17,7 +17,8 @@
 bool HasPngSignature(const unsigned char* bytes, std::size_t size);
 
 // The chunks for a type number and its parameter text.
-std::vector<unsigned char> PictureTextChunks(int typeNumber, const std::optional<std::wstring>& text);
+std::vector<unsigned char> PictureTextChunks(int typeNumber,
+                                             const std::optional<std::wstring>& text);
 
 // Inserts chunks after the IHDR chunk of an encoded PNG. False, with png
 // unchanged, when png does not begin with a signature and an IHDR chunk.
@@ -27,10 +28,10 @@ bool InsertAfterHeader(std::vector<unsigned char>* png, const std::vector<unsign
 constexpr std::string_view kPngSignature{"\x89PNG\r\n\x1A\n", 8};
 
 enum class PngFieldsResult {
-  kRead,       // the type chunk was found (and the parameters when present)
-  kNotPng,     // the file does not begin with a PNG signature
-  kNoFields,   // a PNG without our type chunk
-  kDamaged,    // a chunk that cannot be walked, a bad checksum, or no end chunk
+  kRead,      // the type chunk was found (and the parameters when present)
+  kNotPng,    // the file does not begin with a PNG signature
+  kNoFields,  // a PNG without our type chunk
+  kDamaged,   // a chunk that cannot be walked, a bad checksum, or no end chunk
 };
 
 struct PngFields {

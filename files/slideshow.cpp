@@ -81,7 +81,7 @@ bool ProposeFileName(Fractal& fractal, wchar_t* buffer, int capacity) {
 }
 
 FileResult StartSlideshow(Fractal& fractal, const std::wstring& path, unsigned timerId,
-                   bool onlyThisType) {
+                          bool onlyThisType) {
   fractal.StopCalculation();
 
   fractal.slideshow.pattern = Cut(path, Fractal::kPathCapacity);
@@ -132,7 +132,8 @@ FileResult StartSlideshow(Fractal& fractal, const std::wstring& path, unsigned t
 }
 
 FileResult ShowNextSlide(Fractal& fractal) {
-  if (!fractal.slideshow.files || fractal.slideshow.count <= 0 || fractal.slideshow.files->empty()) {
+  if (!fractal.slideshow.files || fractal.slideshow.count <= 0 ||
+      fractal.slideshow.files->empty()) {
     return kFileNotFound;
   }
   const int count =

@@ -8,7 +8,8 @@ class Fractal;
 // The slideshow over a folder of picture files, run inside a Fractal, and the
 // numbered file name proposed for saving.
 bool ProposeFileName(Fractal& fractal, wchar_t* buffer, int capacity);
-FileResult StartSlideshow(Fractal& fractal, const std::wstring& path, unsigned timerId, bool onlyThisType);
+FileResult StartSlideshow(Fractal& fractal, const std::wstring& path, unsigned timerId,
+                          bool onlyThisType);
 FileResult ShowNextSlide(Fractal& fractal);
 bool StopSlideshow(Fractal& fractal);
 int CompareFileNames(const std::wstring& a, const std::wstring& b);

@@ -32,7 +32,8 @@ bool EncodePng(const Picture& picture, std::vector<unsigned char>* out) {
     return false;
   }
   out->resize(size);
-  const bool ok = png_image_write_to_memory(&image, out->data(), &size, 0, rgb.data(), stride, nullptr) != 0;
+  const bool ok =
+      png_image_write_to_memory(&image, out->data(), &size, 0, rgb.data(), stride, nullptr) != 0;
   png_image_free(&image);
   out->resize(size);
   return ok;

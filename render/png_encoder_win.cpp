@@ -1,8 +1,8 @@
 #include "render/png_encoder.h"
 
+#include <windows.h>
 #include <objbase.h>
 #include <wincodec.h>
-#include <windows.h>
 
 #include <cstddef>
 #include <cstring>
@@ -46,7 +46,8 @@ class ComApartment {
 
 // Rows of blue, green, red, the order of 24-bit WIC pixels.
 std::vector<BYTE> BgrRows(const Picture& picture, UINT stride) {
-  std::vector<BYTE> bgr(static_cast<std::size_t>(stride) * static_cast<std::size_t>(picture.Height()));
+  std::vector<BYTE> bgr(static_cast<std::size_t>(stride) *
+                        static_cast<std::size_t>(picture.Height()));
   for (int y = 0; y < picture.Height(); ++y) {
     const Colorref* row = picture.Row(y);
     BYTE* to = bgr.data() + static_cast<std::size_t>(stride) * static_cast<std::size_t>(y);
@@ -84,7 +85,8 @@ bool WriteFrame(IWICImagingFactory* factory, IStream* stream, const Picture& pic
 bool CopyStream(IStream* stream, std::vector<unsigned char>* out) {
   HGLOBAL memory = nullptr;
   STATSTG status{};
-  if (FAILED(GetHGlobalFromStream(stream, &memory)) || FAILED(stream->Stat(&status, STATFLAG_NONAME))) {
+  if (FAILED(GetHGlobalFromStream(stream, &memory)) ||
+      FAILED(stream->Stat(&status, STATFLAG_NONAME))) {
     return false;
   }
   const auto size = static_cast<std::size_t>(status.cbSize.QuadPart);

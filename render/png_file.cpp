@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/fractal.h"
 #include "engine/file_io.h"
+#include "engine/fractal.h"
 #include "files/picture_file.h"
 #include "files/png_text.h"
 #include "render/png_encoder.h"

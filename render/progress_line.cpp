@@ -9,7 +9,8 @@ std::string Duration(double seconds) {
   const auto whole = static_cast<unsigned long long>(std::llround(seconds));
   char text[32];
   if (whole >= 3600) {
-    std::snprintf(text, sizeof(text), "%llu:%02llu:%02llu", whole / 3600, whole / 60 % 60, whole % 60);
+    std::snprintf(text, sizeof(text), "%llu:%02llu:%02llu", whole / 3600, whole / 60 % 60,
+                  whole % 60);
   } else {
     std::snprintf(text, sizeof(text), "%llu:%02llu", whole / 60, whole % 60);
   }
@@ -23,7 +24,8 @@ std::string FormatProgress(const ProgressFigures& f) {
   const double part = f.total > 0 ? static_cast<double>(done) / static_cast<double>(f.total) : 0.0;
   const unsigned percent = static_cast<unsigned>(std::floor(part * 100.0));
   const std::uint32_t frames = f.framesInRun > 0 ? f.framesInRun : 1;
-  const double runPart = (static_cast<double>(f.framePlace > 0 ? f.framePlace - 1 : 0) + part) / frames;
+  const double runPart =
+      (static_cast<double>(f.framePlace > 0 ? f.framePlace - 1 : 0) + part) / frames;
 
   std::string line;
   if (f.frameCount > 0) {

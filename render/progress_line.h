@@ -5,7 +5,7 @@
 
 // Where a run stands, for the one progress line on standard error.
 struct ProgressFigures {
-  std::uint64_t done = 0;   // pixels (escape time) or points (orbit) of this picture
+  std::uint64_t done = 0;  // pixels (escape time) or points (orbit) of this picture
   std::uint64_t total = 0;
   const char* unit = "pixels";
   double elapsedSeconds = 0;  // since the run began

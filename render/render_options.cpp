@@ -210,7 +210,8 @@ std::string ApplyVersion(Parsing& p, const OptionValue&) {
 // in the order the usage lists them.
 constexpr OptionSpec kOptions[] = {
     {L"--type", true, ApplyType,
-     "  --type NAME|ID   a type name (any letter case) or a type number 1-9 (default Mandelbrot)\n"},
+     "  --type NAME|ID   a type name (any letter case) or a type number 1-9 (default "
+     "Mandelbrot)\n"},
     {L"--size", true, ApplySize, "  --size WxH       surface size in pixels (default 240x268)\n"},
     {L"--params", true, ApplyParams,
      "  --params TEXT    the type's parameter text, as stored in the settings and picture files;\n"

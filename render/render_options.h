@@ -9,8 +9,8 @@
 // Parsing checks only the form of the arguments; whether a type name or a
 // parameter text exists is for the renderer, which knows the type table.
 struct RenderOptions {
-  int typeId = 5;           // Mandelbrot
-  std::wstring typeName;    // set when --type gave a name instead of a number
+  int typeId = 5;         // Mandelbrot
+  std::wstring typeName;  // set when --type gave a name instead of a number
   int width = 240;
   int height = 268;
   std::optional<std::wstring> params;
@@ -20,7 +20,7 @@ struct RenderOptions {
   std::wstring palettePath;
   int threads = 0;  // escape-time workers; 0: one per processor
   bool quiet = false;
-  bool progress = false;    // the progress line even when stderr is no terminal
+  bool progress = false;  // the progress line even when stderr is no terminal
   // A zoom sequence: frames views from the start view to the view of zoomTo.
   std::optional<std::wstring> zoomTo;
   std::uint32_t frames = 0;  // 0: a single picture

@@ -85,7 +85,8 @@ void WaitForEnd(Fractal& fractal, ProgressLine& progress, ProgressFigures figure
   const auto* complex = dynamic_cast<const ComplexFractal*>(&fractal);
   figures.unit = orbit != nullptr ? "points" : "pixels";
   figures.total = orbit != nullptr ? orbit->pointLimit
-                                   : static_cast<std::uint64_t>(fractal.width) * static_cast<std::uint64_t>(fractal.height);
+                                   : static_cast<std::uint64_t>(fractal.width) *
+                                         static_cast<std::uint64_t>(fractal.height);
   const auto report = [&](std::uint64_t done) {
     figures.done = done;
     figures.elapsedSeconds =
@@ -143,7 +144,8 @@ int SaveFrame(Fractal& fractal, const std::wstring& path, std::FILE* err) {
     return 0;
   }
   errno = 0;
-  if (fractal.SaveToFile(path) != kFileSuccess) return Fail(err, 1, FileFailure("cannot write", path));
+  if (fractal.SaveToFile(path) != kFileSuccess)
+    return Fail(err, 1, FileFailure("cannot write", path));
   return 0;
 }
 
@@ -176,7 +178,8 @@ int ReadStartPoint(const RenderOptions& options, int typeId, StartPoint* start, 
     return 0;
   }
   if (pngResult != PngFieldsResult::kNotPng) {
-    return Fail(err, 1, "cannot read " + Quoted(options.fromPath) + ": " + PngFieldsFailure(pngResult));
+    return Fail(err, 1,
+                "cannot read " + Quoted(options.fromPath) + ": " + PngFieldsFailure(pngResult));
   }
   PictureFile file;
   if (!DecodeBitmap(bytes.data(), bytes.size(), &file.picture)) {
@@ -203,8 +206,9 @@ int ReadSequenceViews(const RenderOptions& options, const StartPoint& start, Vie
   NullHost host;
   FractalPtr fractal = CreateStartFractal(start, surface, host, Palette());
   if (!FractalTypeFor(fractal->typeId).acceptsParameterText(*options.zoomTo)) {
-    return Fail(err, 2, "--zoom-to " + Quoted(*options.zoomTo) +
-                            ": not a parameter text that this type applies");
+    return Fail(
+        err, 2,
+        "--zoom-to " + Quoted(*options.zoomTo) + ": not a parameter text that this type applies");
   }
   *first = fractal->view;
   fractal->ApplyParameterText(*options.zoomTo);
@@ -218,12 +222,14 @@ int RunRender(const RenderOptions& options, std::FILE* err) {
   int typeId = options.typeId;
   if (!options.typeName.empty()) {
     const FractalTypeInfo* info = FindFractalTypeByName(options.typeName);
-    if (info == nullptr) return Fail(err, 2, "--type " + Quoted(options.typeName) + ": no such type");
+    if (info == nullptr)
+      return Fail(err, 2, "--type " + Quoted(options.typeName) + ": no such type");
     typeId = info->typeId;
   }
   if (options.params && !FractalTypeFor(typeId).acceptsParameterText(*options.params)) {
-    return Fail(err, 2, "--params " + Quoted(*options.params) +
-                            ": not a parameter text that this type applies");
+    return Fail(
+        err, 2,
+        "--params " + Quoted(*options.params) + ": not a parameter text that this type applies");
   }
   if (options.output.empty()) {
     errno = kFileNameIsEmpty;
@@ -260,10 +266,12 @@ int RunRender(const RenderOptions& options, std::FILE* err) {
     if (sequence && frame == options.frames) {
       fractal->view = lastView;
     } else if (sequence && frame > 1) {
-      const PlaneRect v = SequenceFrameView(CornersOf(firstView), CornersOf(lastView), frame, options.frames);
+      const PlaneRect v =
+          SequenceFrameView(CornersOf(firstView), CornersOf(lastView), frame, options.frames);
       fractal->view.SetCorners(v.xmin, v.ymin, v.xmax, v.ymax);
     }
-    if (auto* orbit = dynamic_cast<OrbitFractal*>(fractal.get())) orbit->pointLimit = options.points;
+    if (auto* orbit = dynamic_cast<OrbitFractal*>(fractal.get()))
+      orbit->pointLimit = options.points;
     if (auto* complex = dynamic_cast<ComplexFractal*>(fractal.get())) {
       const int cores = static_cast<int>(std::thread::hardware_concurrency());
       complex->calculationThreads = options.threads > 0 ? options.threads : (cores > 0 ? cores : 1);
@@ -283,7 +291,8 @@ int RunRender(const RenderOptions& options, std::FILE* err) {
     fractal->StartCalculation();
     WaitForEnd(*fractal, progress, figures, runStart);
     fractal->StopCalculation();
-    const std::wstring path = sequence ? FrameOutputPath(options.output, frame, options.frames) : options.output;
+    const std::wstring path =
+        sequence ? FrameOutputPath(options.output, frame, options.frames) : options.output;
     if (const int status = SaveFrame(*fractal, path, err); status != 0) {
       progress.Finish();
       return status;

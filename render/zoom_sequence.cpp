@@ -42,7 +42,8 @@ PlaneRect SequenceFrameView(const PlaneRect& start, const PlaneRect& target, std
   return {x.low, y.low, x.high, y.high};
 }
 
-std::wstring FrameOutputPath(const std::wstring& output, std::uint32_t frame, std::uint32_t frames) {
+std::wstring FrameOutputPath(const std::wstring& output, std::uint32_t frame,
+                             std::uint32_t frames) {
   const std::size_t digits = std::to_wstring(frames).size();
   std::wstring number = std::to_wstring(frame);
   const std::size_t width = digits > kMinFrameDigits ? digits : kMinFrameDigits;

@@ -58,10 +58,9 @@ void SettingsKey::Close() {
 
 bool SettingsKey::WriteDword(const wchar_t* name, std::uint32_t value) {
   if (!Create()) return false;
-  const unsigned char bytes[4] = {static_cast<unsigned char>(value & 0xFF),
-                                  static_cast<unsigned char>((value >> 8) & 0xFF),
-                                  static_cast<unsigned char>((value >> 16) & 0xFF),
-                                  static_cast<unsigned char>(value >> 24)};
+  const unsigned char bytes[4] = {
+      static_cast<unsigned char>(value & 0xFF), static_cast<unsigned char>((value >> 8) & 0xFF),
+      static_cast<unsigned char>((value >> 16) & 0xFF), static_cast<unsigned char>(value >> 24)};
   const bool ok = store_.SetValue(key_, name, SettingsStore::kTypeDword, bytes, 4);
   Close();
   return ok;
@@ -79,17 +78,16 @@ bool SettingsKey::WriteString(const wchar_t* name, const wchar_t* text) {
 
 bool SettingsKey::ReadDword(const wchar_t* name, std::uint32_t* value) {
   if (!Open()) return false;
-  unsigned char bytes[4] = {static_cast<unsigned char>(*value & 0xFF),
-                            static_cast<unsigned char>((*value >> 8) & 0xFF),
-                            static_cast<unsigned char>((*value >> 16) & 0xFF),
-                            static_cast<unsigned char>(*value >> 24)};
+  unsigned char bytes[4] = {
+      static_cast<unsigned char>(*value & 0xFF), static_cast<unsigned char>((*value >> 8) & 0xFF),
+      static_cast<unsigned char>((*value >> 16) & 0xFF), static_cast<unsigned char>(*value >> 24)};
   std::uint32_t size = 4;
   std::uint32_t type = 0;
   // A value of another type (a text, four bytes of binary) is not a number the
   // program stored: the caller keeps its default rather than take its bytes.
-  const bool ok = store_.QueryValue(key_, name, &type, bytes, &size) ==
-                      SettingsStore::QueryResult::kOk &&
-                  type == SettingsStore::kTypeDword && size == 4;
+  const bool ok =
+      store_.QueryValue(key_, name, &type, bytes, &size) == SettingsStore::QueryResult::kOk &&
+      type == SettingsStore::kTypeDword && size == 4;
   Close();
   if (!ok) return false;
   *value = static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
@@ -125,8 +123,7 @@ bool SettingsKey::ReadString(const wchar_t* name, wchar_t* buffer, std::uint32_t
   return true;
 }
 
-bool SettingsKey::ReadString(const wchar_t* name, std::wstring* text,
-                             std::uint32_t capacityBytes) {
+bool SettingsKey::ReadString(const wchar_t* name, std::wstring* text, std::uint32_t capacityBytes) {
   std::vector<wchar_t> buffer(capacityBytes / 2 + 1, L'\0');
   std::uint32_t size = capacityBytes;
   if (!ReadString(name, buffer.data(), &size)) return false;

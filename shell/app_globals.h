@@ -23,8 +23,7 @@ struct SelectionState {
   POINT current{};
 };
 
-using FractalFactory = FractalPtr (*)(int typeId, WindowSurface& window,
-                                                     HostServices& host);
+using FractalFactory = FractalPtr (*)(int typeId, WindowSurface& window, HostServices& host);
 
 // The platform calls that block on the user or touch the hardware, replaced
 // by the in-process tests.

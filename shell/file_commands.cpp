@@ -16,9 +16,9 @@
 namespace {
 
 constexpr int kShortText = 80;
-constexpr DWORD kOpenFlags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;  // 0x1804
+constexpr DWORD kOpenFlags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;    // 0x1804
 constexpr DWORD kSaveFlags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;  // 0x806
-constexpr DWORD kSlideshowFlags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;                 // 0x804
+constexpr DWORD kSlideshowFlags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;                   // 0x804
 
 std::wstring LoadText(int id) {
   wchar_t text[kShortText] = {};
@@ -123,8 +123,8 @@ void OpenPicture(HWND window) {
   PictureFile file;
   if (!ReadPictureFile(app.pathBuffer, &file)) {
     const std::wstring reason = FromUtf8(FileErrorText(errno));
-    const std::wstring text = FormatWithText(LoadText(IDS_OPEN_REFUSED).c_str(), app.pathBuffer) +
-                              L"\n" + reason;
+    const std::wstring text =
+        FormatWithText(LoadText(IDS_OPEN_REFUSED).c_str(), app.pathBuffer) + L"\n" + reason;
     app.platform.messageBox(window, text.c_str(), LoadText(IDS_TITLE_OPEN_FRACTAL).c_str(),
                             MB_OK | MB_ICONERROR);
     return;
@@ -189,8 +189,8 @@ void RunSlideshow(HWND window) {
   const std::wstring caption = LoadText(IDS_TITLE_SLIDESHOW);
   const std::wstring question =
       FormatWithText(LoadText(IDS_SLIDESHOW_QUESTION).c_str(), TitleBeforeDigits(fileTitle));
-  const int answer =
-      app.platform.messageBox(window, question.c_str(), caption.c_str(), MB_YESNO | MB_ICONQUESTION);
+  const int answer = app.platform.messageBox(window, question.c_str(), caption.c_str(),
+                                             MB_YESNO | MB_ICONQUESTION);
   if (!app.currentFractal) return;
   StartSlideshow(*app.currentFractal, app.pathBuffer, static_cast<unsigned>(kSlideshowTimerId),
                  answer == IDYES);

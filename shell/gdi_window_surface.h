@@ -59,8 +59,8 @@ class GdiWindowSurface : public WindowSurface {
 
   HWND window_;
   DWORD uiThread_;
-  Picture back_;           // drawn pixels, COLORREF
-  PixelRect changed_{};    // not yet shown; empty when right <= left
+  Picture back_;         // drawn pixels, COLORREF
+  PixelRect changed_{};  // not yet shown; empty when right <= left
   ScopedBitmap frontBitmap_;
   ScopedMemoryDC frontDc_;
   HGDIOBJ previousObject_ = nullptr;

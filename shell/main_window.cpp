@@ -22,9 +22,8 @@ namespace {
 // Registers the common controls before WinMain, as the handheld's start-up does.
 struct CommonControlsInit {
   CommonControlsInit() {
-    INITCOMMONCONTROLSEX init{sizeof(INITCOMMONCONTROLSEX),
-                              ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES | ICC_TAB_CLASSES |
-                                  ICC_UPDOWN_CLASS};
+    INITCOMMONCONTROLSEX init{sizeof(INITCOMMONCONTROLSEX), ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES |
+                                                                ICC_TAB_CLASSES | ICC_UPDOWN_CLASS};
     InitCommonControlsEx(&init);
   }
 };
@@ -159,9 +158,9 @@ LRESULT OnCommand(HWND window, WPARAM wParam) {
 // zoom history empty meanwhile.
 void LoadOrDefault(Fractal& fractal) {
   std::wstring stored;
-  const bool applies =
-      fractal.settings.ReadString(fractal.typeName.c_str(), &stored, Fractal::kFileParametersLimit) &&
-      FractalTypeFor(fractal.typeId).acceptsParameterText(stored);
+  const bool applies = fractal.settings.ReadString(fractal.typeName.c_str(), &stored,
+                                                   Fractal::kFileParametersLimit) &&
+                       FractalTypeFor(fractal.typeId).acceptsParameterText(stored);
   fractal.loading = true;
   const bool loaded = applies && fractal.LoadParameters();
   fractal.loading = false;

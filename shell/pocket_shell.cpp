@@ -34,7 +34,7 @@ struct MenuBarState {
   HWND toolbar = nullptr;
   HMENU menu = nullptr;
   std::vector<MenuBarButton> buttons;
-  std::vector<std::wstring> captions;   // kept alive for the toolbar
+  std::vector<std::wstring> captions;    // kept alive for the toolbar
   std::vector<const wchar_t*> tooltips;  // one per button, not owned
 };
 
@@ -156,13 +156,12 @@ bool RegisterMenuBarClass(HINSTANCE instance) {
   return RegisterClassW(&wc) != 0;
 }
 
-HWND CreateToolbar(HWND menuBar, HINSTANCE instance, const MenuBarInfo& info,
-                   MenuBarState* state) {
-  HWND toolbar = CreateWindowExW(
-      0, TOOLBARCLASSNAMEW, nullptr,
-      WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_LIST | TBSTYLE_TOOLTIPS | CCS_NODIVIDER |
-          CCS_NORESIZE | CCS_NOPARENTALIGN,
-      0, 0, 0, 0, menuBar, nullptr, instance, nullptr);
+HWND CreateToolbar(HWND menuBar, HINSTANCE instance, const MenuBarInfo& info, MenuBarState* state) {
+  HWND toolbar =
+      CreateWindowExW(0, TOOLBARCLASSNAMEW, nullptr,
+                      WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_LIST | TBSTYLE_TOOLTIPS |
+                          CCS_NODIVIDER | CCS_NORESIZE | CCS_NOPARENTALIGN,
+                      0, 0, 0, 0, menuBar, nullptr, instance, nullptr);
   if (toolbar == nullptr) return nullptr;
   SendMessageW(toolbar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
   SendMessageW(toolbar, TB_SETBITMAPSIZE, 0, MAKELPARAM(kImageSize, kImageSize));
@@ -202,8 +201,8 @@ HWND CreateToolbar(HWND menuBar, HINSTANCE instance, const MenuBarInfo& info,
 }
 
 // Posted to a dialog whose caption button was pressed.
-LRESULT CALLBACK DoneButtonProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam,
-                                UINT_PTR, DWORD_PTR) {
+LRESULT CALLBACK DoneButtonProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                DWORD_PTR) {
   if ((message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_CLOSE) || message == WM_CLOSE) {
     PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     return 0;
@@ -272,8 +271,8 @@ bool MenuBarButtonRect(HWND menuBar, UINT command, RECT* rect) {
 bool SetNavBarText(HWND window, const wchar_t* text) {
   if (text != nullptr) return SetWindowTextW(window, text) != 0;
   wchar_t title[128] = {};
-  LoadStringW(reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(window, GWLP_HINSTANCE)),
-              IDS_APP_TITLE, title, 128);
+  LoadStringW(reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(window, GWLP_HINSTANCE)), IDS_APP_TITLE,
+              title, 128);
   return SetWindowTextW(window, title) != 0;
 }
 

@@ -14,8 +14,8 @@ struct MenuBarInfo {
   DWORD dwFlags = 0;
   UINT nToolBarId = 0;  // menu-bar description (RCDATA) and menu of the same number
   HINSTANCE hInstRes = nullptr;
-  int nBmpId = 0;       // button images, 16 x 16 each, side by side
-  int cBmpImages = 0;   // 0: as many as the bitmap holds
+  int nBmpId = 0;         // button images, 16 x 16 each, side by side
+  int cBmpImages = 0;     // 0: as many as the bitmap holds
   HWND hwndMB = nullptr;  // out
   COLORREF clrBk = 0;
 };

@@ -59,9 +59,8 @@ bool InitInstance(HINSTANCE instance, int showCommand) {
   }
   RegisterMainWindowClass(instance, className);
 
-  HWND window = CreateWindowExW(0, className, title, kMainWindowStyle, CW_USEDEFAULT,
-                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
-                                instance, nullptr);
+  HWND window = CreateWindowExW(0, className, title, kMainWindowStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+                                CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, nullptr);
   if (window == nullptr) return false;
   app.mainWindow = window;
 
@@ -104,7 +103,7 @@ HWND CreateMenuBar(HWND window) {
 
   const int ids[4] = {IDS_TIP_SELECT, IDS_TIP_ZOOM_OUT, IDS_TIP_ZOOM_PREVIOUS, IDS_TIP_DISPLAY_OFF};
   for (int i = 0; i < 4; ++i) LoadStringW(app.instance, ids[i], g_tooltips[i], kTooltipCapacity);
-  const wchar_t* tips[kMenuBarButtons] = {nullptr,        nullptr,        g_tooltips[0],
+  const wchar_t* tips[kMenuBarButtons] = {nullptr,       nullptr,       g_tooltips[0],
                                           g_tooltips[1], g_tooltips[2], g_tooltips[3]};
   SendMessageW(info.hwndMB, kMenuBarSetToolTips, kMenuBarButtons, reinterpret_cast<LPARAM>(tips));
   return info.hwndMB;

@@ -17,5 +17,5 @@ bool SetDisplayPower(bool on);
 int RunMessageLoop(HINSTANCE instance);
 
 // The main window's style: a fixed-size window with a caption and a close box.
-constexpr DWORD kMainWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX |
-                                   WS_CLIPCHILDREN;
+constexpr DWORD kMainWindowStyle =
+    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;

@@ -35,14 +35,12 @@ bool AcceptsOrbitText(const std::wstring& text) {
 }
 
 template <typename T>
-FractalPtr MakeComplex(WindowSurface& window, HostServices& host,
-                                     const FractalTypeInfo&) {
+FractalPtr MakeComplex(WindowSurface& window, HostServices& host, const FractalTypeInfo&) {
   return MakeFractal<T>(window, host);
 }
 
 template <typename T>
-FractalPtr MakeOrbit(WindowSurface& window, HostServices& host,
-                                   const FractalTypeInfo& info) {
+FractalPtr MakeOrbit(WindowSurface& window, HostServices& host, const FractalTypeInfo& info) {
   return MakeFractal<T>(window, host, info.a, info.b, info.c);
 }
 
@@ -51,22 +49,22 @@ constexpr double kPi = 3.141592653589793;
 constexpr FractalTypeInfo kTypes[] = {
     {kHopalongId, FractalFamily::kOrbit, IDS_TYPE_HOPALONG, IDS_DESC_HOPALONG, 10.0, 20.0, 30.0,
      MakeOrbit<HopalongFractal>, AcceptsOrbitText},
-    {kQuadruptwoId, FractalFamily::kOrbit, IDS_TYPE_QUADRUPTWO, IDS_DESC_QUADRUPTWO, 40.0, 10.0, 30.0,
-     MakeOrbit<QuadruptwoFractal>, AcceptsOrbitText},
+    {kQuadruptwoId, FractalFamily::kOrbit, IDS_TYPE_QUADRUPTWO, IDS_DESC_QUADRUPTWO, 40.0, 10.0,
+     30.0, MakeOrbit<QuadruptwoFractal>, AcceptsOrbitText},
     {kThreeplyId, FractalFamily::kOrbit, IDS_TYPE_THREEPLY, IDS_DESC_THREEPLY, 10.0, 20.0, 30.0,
      MakeOrbit<ThreeplyFractal>, AcceptsOrbitText},
-    {kChipId, FractalFamily::kOrbit, IDS_TYPE_CHIP, IDS_DESC_CHIP, 10.0, 20.0, 30.0, MakeOrbit<ChipFractal>,
-     AcceptsOrbitText},
+    {kChipId, FractalFamily::kOrbit, IDS_TYPE_CHIP, IDS_DESC_CHIP, 10.0, 20.0, 30.0,
+     MakeOrbit<ChipFractal>, AcceptsOrbitText},
     {kMandelbrotId, FractalFamily::kEscapeTime, IDS_TYPE_MANDELBROT, IDS_DESC_MANDELBROT, 0, 0, 0,
      MakeComplex<MandelbrotFractal>, AcceptsComplexText},
-    {kJuliaId, FractalFamily::kEscapeTime, IDS_TYPE_JULIA, IDS_DESC_JULIA, 0, 0, 0, MakeComplex<JuliaFractal>,
-     AcceptsComplexText},
-    {kMartinId, FractalFamily::kOrbit, IDS_TYPE_MARTIN, IDS_DESC_MARTIN, kPi, 0, 0, MakeOrbit<MartinFractal>,
-     AcceptsOrbitText},
-    {kHenonId, FractalFamily::kOrbit, IDS_TYPE_HENON, IDS_DESC_HENON, 1.4, 0.3, 0, MakeOrbit<HenonFractal>,
-     AcceptsOrbitText},
-    {kGingerbreadmanId, FractalFamily::kOrbit, IDS_TYPE_GINGERBREADMAN, IDS_DESC_GINGERBREADMAN, -0.1, 0, 0,
-     MakeOrbit<GingerbreadmanFractal>, AcceptsOrbitText},
+    {kJuliaId, FractalFamily::kEscapeTime, IDS_TYPE_JULIA, IDS_DESC_JULIA, 0, 0, 0,
+     MakeComplex<JuliaFractal>, AcceptsComplexText},
+    {kMartinId, FractalFamily::kOrbit, IDS_TYPE_MARTIN, IDS_DESC_MARTIN, kPi, 0, 0,
+     MakeOrbit<MartinFractal>, AcceptsOrbitText},
+    {kHenonId, FractalFamily::kOrbit, IDS_TYPE_HENON, IDS_DESC_HENON, 1.4, 0.3, 0,
+     MakeOrbit<HenonFractal>, AcceptsOrbitText},
+    {kGingerbreadmanId, FractalFamily::kOrbit, IDS_TYPE_GINGERBREADMAN, IDS_DESC_GINGERBREADMAN,
+     -0.1, 0, 0, MakeOrbit<GingerbreadmanFractal>, AcceptsOrbitText},
 };
 
 bool EqualsIgnoringCase(const std::wstring& a, const wchar_t* b) {

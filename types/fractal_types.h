@@ -19,8 +19,7 @@ struct FractalTypeInfo {
   double a;
   double b;
   double c;
-  FractalPtr (*create)(WindowSurface& window, HostServices& host,
-                                     const FractalTypeInfo& info);
+  FractalPtr (*create)(WindowSurface& window, HostServices& host, const FractalTypeInfo& info);
   // Whether a stored parameter text is one that the type's LoadParameters applies.
   bool (*acceptsParameterText)(const std::wstring& text);
 };

@@ -32,8 +32,8 @@ std::wstring FormatTime(const SYSTEMTIME& time, DWORD flags) {
 }
 
 std::wstring ClockTimeText(const LocalTime& t) {
-  const SYSTEMTIME time{t.year, t.month, t.dayOfWeek, t.day,
-                        t.hour, t.minute, t.second,   t.milliseconds};
+  const SYSTEMTIME time{t.year, t.month,  t.dayOfWeek, t.day,
+                        t.hour, t.minute, t.second,    t.milliseconds};
   return FormatTime(time, 0);
 }
 
@@ -43,7 +43,8 @@ std::wstring ClockTimeText(const LocalTime& t) {
 std::wstring DurationText(std::uint32_t elapsed) {
   const std::uint32_t hours = elapsed / kMsPerHour;
   const std::uint32_t minutes = (elapsed - hours * kMsPerHour) / kMsPerMinute;
-  const std::uint32_t seconds = (elapsed - hours * kMsPerHour - minutes * kMsPerMinute) / kMsPerSecond;
+  const std::uint32_t seconds =
+      (elapsed - hours * kMsPerHour - minutes * kMsPerMinute) / kMsPerSecond;
   if (hours >= kHoursPerDay) {
     wchar_t text[kDialogTextCapacity] = {};
     swprintf(text, kDialogTextCapacity, L"%u:%02u:%02u", hours, minutes, seconds);

@@ -2,9 +2,9 @@
 // What the fuzzers check on every input, shared with the replay of their
 // saved corpora in the unit tests. Each check returns false when an invariant
 // breaks; crashes and out-of-bounds reads are the sanitizers' to find.
-#include <cstddef>
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -13,9 +13,9 @@
 #include "complex/complex_parameter_text.h"
 #include "engine/number_text.h"
 #include "engine/palette.h"
-#include "files/directory_listing.h"
 #include "files/bitmap_decoder.h"
 #include "files/bitmap_encoder.h"
+#include "files/directory_listing.h"
 #include "files/picture_file.h"
 #include "files/slideshow.h"
 #include "orbit/orbit_parameter_text.h"
@@ -32,9 +32,11 @@ inline bool BitmapDecoder(const std::uint8_t* data, std::size_t size) {
   }
   const auto w = static_cast<long long>(picture.Width());
   const auto h = static_cast<long long>(picture.Height());
-  if (w < 1 || h < 1 || w > kMaxBitmapSide || h > kMaxBitmapSide || w * h > kMaxBitmapPixels) return false;
+  if (w < 1 || h < 1 || w > kMaxBitmapSide || h > kMaxBitmapSide || w * h > kMaxBitmapPixels)
+    return false;
   if (static_cast<long long>(picture.Pixels().size()) != w * h) return false;
-  const std::vector<unsigned char> again = EncodeBitmap24(picture, picture.Width(), picture.Height());
+  const std::vector<unsigned char> again =
+      EncodeBitmap24(picture, picture.Width(), picture.Height());
   Picture decoded;
   return DecodeBitmap(again.data(), again.size(), &decoded) && decoded.Pixels() == picture.Pixels();
 }
@@ -47,7 +49,8 @@ inline bool FileTrailer(const std::uint8_t* data, std::size_t size) {
   const int capacity = data[2];
   int type = -12345;
   std::wstring text = L"before";
-  if (ReadFileTrailerFromMemory(data, size, width, height, &type, &text, capacity) != 1) return false;
+  if (ReadFileTrailerFromMemory(data, size, width, height, &type, &text, capacity) != 1)
+    return false;
   const long long offset = TrailerOffset(width, height);
   const bool typeRead = offset >= 0 && static_cast<unsigned long long>(offset) + 4 <= size;
   if (!typeRead && type != -12345) return false;
@@ -65,7 +68,8 @@ inline bool PaletteText(const std::uint8_t* data, std::size_t size) {
   const char* text = reinterpret_cast<const char*>(data);
   const int count = ParsePaletteText(text, size, first, kMax);
   if (count < 0 || count > kMax || first[kMax] != 0xDEADBEEF) return false;
-  if (ParsePaletteText(text, size, second, kMax) != count || second[kMax] != 0xDEADBEEF) return false;
+  if (ParsePaletteText(text, size, second, kMax) != count || second[kMax] != 0xDEADBEEF)
+    return false;
   for (int i = 0; i < count; ++i) {
     if (first[i] != second[i] || (first[i] >> 24) != 0) return false;
   }
@@ -146,7 +150,8 @@ inline bool SlideshowListing(const std::uint8_t* data, std::size_t size) {
       lines.emplace_back();
     } else if (data[i] >= 0xF0 && i + 1 < size) {
       // Some characters beyond 16 bits, where the platforms' wchar_t differ.
-      lines.back().push_back(static_cast<wchar_t>(0xD800 + ((data[i] & 0x0F) << 6) + (data[i + 1] & 0x3F)));
+      lines.back().push_back(
+          static_cast<wchar_t>(0xD800 + ((data[i] & 0x0F) << 6) + (data[i + 1] & 0x3F)));
       ++i;
     } else {
       lines.back().push_back(static_cast<wchar_t>(data[i] >= 0x80 ? data[i] + 0x80 : data[i]));
@@ -161,7 +166,8 @@ inline bool SlideshowListing(const std::uint8_t* data, std::size_t size) {
   for (const std::wstring& name : names) {
     if (MatchesNamePattern(pattern, name) != MatchesNamePattern(upper, name)) return false;
     if (!MatchesNamePattern(L"*", name)) return false;
-    if (name.find_first_of(L"*?") == std::wstring::npos && !MatchesNamePattern(name, name)) return false;
+    if (name.find_first_of(L"*?") == std::wstring::npos && !MatchesNamePattern(name, name))
+      return false;
     if (CompareFileNames(name, name) != 0) return false;
   }
   for (const std::wstring& a : names) {
@@ -170,8 +176,9 @@ inline bool SlideshowListing(const std::uint8_t* data, std::size_t size) {
       if (ab != -CompareFileNames(b, a) || (ab == 0) != (a == b)) return false;
     }
   }
-  std::sort(names.begin(), names.end(),
-            [](const std::wstring& a, const std::wstring& b) { return CompareFileNames(a, b) < 0; });
+  std::sort(names.begin(), names.end(), [](const std::wstring& a, const std::wstring& b) {
+    return CompareFileNames(a, b) < 0;
+  });
   for (std::size_t i = 1; i < names.size(); ++i) {
     if (CompareFileNames(names[i - 1], names[i]) > 0) return false;
   }

@@ -68,9 +68,16 @@ struct TestBitmap {
       for (int x = 0; x < width; ++x) {
         const std::uint32_t v = value(x, y);
         switch (bits) {
-          case 1: row[x / 8] = static_cast<unsigned char>(row[x / 8] | ((v & 1u) << (7 - x % 8))); break;
-          case 4: row[x / 2] = static_cast<unsigned char>(row[x / 2] | ((v & 15u) << (x % 2 == 0 ? 4 : 0))); break;
-          case 8: row[x] = static_cast<unsigned char>(v); break;
+          case 1:
+            row[x / 8] = static_cast<unsigned char>(row[x / 8] | ((v & 1u) << (7 - x % 8)));
+            break;
+          case 4:
+            row[x / 2] =
+                static_cast<unsigned char>(row[x / 2] | ((v & 15u) << (x % 2 == 0 ? 4 : 0)));
+            break;
+          case 8:
+            row[x] = static_cast<unsigned char>(v);
+            break;
           case 16:
             row[2 * x] = static_cast<unsigned char>(v & 0xFF);
             row[2 * x + 1] = static_cast<unsigned char>((v >> 8) & 0xFF);
@@ -81,7 +88,8 @@ struct TestBitmap {
             row[3 * x + 2] = static_cast<unsigned char>((v >> 16) & 0xFF);
             break;
           default:
-            for (int k = 0; k < 4; ++k) row[4 * x + k] = static_cast<unsigned char>((v >> (8 * k)) & 0xFF);
+            for (int k = 0; k < 4; ++k)
+              row[4 * x + k] = static_cast<unsigned char>((v >> (8 * k)) & 0xFF);
         }
       }
     }
@@ -99,7 +107,9 @@ std::vector<Colorref> MakePalette(int n) {
   return p;
 }
 
-unsigned Expand(unsigned v, unsigned bits) { return (v * 255 + ((1u << bits) - 1) / 2) / ((1u << bits) - 1); }
+unsigned Expand(unsigned v, unsigned bits) {
+  return (v * 255 + ((1u << bits) - 1) / 2) / ((1u << bits) - 1);
+}
 
 struct DepthCase {
   const char* name;
@@ -114,28 +124,80 @@ struct DepthCase {
 std::vector<DepthCase> DepthCases() {
   const auto fromPalette = [](std::uint32_t v, const std::vector<Colorref>& p) { return p[v]; };
   return {
-      {"1 bit", 1, 0, {}, 2, [](int x, int y) { return static_cast<std::uint32_t>((x + y) % 2); }, fromPalette},
-      {"4 bits", 4, 0, {}, 16, [](int x, int y) { return static_cast<std::uint32_t>((x * 3 + y * 5) % 16); }, fromPalette},
-      {"8 bits", 8, 0, {}, 256, [](int x, int y) { return static_cast<std::uint32_t>((x * 41 + y * 97) % 256); }, fromPalette},
-      {"16 bits 5-5-5", 16, 0, {},  0,
-       [](int x, int y) { return static_cast<std::uint32_t>(((x * 6) << 10) | ((y * 10) << 5) | (31 - x)); },
+      {"1 bit",
+       1,
+       0,
+       {},
+       2,
+       [](int x, int y) { return static_cast<std::uint32_t>((x + y) % 2); },
+       fromPalette},
+      {"4 bits",
+       4,
+       0,
+       {},
+       16,
+       [](int x, int y) { return static_cast<std::uint32_t>((x * 3 + y * 5) % 16); },
+       fromPalette},
+      {"8 bits",
+       8,
+       0,
+       {},
+       256,
+       [](int x, int y) { return static_cast<std::uint32_t>((x * 41 + y * 97) % 256); },
+       fromPalette},
+      {"16 bits 5-5-5",
+       16,
+       0,
+       {},
+       0,
+       [](int x, int y) {
+         return static_cast<std::uint32_t>(((x * 6) << 10) | ((y * 10) << 5) | (31 - x));
+       },
        [](std::uint32_t v, const std::vector<Colorref>&) {
          return MakeRgb(Expand((v >> 10) & 31, 5), Expand((v >> 5) & 31, 5), Expand(v & 31, 5));
        }},
-      {"16 bits 5-6-5 bitfields", 16, 3, {0xF800, 0x07E0, 0x001F}, 0,
-       [](int x, int y) { return static_cast<std::uint32_t>(((x * 7) << 11) | ((y * 31) << 5) | (x + 3 * y)); },
+      {"16 bits 5-6-5 bitfields",
+       16,
+       3,
+       {0xF800, 0x07E0, 0x001F},
+       0,
+       [](int x, int y) {
+         return static_cast<std::uint32_t>(((x * 7) << 11) | ((y * 31) << 5) | (x + 3 * y));
+       },
        [](std::uint32_t v, const std::vector<Colorref>&) {
          return MakeRgb(Expand((v >> 11) & 31, 5), Expand((v >> 5) & 63, 6), Expand(v & 31, 5));
        }},
-      {"24 bits", 24, 0, {}, 0,
-       [](int x, int y) { return static_cast<std::uint32_t>((x * 50) << 16 | (y * 90) << 8 | (200 - x)); },
-       [](std::uint32_t v, const std::vector<Colorref>&) { return MakeRgb((v >> 16) & 255, (v >> 8) & 255, v & 255); }},
-      {"32 bits, alpha ignored", 32, 0, {}, 0,
-       [](int x, int y) { return 0xA5000000u | static_cast<std::uint32_t>((x * 50) << 16 | (y * 90) << 8 | 7); },
-       [](std::uint32_t v, const std::vector<Colorref>&) { return MakeRgb((v >> 16) & 255, (v >> 8) & 255, v & 255); }},
-      {"32 bits bitfields, red low", 32, 3, {0x000000FF, 0x0000FF00, 0x00FF0000}, 0,
+      {"24 bits",
+       24,
+       0,
+       {},
+       0,
+       [](int x, int y) {
+         return static_cast<std::uint32_t>((x * 50) << 16 | (y * 90) << 8 | (200 - x));
+       },
+       [](std::uint32_t v, const std::vector<Colorref>&) {
+         return MakeRgb((v >> 16) & 255, (v >> 8) & 255, v & 255);
+       }},
+      {"32 bits, alpha ignored",
+       32,
+       0,
+       {},
+       0,
+       [](int x, int y) {
+         return 0xA5000000u | static_cast<std::uint32_t>((x * 50) << 16 | (y * 90) << 8 | 7);
+       },
+       [](std::uint32_t v, const std::vector<Colorref>&) {
+         return MakeRgb((v >> 16) & 255, (v >> 8) & 255, v & 255);
+       }},
+      {"32 bits bitfields, red low",
+       32,
+       3,
+       {0x000000FF, 0x0000FF00, 0x00FF0000},
+       0,
        [](int x, int y) { return static_cast<std::uint32_t>((x * 50) | (y * 90) << 8 | 33 << 16); },
-       [](std::uint32_t v, const std::vector<Colorref>&) { return MakeRgb(v & 255, (v >> 8) & 255, (v >> 16) & 255); }},
+       [](std::uint32_t v, const std::vector<Colorref>&) {
+         return MakeRgb(v & 255, (v >> 8) & 255, (v >> 16) & 255);
+       }},
   };
 }
 
@@ -225,11 +287,24 @@ TEST(bitmap_decoder, refuses_malformed_headers_without_touching_the_output) {
       {"JPEG inside", [](auto& b) { Put32(b, 30, 4); }},
       {"PNG inside", [](auto& b) { Put32(b, 30, 5); }},
       {"pixel offset inside the header", [](auto& b) { Put32(b, 10, 20); }},
-      {"pixel offset past the end", [](auto& b) { Put32(b, 10, static_cast<std::uint32_t>(b.size())); }},
+      {"pixel offset past the end",
+       [](auto& b) { Put32(b, 10, static_cast<std::uint32_t>(b.size())); }},
       {"pixels beyond the data", [](auto& b) { Put32(b, 10, 64); }},
-      {"huge picture in a small file", [](auto& b) { Put32(b, 18, 4000); Put32(b, 22, 4000); }},
-      {"more pixels than allowed", [](auto& b) { Put32(b, 18, 32768); Put32(b, 22, 32768); }},
-      {"side beyond the limit", [](auto& b) { Put32(b, 18, 1); Put32(b, 22, 40000); }},
+      {"huge picture in a small file",
+       [](auto& b) {
+         Put32(b, 18, 4000);
+         Put32(b, 22, 4000);
+       }},
+      {"more pixels than allowed",
+       [](auto& b) {
+         Put32(b, 18, 32768);
+         Put32(b, 22, 32768);
+       }},
+      {"side beyond the limit",
+       [](auto& b) {
+         Put32(b, 18, 1);
+         Put32(b, 22, 40000);
+       }},
   };
   TestBitmap base;
   base.value = [](int x, int y) { return static_cast<std::uint32_t>(x * 1000 + y); };
@@ -349,22 +424,30 @@ TEST(bitmap_decoder, decodes_run_length_pictures) {
   };
   const Case cases[] = {
       {"RLE8: run, literal with padding, delta, cut run, end",
-       4, 3, 8,
-       {3, 1, 1, 2, 0, 0,              // bottom: run of three 1s, one 2
-        0, 3, 2, 3, 1, 0, 0, 0,        // middle: literal 2 3 1 (padded), x=3 unset
+       4,
+       3,
+       8,
+       {3, 1, 1, 2, 0, 0,               // bottom: run of three 1s, one 2
+        0, 3, 2, 3, 1, 0, 0, 0,         // middle: literal 2 3 1 (padded), x=3 unset
         0, 2, 1, 0, 2, 3, 9, 2, 0, 1},  // top: move right 1, two 3s, a run cut at the edge
        {{p[0], p[3], p[3], p[2]}, {p[2], p[3], p[1], p[0]}, {p[1], p[1], p[1], p[2]}}},
       {"RLE4: alternating run and a literal of nibbles",
-       5, 2, 4,
-       {5, 0x12, 0, 0,              // bottom: 1 2 1 2 1
-        0, 3, 0x30, 0x20, 0, 1},    // top: literal 3 0 2, then the end
+       5,
+       2,
+       4,
+       {5, 0x12, 0, 0,            // bottom: 1 2 1 2 1
+        0, 3, 0x30, 0x20, 0, 1},  // top: literal 3 0 2, then the end
        {{p[3], p[0], p[2], p[0], p[0]}, {p[1], p[2], p[1], p[2], p[1]}}},
       {"data ending early and a delta past the top",
-       3, 3, 8,
+       3,
+       3,
+       8,
        {2, 5, 0, 2, 0, 9, 7, 7, 0, 3, 6},  // run, move up past the top, then bytes ignored
        {{p[0], p[0], p[0]}, {p[0], p[0], p[0]}, {p[5], p[5], p[0]}}},
       {"a literal group that the data does not hold",
-       3, 1, 8,
+       3,
+       1,
+       8,
        {1, 4, 0, 5, 1, 2},
        {{p[4], p[0], p[0]}}},
   };
@@ -375,7 +458,8 @@ TEST(bitmap_decoder, decodes_run_length_pictures) {
     ASSERT_TRUE(DecodeBitmap(bytes.data(), bytes.size(), &out));
     ASSERT_EQ(out.Width(), c.width);
     ASSERT_EQ(out.Height(), c.height);
-    for (int y = 0; y < c.height; ++y) EXPECT_EQ(Row(out, y), c.rows[static_cast<std::size_t>(y)]) << y;
+    for (int y = 0; y < c.height; ++y)
+      EXPECT_EQ(Row(out, y), c.rows[static_cast<std::size_t>(y)]) << y;
   }
 }
 
@@ -407,8 +491,10 @@ TEST(bitmap_decoder, reads_another_programs_run_length_file_as_its_plain_twin) {
   ASSERT_EQ(static_cast<unsigned char>(rle[30]), 1u) << "RLE8";
   Picture fromRle;
   Picture fromPlain;
-  ASSERT_TRUE(DecodeBitmap(reinterpret_cast<const unsigned char*>(rle.data()), rle.size(), &fromRle));
-  ASSERT_TRUE(DecodeBitmap(reinterpret_cast<const unsigned char*>(plain.data()), plain.size(), &fromPlain));
+  ASSERT_TRUE(
+      DecodeBitmap(reinterpret_cast<const unsigned char*>(rle.data()), rle.size(), &fromRle));
+  ASSERT_TRUE(
+      DecodeBitmap(reinterpret_cast<const unsigned char*>(plain.data()), plain.size(), &fromPlain));
   EXPECT_EQ(fromRle.Width(), 9);
   EXPECT_EQ(fromRle.Pixels(), fromPlain.Pixels());
 }

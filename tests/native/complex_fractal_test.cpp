@@ -303,7 +303,8 @@ TEST_F(complex_fractal, tesseral_fills_a_uniform_border_without_its_interior) {
   EXPECT_EQ(fractal.points.load(), 4u * 12u);  // four borders of 12 pixels
   EXPECT_EQ(fractal.iterations.load(), 4u * 12u * 5u);
   for (const auto& visit : fractal.visits) {
-    EXPECT_FALSE((visit.first == 1 || visit.first == 2) && (visit.second == 1 || visit.second == 2));
+    EXPECT_FALSE((visit.first == 1 || visit.first == 2) &&
+                 (visit.second == 1 || visit.second == 2));
   }
   ASSERT_EQ(surface.fills.size(), 4u);
   EXPECT_EQ(surface.fills[0].left, 0);
@@ -340,8 +341,8 @@ TEST_F(complex_fractal, tesseral_recurses_where_the_border_differs) {
 }
 
 TEST_F(complex_fractal, tesseral_covers_odd_sizes) {
-  for (const auto& [w, h] : {std::pair{1, 1}, std::pair{1, 9}, std::pair{9, 1}, std::pair{37, 23},
-                             std::pair{2, 3}}) {
+  for (const auto& [w, h] :
+       {std::pair{1, 1}, std::pair{1, 9}, std::pair{9, 1}, std::pair{37, 23}, std::pair{2, 3}}) {
     SCOPED_TRACE(testing::Message() << w << "x" << h);
     RecordingSurface surface(w, h);
     MandelbrotFractal fractal(surface, env.host);

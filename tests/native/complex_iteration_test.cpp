@@ -24,12 +24,12 @@ struct PointCase {
 // Expected counts come from a separate model of both arithmetics (Python
 // floats for double, unbounded integers reduced mod 2^64 for Q28).
 const PointCase kPoints[] = {
-    {0, 0, 0, 0, 200, 200, 200},           // inside: never escapes
-    {0, 0, -2.1, 0, 200, 2, 2},            // z = -2.1 after one step, |z|^2 = 4.41
-    {0, 0, -2.1, 0, 2, 2, 2},              // escape seen in the last allowed iteration
-    {2, 0, 0, 0, 200, 1, 1},               // |z|^2 = 4 exactly at the start
+    {0, 0, 0, 0, 200, 200, 200},  // inside: never escapes
+    {0, 0, -2.1, 0, 200, 2, 2},   // z = -2.1 after one step, |z|^2 = 4.41
+    {0, 0, -2.1, 0, 2, 2, 2},     // escape seen in the last allowed iteration
+    {2, 0, 0, 0, 200, 1, 1},      // |z|^2 = 4 exactly at the start
     {3, 0, 0, 0, 200, 1, 1},
-    {0, 0, -1, 0, 200, 200, 200},          // period two
+    {0, 0, -1, 0, 200, 200, 200},  // period two
     {0, 0, 1, 1, 200, 3, 3},
     {0, 0, -0.75, 0.1, 200, 34, 34},
     {1.9, 0.5, 0, 0, 200, 2, 2},
@@ -169,7 +169,7 @@ TEST(complex_parameter_text, accepts_finite_decimals_as_scanf_reads_them_and_not
     bool accepted;
   } const cases[] = {
       {L"1,2,3,4,5,6,7,8,9,10", true},
-      {L" 1,\t2, 3,\n4, 5, 6, 7, 8, 9, 10", true},     // conversions skip white space
+      {L" 1,\t2, 3,\n4, 5, 6, 7, 8, 9, 10", true},    // conversions skip white space
       {L"1,2,3,4,5,6,7,8,9,10 trailing text", true},  // as sscanf, the rest is ignored
       {L"1,2,3,4,5,6,7,8,9,10,11", true},
       {L"1,2,3,4,+5,6,7,-8,9,10", true},
@@ -179,7 +179,7 @@ TEST(complex_parameter_text, accepts_finite_decimals_as_scanf_reads_them_and_not
       {L"-1,-1,1e999,1,200,0,0,1,1,100", false},
       {L"-1,-1,1,1,200,0,-INFINITY,1,1,100", false},
       {L"0x1p3,-1,1,1,200,0,0,1,1,100", false},  // decimals only, alike everywhere
-      {L"1,2,3,4,5,6,7,8,9", false},  // nine fields
+      {L"1,2,3,4,5,6,7,8,9", false},             // nine fields
       {L"1,2,3,4,5,6,7,8,9,", false},
       {L"", false},
       {L"1 ,2,3,4,5,6,7,8,9,10", false},  // a literal comma does not skip spaces

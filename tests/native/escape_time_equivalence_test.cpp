@@ -106,9 +106,15 @@ class Reference {
   void Run() {
     running_ = true;
     switch (f_.method.load()) {
-      case kRelief: Relief(); break;
-      case kTesseral: Area(0, 0, f_.width, f_.height); break;
-      default: Simple(); break;
+      case kRelief:
+        Relief();
+        break;
+      case kTesseral:
+        Area(0, 0, f_.width, f_.height);
+        break;
+      default:
+        Simple();
+        break;
     }
   }
 
@@ -136,7 +142,8 @@ class Reference {
   }
   Colorref Color(int n) const {
     if (n >= f_.maxIterations) return kBlack;
-    return f_.palette.colors[static_cast<unsigned>(n) % static_cast<unsigned>(f_.palette.colorCount)];
+    return f_.palette
+        .colors[static_cast<unsigned>(n) % static_cast<unsigned>(f_.palette.colorCount)];
   }
   void Plot(int x, int y, Colorref color) {
     calls.push_back({false, {x, y, x, y}, color});
@@ -184,8 +191,8 @@ class Reference {
   void Area(int x, int y, int w, int h) {
     if (w <= 0 || h <= 0) return;
     const int hw = w / 2, rw = w - hw, hh = h / 2, rh = h - hh;
-    const int q[4][4] = {{x, y, hw, hh}, {x + hw, y, rw, hh}, {x, y + hh, hw, rh},
-                         {x + hw, y + hh, rw, rh}};
+    const int q[4][4] = {
+        {x, y, hw, hh}, {x + hw, y, rw, hh}, {x, y + hh, hw, rh}, {x + hw, y + hh, rw, rh}};
     for (int i = 0; i < 4; ++i) {
       if (!Border(q[i][0], q[i][1], q[i][2], q[i][3])) {
         Area(q[i][0] + 1, q[i][1] + 1, q[i][2] - 2, q[i][3] - 2);
@@ -215,8 +222,10 @@ class Reference {
     struct Edge {
       int c, r, dc, dr, length;
     };
-    const Edge edges[4] = {{x, y + 1, 0, 1, h - 1}, {x + 1, y + h - 1, 1, 0, w - 1},
-                           {x + w - 1, y + 1, 0, 1, h - 2}, {x + 1, y, 1, 0, w - 1}};
+    const Edge edges[4] = {{x, y + 1, 0, 1, h - 1},
+                           {x + 1, y + h - 1, 1, 0, w - 1},
+                           {x + w - 1, y + 1, 0, 1, h - 2},
+                           {x + 1, y, 1, 0, w - 1}};
     for (const Edge& e : edges) {
       for (int k = 0; k < e.length; ++k) {
         if (!running_) return true;
@@ -285,8 +294,8 @@ std::unique_ptr<ComplexFractal> Make(const Case& c, WindowSurface& surface, Host
 // Runs production and reference alike and compares them; stopAfter < 0 runs to the end.
 // threads > 1: the renderer's workers, which draw in another order; then the
 // pictures and counters are compared, not the order of the calls.
-void Compare(const Case& c, Size size, int method, int maxIterations, bool integer,
-             long stopAfter, int threads = 1) {
+void Compare(const Case& c, Size size, int method, int maxIterations, bool integer, long stopAfter,
+             int threads = 1) {
   TestEnvironment env;
   CallLog surface(size.w, size.h);
   std::unique_ptr<ComplexFractal> f = Make(c, surface, env.host, method, maxIterations, integer);
@@ -303,8 +312,8 @@ void Compare(const Case& c, Size size, int method, int maxIterations, bool integ
 
   SCOPED_TRACE(std::string(c.name) + " " + std::to_string(size.w) + "x" + std::to_string(size.h) +
                " method " + std::to_string(method) + " max " + std::to_string(maxIterations) +
-               (integer ? " Q28" : " double") + " stop " + std::to_string(stopAfter) +
-               " threads " + std::to_string(threads));
+               (integer ? " Q28" : " double") + " stop " + std::to_string(stopAfter) + " threads " +
+               std::to_string(threads));
   EXPECT_EQ(f->points.load(), reference.points);
   EXPECT_EQ(f->iterations.load(), reference.iterations);
   EXPECT_TRUE(f->picture.Pixels() == surface.Shown().Pixels());
@@ -395,7 +404,6 @@ TEST_P(escape_time_equivalence, stop_part_way) {
   }
 }
 
-
 // The kernels themselves on runs that end in every way: escaping at once, a
 // cycle caught at the largest limit, the limit itself, and a stop that cuts a
 // restless point short, which leaves only the points before it counted (the
@@ -437,9 +445,12 @@ INSTANTIATE_TEST_SUITE_P(kernels, escape_time_equivalence,
                                          EscapeKernel::kAvx2),
                          [](const testing::TestParamInfo<EscapeKernel>& param) {
                            switch (param.param) {
-                             case EscapeKernel::kScalar: return std::string("scalar");
-                             case EscapeKernel::kSse2: return std::string("sse2");
-                             default: return std::string("avx2");
+                             case EscapeKernel::kScalar:
+                               return std::string("scalar");
+                             case EscapeKernel::kSse2:
+                               return std::string("sse2");
+                             default:
+                               return std::string("avx2");
                            }
                          });
 

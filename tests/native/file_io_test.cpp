@@ -55,8 +55,8 @@ TEST(file_io, replace_writes_a_new_file_or_replaces_an_old_one) {
 TEST(file_io, refused_targets_stay_as_they_were_and_leave_no_temporary) {
   TempDir dir;
   const std::wstring readOnly = dir.Write(L"readonly.bmp", "kept");
-  fs::permissions(fs::path(readOnly), fs::perms::owner_read | fs::perms::group_read |
-                                          fs::perms::others_read);
+  fs::permissions(fs::path(readOnly),
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   fs::create_directory(dir.Path() / "folder.bmp");
   struct Case {
     std::wstring path;

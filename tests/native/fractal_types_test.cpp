@@ -15,10 +15,14 @@ TEST(fractal_types, each_id_creates_its_type_with_its_construction_values) {
     double a, b, c;
   };
   const Case cases[] = {
-      {1, L"Hopalong", true, 10, 20, 30},     {2, L"Quadruptwo", true, 40, 10, 30},
-      {3, L"Threeply", true, 10, 20, 30},     {4, L"Chip", true, 10, 20, 30},
-      {5, L"Mandelbrot", false, 0, 0, 0},     {6, L"Julia", false, 0, 0, 0},
-      {7, L"Martin", true, 3.141592653589793, 0, 0}, {8, L"Henon", true, 1.4, 0.3, 0},
+      {1, L"Hopalong", true, 10, 20, 30},
+      {2, L"Quadruptwo", true, 40, 10, 30},
+      {3, L"Threeply", true, 10, 20, 30},
+      {4, L"Chip", true, 10, 20, 30},
+      {5, L"Mandelbrot", false, 0, 0, 0},
+      {6, L"Julia", false, 0, 0, 0},
+      {7, L"Martin", true, 3.141592653589793, 0, 0},
+      {8, L"Henon", true, 1.4, 0.3, 0},
       {9, L"Gingerbreadman", true, -0.1, 0, 0},
   };
   TestEnvironment env;
@@ -35,7 +39,8 @@ TEST(fractal_types, each_id_creates_its_type_with_its_construction_values) {
     EXPECT_EQ(dynamic_cast<ComplexFractal*>(fractal.get()) != nullptr, !c.orbit) << c.id;
     ASSERT_NE(FindFractalType(c.id), nullptr);
     EXPECT_EQ(FindFractalType(c.id)->family,
-              c.orbit ? FractalFamily::kOrbit : FractalFamily::kEscapeTime) << c.id;
+              c.orbit ? FractalFamily::kOrbit : FractalFamily::kEscapeTime)
+        << c.id;
     if (orbit != nullptr) {
       EXPECT_EQ(orbit->a, c.a) << c.id;
       EXPECT_EQ(orbit->b, c.b) << c.id;
@@ -70,10 +75,12 @@ TEST(fractal_types, names_come_from_the_string_table_and_match_any_case) {
 TEST(fractal_types, accepted_parameter_texts) {
   const FractalTypeInfo& mandelbrot = FractalTypeFor(kMandelbrotId);
   const FractalTypeInfo& chip = FractalTypeFor(kChipId);
-  EXPECT_TRUE(mandelbrot.acceptsParameterText(
-      L"-2.100000,-1.690000,1.000000,1.720000,200,0,0,1,1,100"));
-  EXPECT_FALSE(mandelbrot.acceptsParameterText(L"-2.100000,-1.690000,1.000000,1.720000,200,0,0,1,1"));
-  EXPECT_TRUE(chip.acceptsParameterText(L"-120.000000,-134.000000,120.000000,134.000000,10,20,30,5000,1"));
+  EXPECT_TRUE(
+      mandelbrot.acceptsParameterText(L"-2.100000,-1.690000,1.000000,1.720000,200,0,0,1,1,100"));
+  EXPECT_FALSE(
+      mandelbrot.acceptsParameterText(L"-2.100000,-1.690000,1.000000,1.720000,200,0,0,1,1"));
+  EXPECT_TRUE(
+      chip.acceptsParameterText(L"-120.000000,-134.000000,120.000000,134.000000,10,20,30,5000,1"));
   EXPECT_FALSE(chip.acceptsParameterText(L"1,2,3"));
   // Not finite, or finite corners whose span is not: the view would draw nothing.
   EXPECT_FALSE(mandelbrot.acceptsParameterText(L"nan,-1,1,1,200,0,0,1,1,100"));

@@ -18,9 +18,9 @@ TEST(number_text, double_takes_finite_decimals_only) {
       {L"+.5", true, 0.5},
       {L"3.", true, 3},
       {L"1e-3", true, 0.001},
-      {L"1e", true, 1},       // the exponent needs a digit; "e" is left over
+      {L"1e", true, 1},  // the exponent needs a digit; "e" is left over
       {L"2E+2x", true, 200},
-      {L"1e-400", true, 0},   // underflow is a number, not an error
+      {L"1e-400", true, 0},  // underflow is a number, not an error
       {L"1.7976931348623157e308", true, DBL_MAX},
       {L"", false, 0},
       {L"   ", false, 0},
@@ -33,7 +33,9 @@ TEST(number_text, double_takes_finite_decimals_only) {
       {L"1e999", false, 0},
       {L"-1e309", false, 0},
       {L"x1", false, 0},
-      {L"\x2212" L"1", false, 0},  // a minus sign outside ASCII
+      {L"\x2212"
+       L"1",
+       false, 0},  // a minus sign outside ASCII
   };
   for (const Case& test : cases) {
     double value = 42;

@@ -13,7 +13,7 @@
 namespace {
 
 using Maker = std::function<OwnedFractal<OrbitMapFractal>(WindowSurface&, HostServices&, double,
-                                                             double, double)>;
+                                                          double, double)>;
 
 template <typename T>
 Maker MakerOf() {

@@ -61,7 +61,7 @@ TEST(orbit_parameter_text, accepts_what_the_scan_accepts_and_nothing_else) {
       {L"1,2,3,4,5,6,7,x,9", false, 0, 0},
       {L"1,2,3,4,5,6,7,8,+", false, 0, 0},
       {std::wstring(L"1,2,3,4\0,5,6,7,8,9", 18), false, 0, 0},
-      {L"1,2,3,4,5,6,7,8,\x0669", false, 0, 0},   // Arabic-Indic nine
+      {L"1,2,3,4,5,6,7,8,\x0669", false, 0, 0},      // Arabic-Indic nine
       {L"1,2,3,4,5,6,7,8,\U00010031", false, 0, 0},  // beyond 16 bits
       {L"nan,2,3,4,5,6,7,8,9", false, 0, 0},
       {L"1,2,3,4,inf,6,7,8,9", false, 0, 0},

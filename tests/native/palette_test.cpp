@@ -28,9 +28,9 @@ TEST(palette, built_in_table_telling_entries) {
     int entry;
     Colorref color;
   };
-  const Case cases[] = {{0, 0x00FC0000},   {1, 0x00F80404},   {3, 0x00F00808}, {84, 0x0000FCFC},
-                        {85, 0x0000FCFC},  {127, 0x00007CFC}, {169, 0x000000FC},
-                        {170, 0x000000FC}, {212, 0x007C007C}, {254, 0x00FC0000}};
+  const Case cases[] = {{0, 0x00FC0000},   {1, 0x00F80404},   {3, 0x00F00808},   {84, 0x0000FCFC},
+                        {85, 0x0000FCFC},  {127, 0x00007CFC}, {169, 0x000000FC}, {170, 0x000000FC},
+                        {212, 0x007C007C}, {254, 0x00FC0000}};
   for (const Case& c : cases) EXPECT_EQ(BuiltIn(c.entry), c.color) << "entry " << c.entry;
 }
 
@@ -86,7 +86,13 @@ TEST(palette, file_format_cases) {
       {"negative wraps like scanf", "-1 0 0", {MakeRgb(255, 0, 0)}},
       {"huge number saturates", "99999999999999999999999 0 0", {MakeRgb(255, 0, 0)}},
       {"empty file", "", {}},
-      {"utf16 text reads nothing", std::string("\xFF\xFE" "1\0 \0" "2\0 \0" "3\0", 12), {}},
+      {"utf16 text reads nothing",
+       std::string("\xFF\xFE"
+                   "1\0 \0"
+                   "2\0 \0"
+                   "3\0",
+                   12),
+       {}},
   };
   for (const Case& c : cases) {
     Palette palette;

@@ -55,7 +55,8 @@ Picture Stretched(const Picture& source, int width, int height) {
 
 // A fractal of the engine's test type on a memory surface, in a fresh settings store.
 struct Scene {
-  explicit Scene(int width = 24, int height = 20) : surface(width, height), fractal(surface, env.host) {
+  explicit Scene(int width = 24, int height = 20)
+      : surface(width, height), fractal(surface, env.host) {
     fractal.typeId = 6;
   }
   TestEnvironment env;
@@ -92,7 +93,9 @@ TEST(picture_file, header_rows_and_trailer_byte_for_byte) {
     header[0] = 'B';
     header[1] = 'M';
     const std::uint32_t fields[][2] = {{2, static_cast<std::uint32_t>(trailerAt)},
-                                       {10, 58}, {14, 40}, {18, static_cast<std::uint32_t>(width)},
+                                       {10, 58},
+                                       {14, 40},
+                                       {18, static_cast<std::uint32_t>(width)},
                                        {22, static_cast<std::uint32_t>(height)}};
     for (const auto& f : fields) {
       for (int k = 0; k < 4; ++k) header[f[0] + k] = static_cast<char>((f[1] >> (8 * k)) & 0xFF);
@@ -102,14 +105,16 @@ TEST(picture_file, header_rows_and_trailer_byte_for_byte) {
     EXPECT_EQ(b.substr(0, 58), header);
 
     for (int y = 0; y < height; ++y) {
-      const std::size_t at = 58 + row * static_cast<std::size_t>(height - 1 - y);  // bottom row first
+      const std::size_t at =
+          58 + row * static_cast<std::size_t>(height - 1 - y);  // bottom row first
       for (int x = 0; x < width; ++x) {
         const Colorref c = scene.fractal.picture.Pixel(x, y);
         ASSERT_EQ(static_cast<unsigned char>(b[at + 3 * x]), BlueOf(c));
         ASSERT_EQ(static_cast<unsigned char>(b[at + 3 * x + 1]), GreenOf(c));
         ASSERT_EQ(static_cast<unsigned char>(b[at + 3 * x + 2]), RedOf(c));
       }
-      for (std::size_t k = 3 * static_cast<std::size_t>(width); k < row; ++k) EXPECT_EQ(b[at + k], '\0');
+      for (std::size_t k = 3 * static_cast<std::size_t>(width); k < row; ++k)
+        EXPECT_EQ(b[at + k], '\0');
     }
     EXPECT_EQ(U32At(b, trailerAt), 6u);
     EXPECT_EQ(b.substr(trailerAt + 4), Utf16Bytes(text));
@@ -121,7 +126,7 @@ TEST(picture_file, parameter_text_fits_or_the_file_ends_after_the_type) {
     std::wstring stored;  // empty: nothing stored
     bool written;
   };
-  const Case cases[] = {{std::wstring(126, L'7'), true},  // 254 bytes, the most a file holds
+  const Case cases[] = {{std::wstring(126, L'7'), true},   // 254 bytes, the most a file holds
                         {std::wstring(127, L'7'), false},  // does not fit the 255-byte read
                         {L"", false}};
   for (const Case& c : cases) {
@@ -238,15 +243,16 @@ struct TrailerResult {
   std::wstring text;
 };
 
-std::vector<TrailerResult> ReadBothWays(const std::string& bytes, int width, int height, int capacity) {
+std::vector<TrailerResult> ReadBothWays(const std::string& bytes, int width, int height,
+                                        int capacity) {
   TempDir dir;
   const std::wstring path = dir.Write(L"t.bmp", bytes);
   TrailerResult file{0, -7, L"before"};
   file.result = ReadFileTrailer(path, width, height, &file.type, &file.text, capacity);
   TrailerResult memory{0, -7, L"before"};
-  memory.result = ReadFileTrailerFromMemory(reinterpret_cast<const unsigned char*>(bytes.data()),
-                                            bytes.size(), width, height, &memory.type, &memory.text,
-                                            capacity);
+  memory.result =
+      ReadFileTrailerFromMemory(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                                width, height, &memory.type, &memory.text, capacity);
   return {file, memory};
 }
 
@@ -267,7 +273,8 @@ TEST(picture_file, trailer_reading) {
       {"no trailer: type kept, text empty", bitmap, 255, -7, L""},
       {"type only", bitmap + type9, 255, 9, L""},
       {"half a type number", bitmap + std::string("\x09\x00", 2), 255, -7, L""},
-      {"text without terminator ends at capacity", bitmap + type9 + std::string("a\0b\0c\0d\0", 8), 5, 9, L"ab"},
+      {"text without terminator ends at capacity", bitmap + type9 + std::string("a\0b\0c\0d\0", 8),
+       5, 9, L"ab"},
       {"capacity 0", bitmap + type9 + Utf16Bytes(L"x"), 0, 9, L""},
   };
   for (const auto& c : cases) {
@@ -374,7 +381,8 @@ TEST(picture_file, load_shows_the_picture_and_reads_the_trailer) {
   EXPECT_TRUE(scene.fractal.fileView.Equals(expected));
   EXPECT_EQ(scene.fractal.typeId, 5);
   EXPECT_TRUE(scene.fractal.view.Equals(viewBefore));
-  EXPECT_EQ(scene.env.store.Find(ProgramKeyPath(), L"ImagePath"), nullptr);  // opening is not saving
+  EXPECT_EQ(scene.env.store.Find(ProgramKeyPath(), L"ImagePath"),
+            nullptr);  // opening is not saving
 }
 
 TEST(picture_file, load_of_a_file_without_trailer_or_view) {

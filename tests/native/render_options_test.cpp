@@ -40,12 +40,14 @@ TEST(render_options, defaults_and_every_option) {
   EXPECT_EQ(o.threads, 256);
   EXPECT_EQ(o.output, L"x.bmp");
 
-  ASSERT_EQ(ParseRenderOptions({L"--type", L"9", L"--from", L"in.bmp", L"--", L"--odd.bmp"}, &o).command,
-            RenderCommand::kRender);
+  ASSERT_EQ(
+      ParseRenderOptions({L"--type", L"9", L"--from", L"in.bmp", L"--", L"--odd.bmp"}, &o).command,
+      RenderCommand::kRender);
   EXPECT_EQ(o.typeId, 9);
   EXPECT_EQ(o.fromPath, L"in.bmp");
   EXPECT_EQ(o.output, L"--odd.bmp");
-  EXPECT_EQ(ParseRenderOptions({L"--size", L"bad", L"--help"}, &o).command, RenderCommand::kBadArguments);
+  EXPECT_EQ(ParseRenderOptions({L"--size", L"bad", L"--help"}, &o).command,
+            RenderCommand::kBadArguments);
   EXPECT_EQ(ParseRenderOptions({L"--help", L"--size", L"bad"}, &o).command, RenderCommand::kHelp);
   EXPECT_EQ(ParseRenderOptions({L"--version", L"--size", L"bad"}, &o).command,
             RenderCommand::kVersion);
@@ -53,7 +55,8 @@ TEST(render_options, defaults_and_every_option) {
 
 TEST(render_options, zoom_sequence_and_frame_range) {
   RenderOptions o;
-  ASSERT_EQ(ParseRenderOptions({L"--zoom-to", L"1,2,3,4", L"--frames", L"50", L"--progress", L"z.png"}, &o)
+  ASSERT_EQ(ParseRenderOptions(
+                {L"--zoom-to", L"1,2,3,4", L"--frames", L"50", L"--progress", L"z.png"}, &o)
                 .command,
             RenderCommand::kRender);
   EXPECT_EQ(o.zoomTo.value_or(L""), L"1,2,3,4");
@@ -61,9 +64,10 @@ TEST(render_options, zoom_sequence_and_frame_range) {
   EXPECT_EQ(o.firstFrame, 1u);
   EXPECT_EQ(o.lastFrame, 50u);
   EXPECT_TRUE(o.progress);
-  ASSERT_EQ(ParseRenderOptions({L"--frame-range", L"50-50", L"--zoom-to=t", L"--frames=50", L"z.png"}, &o)
-                .command,
-            RenderCommand::kRender);
+  ASSERT_EQ(
+      ParseRenderOptions({L"--frame-range", L"50-50", L"--zoom-to=t", L"--frames=50", L"z.png"}, &o)
+          .command,
+      RenderCommand::kRender);
   EXPECT_EQ(o.firstFrame, 50u);
   EXPECT_EQ(o.lastFrame, 50u);
 }
@@ -72,8 +76,8 @@ TEST(render_options, png_names_in_any_case) {
   const struct {
     const wchar_t* path;
     bool png;
-  } cases[] = {{L"a.png", true}, {L"A.PNG", true}, {L"dir.png/x.PnG", true}, {L".png", true},
-               {L"a.bmp", false}, {L"apng", false}, {L"a.png.bmp", false}, {L"png", false}};
+  } cases[] = {{L"a.png", true},  {L"A.PNG", true}, {L"dir.png/x.PnG", true}, {L".png", true},
+               {L"a.bmp", false}, {L"apng", false}, {L"a.png.bmp", false},    {L"png", false}};
   for (const auto& c : cases) EXPECT_EQ(IsPngPath(c.path), c.png) << ToUtf8(c.path);
 }
 

@@ -117,17 +117,39 @@ TEST(thread_stress, random_operations_on_running_fractals_of_every_type) {
   for (; operations < kOperations && std::chrono::steady_clock::now() < deadline; ++operations) {
     Fractal& fractal = owner.Get();
     switch (random() % 12) {
-      case 0: fractal.StartCalculation(); break;
-      case 1: fractal.StopCalculation(); break;
-      case 2: fractal.SuspendCalculation(); break;
-      case 3: fractal.ResumeCalculation(); break;
-      case 4: fractal.ZoomAtCenter(random() % 2 == 0 ? 0.5 : 2.0); break;
-      case 5: fractal.ZoomPrevious(); break;
-      case 6: fractal.ZoomToRect(4, 4, 30, 28, random() % 2 == 0); break;
-      case 7: fractal.SaveToFile(file); break;
-      case 8: fractal.LoadFromFile(file, false); break;
-      case 9: ChangeParameters(fractal, random); break;
-      case 10: fractal.ClearSurface(); break;
+      case 0:
+        fractal.StartCalculation();
+        break;
+      case 1:
+        fractal.StopCalculation();
+        break;
+      case 2:
+        fractal.SuspendCalculation();
+        break;
+      case 3:
+        fractal.ResumeCalculation();
+        break;
+      case 4:
+        fractal.ZoomAtCenter(random() % 2 == 0 ? 0.5 : 2.0);
+        break;
+      case 5:
+        fractal.ZoomPrevious();
+        break;
+      case 6:
+        fractal.ZoomToRect(4, 4, 30, 28, random() % 2 == 0);
+        break;
+      case 7:
+        fractal.SaveToFile(file);
+        break;
+      case 8:
+        fractal.LoadFromFile(file, false);
+        break;
+      case 9:
+        ChangeParameters(fractal, random);
+        break;
+      case 10:
+        fractal.ClearSurface();
+        break;
       default:
         // Destroyed while it may run, suspended or not.
         owner.Replace(createAny());

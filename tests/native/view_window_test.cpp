@@ -176,12 +176,12 @@ TEST(view_window, fit_aspect_is_bit_identical_to_the_fit_on_its_own) {
   struct Corners {
     double x1, y1, x2, y2;
   };
-  std::vector<Corners> cases = {{0, 0, 0, 0},          {-2.1, -1.69, 1.0, 1.72},
-                                {1, 1, 1, 5},          {1e-300, 0, 2e-300, 1e-300},
+  std::vector<Corners> cases = {{0, 0, 0, 0},           {-2.1, -1.69, 1.0, 1.72},
+                                {1, 1, 1, 5},           {1e-300, 0, 2e-300, 1e-300},
                                 {-1e308, -1, 1e308, 1}, {3, 4, 3, 4}};
   for (int i = 0; i < 2000; ++i) {
-    cases.push_back({coordinate(random), coordinate(random), coordinate(random),
-                     coordinate(random)});
+    cases.push_back(
+        {coordinate(random), coordinate(random), coordinate(random), coordinate(random)});
   }
   for (const auto& [width, height] : {std::pair{240, 268}, std::pair{1, 1}, std::pair{7, 3000}}) {
     for (const Corners& c : cases) {
@@ -193,16 +193,16 @@ TEST(view_window, fit_aspect_is_bit_identical_to_the_fit_on_its_own) {
       reference.xmax = std::max(c.x1, c.x2);
       reference.ymax = std::max(c.y1, c.y2);
       ReferenceFitAspect(reference);
-      const double got[] = {view.xmin, view.ymin, view.xmax, view.ymax, view.spanX, view.spanY,
-                            view.centerX, view.centerY, view.dx, view.dy, view.pixelsPerUnitX,
-                            view.pixelsPerUnitY};
-      const double want[] = {reference.xmin, reference.ymin, reference.xmax, reference.ymax,
-                             reference.spanX, reference.spanY, reference.centerX,
-                             reference.centerY, reference.dx, reference.dy,
-                             reference.pixelsPerUnitX, reference.pixelsPerUnitY};
+      const double got[] = {view.xmin,  view.ymin,  view.xmax,           view.ymax,
+                            view.spanX, view.spanY, view.centerX,        view.centerY,
+                            view.dx,    view.dy,    view.pixelsPerUnitX, view.pixelsPerUnitY};
+      const double want[] = {reference.xmin,    reference.ymin,           reference.xmax,
+                             reference.ymax,    reference.spanX,          reference.spanY,
+                             reference.centerX, reference.centerY,        reference.dx,
+                             reference.dy,      reference.pixelsPerUnitX, reference.pixelsPerUnitY};
       for (std::size_t k = 0; k < std::size(got); ++k) {
-        ASSERT_EQ(bits(got[k]), bits(want[k])) << "field " << k << " of " << c.x1 << "," << c.y1
-                                               << "," << c.x2 << "," << c.y2;
+        ASSERT_EQ(bits(got[k]), bits(want[k]))
+            << "field " << k << " of " << c.x1 << "," << c.y1 << "," << c.x2 << "," << c.y2;
       }
     }
   }

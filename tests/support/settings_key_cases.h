@@ -27,8 +27,8 @@ class SettingsKeyCasesFixture : public ::testing::TestWithParam<StoreUnderTest> 
     SettingsStore::KeyHandle key = 0;
     if (!Store().OpenKey(L"Software\\Kelmor\\Vortaxa", &key)) return false;
     *size = 0;
-    const bool ok = Store().QueryValue(key, name, type, nullptr, size) ==
-                    SettingsStore::QueryResult::kOk;
+    const bool ok =
+        Store().QueryValue(key, name, type, nullptr, size) == SettingsStore::QueryResult::kOk;
     Store().CloseKey(key);
     return ok;
   }
@@ -78,8 +78,8 @@ TEST_P(settings_key_cases, string_is_stored_with_its_terminator) {
 
 TEST_P(settings_key_cases, string_too_long_for_the_buffer_fails_and_leaves_it_unchanged) {
   SettingsKey settings(Store());
-  const std::wstring fits(126, L'x');       // 254 bytes with the terminator
-  const std::wstring tooLong(127, L'y');    // 256 bytes
+  const std::wstring fits(126, L'x');     // 254 bytes with the terminator
+  const std::wstring tooLong(127, L'y');  // 256 bytes
   ASSERT_TRUE(settings.WriteString(L"Fits", fits.c_str()));
   ASSERT_TRUE(settings.WriteString(L"TooLong", tooLong.c_str()));
 

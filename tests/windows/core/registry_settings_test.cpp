@@ -29,16 +29,16 @@ TEST(registry_store, values_land_under_the_program_key) {
   DWORD type = 0;
   DWORD value = 0;
   DWORD size = sizeof value;
-  EXPECT_EQ(RegQueryValueExW(key, L"Fractal", nullptr, &type, reinterpret_cast<BYTE*>(&value),
-                             &size),
-            ERROR_SUCCESS);
+  EXPECT_EQ(
+      RegQueryValueExW(key, L"Fractal", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size),
+      ERROR_SUCCESS);
   EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD));
   EXPECT_EQ(value, 9u);
   wchar_t text[64] = {};
   size = sizeof text;
-  EXPECT_EQ(RegQueryValueExW(key, L"ImagePath", nullptr, &type, reinterpret_cast<BYTE*>(text),
-                             &size),
-            ERROR_SUCCESS);
+  EXPECT_EQ(
+      RegQueryValueExW(key, L"ImagePath", nullptr, &type, reinterpret_cast<BYTE*>(text), &size),
+      ERROR_SUCCESS);
   EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
   EXPECT_STREQ(text, L"My Documents\\Vortaxa");
   EXPECT_EQ(size, (wcslen(L"My Documents\\Vortaxa") + 1) * 2);

@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -11,7 +11,8 @@ namespace {
 // Wine maps the Linux root to drive Z:.
 std::wstring WindowsPath(const char* unixPath) {
   std::wstring path = L"Z:";
-  for (const char* p = unixPath; *p != '\0'; ++p) path.push_back(*p == '/' ? L'\\' : static_cast<wchar_t>(*p));
+  for (const char* p = unixPath; *p != '\0'; ++p)
+    path.push_back(*p == '/' ? L'\\' : static_cast<wchar_t>(*p));
   return path;
 }
 

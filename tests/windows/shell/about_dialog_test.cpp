@@ -36,8 +36,9 @@ TEST_F(about_dialog, version_in_blue_and_freeware_in_red_on_white) {
       SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
       SetTextColor(dc, kUntouched);
       SetBkMode(dc, OPAQUE);
-      const auto brush = reinterpret_cast<HGDIOBJ>(SendMessageW(
-          dialog, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(c.control)));
+      const auto brush = reinterpret_cast<HGDIOBJ>(
+          SendMessageW(dialog, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                       reinterpret_cast<LPARAM>(c.control)));
       if (c.coloured) {
         EXPECT_EQ(brush, GetStockObject(WHITE_BRUSH));
         EXPECT_EQ(GetTextColor(dc), c.text);

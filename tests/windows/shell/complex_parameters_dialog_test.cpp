@@ -129,7 +129,7 @@ TEST_F(complex_parameters_dialog, typed_iterations_and_relief_amounts) {
       {L"20000", L"256", 20000, 0},  // above it
       {L"0", L"255", 200, 255},      // fewer than 1 iteration is ignored
       {L"", L"-1", 200, 255},
-      {L"abc", L"abc", 200, 100},    // no number: the value stays
+      {L"abc", L"abc", 200, 100},                  // no number: the value stays
       {L"99999999999", L"99999999999", 200, 100},  // beyond int: the value stays
       {L" 42xyz", L"12.9", 42, 12},
   };

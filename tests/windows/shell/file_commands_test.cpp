@@ -129,7 +129,8 @@ TEST_F(file_commands, refused_or_plain_pictures_keep_the_type_and_its_parameters
   ASSERT_EQ(Fakes().messageBoxes.size(), 1u);
   const std::wstring& text = Fakes().messageBoxes[0].text;
   EXPECT_NE(text.find(junk), std::wstring::npos) << std::string(text.begin(), text.end());
-  EXPECT_NE(text.find(L"not a bitmap"), std::wstring::npos) << std::string(text.begin(), text.end());
+  EXPECT_NE(text.find(L"not a bitmap"), std::wstring::npos)
+      << std::string(text.begin(), text.end());
   EXPECT_EQ(App().currentFractal.get(), shown);
   EXPECT_EQ(shown->picture.Pixels(), before);
   EXPECT_EQ(ReadStringSetting(L"Mandelbrot"), stored);

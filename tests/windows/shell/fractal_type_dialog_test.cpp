@@ -40,9 +40,9 @@ TEST_F(fractal_type_dialog, opens_sorted_with_the_current_type_and_its_descripti
     Press(dialog, IDCANCEL);
   }));
   EXPECT_EQ(caption, L"Fractal Type");
-  const std::vector<std::wstring> sorted = {L"Chip",  L"Gingerbreadman", L"Henon",
-                                            L"Hopalong", L"Julia",       L"Mandelbrot",
-                                            L"Martin", L"Quadruptwo",    L"Threeply"};
+  const std::vector<std::wstring> sorted = {L"Chip",     L"Gingerbreadman", L"Henon",
+                                            L"Hopalong", L"Julia",          L"Mandelbrot",
+                                            L"Martin",   L"Quadruptwo",     L"Threeply"};
   EXPECT_EQ(entries, sorted);
   EXPECT_EQ(selected, L"Julia");
   EXPECT_EQ(description, ResourceString(IDS_DESC_JULIA));

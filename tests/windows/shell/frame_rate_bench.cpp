@@ -114,9 +114,10 @@ int main() {
     memorySum += onMemory;
   }
   std::sort(ratios.begin(), ratios.end());
-  std::printf("1024 x 768 picture: window surface %.1f ms, memory surface %.1f ms (means), "
-              "median ratio %.2f (goal: at most 1.5)\n",
-              gdiSum * 1000.0 / kPairs, memorySum * 1000.0 / kPairs, ratios[kPairs / 2]);
+  std::printf(
+      "1024 x 768 picture: window surface %.1f ms, memory surface %.1f ms (means), "
+      "median ratio %.2f (goal: at most 1.5)\n",
+      gdiSum * 1000.0 / kPairs, memorySum * 1000.0 / kPairs, ratios[kPairs / 2]);
 
   SendMessageW(window, WM_CLOSE, 0, 0);
   RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Kelmor\\Vortaxa");

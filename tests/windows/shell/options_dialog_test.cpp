@@ -20,11 +20,13 @@ TEST_F(options_dialog, delay_in_seconds_becomes_whole_milliseconds) {
     int delay;
   };
   const Case cases[] = {
-      {L"0.5", 500},         {L"2.9999", 2999},   {L"3 seconds", 3000},
-      {L"0.0004", 2000},     {L"0", 2000},        {L"-1", 2000},
-      {L"", 2000},           {L"abc", 2000},      {L"nan", 2000},
-      {L"2147483", 2147483000}, {L"2147484", 2000},  // beyond a 32-bit integer
-      {L"1e300", 2000},      {L"-1e300", 2000},
+      {L"0.5", 500},        {L"2.9999", 2999},
+      {L"3 seconds", 3000}, {L"0.0004", 2000},
+      {L"0", 2000},         {L"-1", 2000},
+      {L"", 2000},          {L"abc", 2000},
+      {L"nan", 2000},       {L"2147483", 2147483000},
+      {L"2147484", 2000},  // beyond a 32-bit integer
+      {L"1e300", 2000},     {L"-1e300", 2000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "case " << (&c - cases));

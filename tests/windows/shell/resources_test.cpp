@@ -65,8 +65,9 @@ TEST(resources, menu_has_file_and_fractal_popups_with_their_commands) {
 
   const std::vector<MenuItem> file = PopupItems(GetSubMenu(menu, 0));
   const std::vector<MenuItem> expectedFile = {
-      {40018, L"Open..."},  {40019, L"Save..."},    {40030, L"Load Palette..."},
-      {40031, L"Slideshow..."}, {40028, L"Options..."}, {40005, L"About"}, {40004, L"Exit"}};
+      {40018, L"Open..."},      {40019, L"Save..."},    {40030, L"Load Palette..."},
+      {40031, L"Slideshow..."}, {40028, L"Options..."}, {40005, L"About"},
+      {40004, L"Exit"}};
   ASSERT_EQ(file.size(), expectedFile.size());
   for (std::size_t i = 0; i < file.size(); ++i) {
     EXPECT_EQ(file[i].id, expectedFile[i].id);
@@ -95,9 +96,9 @@ TEST(resources, menu_bar_description_words) {
   std::vector<unsigned> words;
   for (int i = 0; i < 2 + 6 * 7; ++i) words.push_back(bytes[2 * i] | (bytes[2 * i + 1] << 8));
   const std::vector<unsigned> expected = {
-      102,    6,     0xFFFE, 40006, 4, 24, 40007, 0, 0, 0xFFFE, 40013, 4, 24, 40015, 0, 1,
-      0,      40025, 4,      16,    0, 0,  2,     1, 40026, 4, 16, 0, 0, 2,
-      2,      40034, 4,      16,    0, 0,  2,     3, 40033, 4, 16, 0, 0, 2};
+      102, 6,     0xFFFE, 40006, 4,  24, 40007, 0, 0,     0xFFFE, 40013, 4,  24, 40015, 0,
+      1,   0,     40025,  4,     16, 0,  0,     2, 1,     40026,  4,     16, 0,  0,     2,
+      2,   40034, 4,      16,    0,  0,  2,     3, 40033, 4,      16,    0,  0,  2};
   EXPECT_EQ(words, expected);
 }
 
@@ -116,8 +117,8 @@ TEST(resources, accelerators_bitmap_and_icon) {
     EXPECT_EQ(entry.fVirt & (FVIRTKEY | FCONTROL | FALT | FSHIFT), FVIRTKEY | FCONTROL);
   }
 
-  HBITMAP bitmap = static_cast<HBITMAP>(LoadImageW(
-      module, MAKEINTRESOURCEW(IDB_MENU_BAR_BUTTONS), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+  HBITMAP bitmap = static_cast<HBITMAP>(LoadImageW(module, MAKEINTRESOURCEW(IDB_MENU_BAR_BUTTONS),
+                                                   IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
   ASSERT_NE(bitmap, nullptr);
   DIBSECTION dib{};
   ASSERT_EQ(GetObjectW(bitmap, sizeof(dib), &dib), static_cast<int>(sizeof(dib)));

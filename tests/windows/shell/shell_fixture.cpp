@@ -127,7 +127,7 @@ void ShellFixture::UseSpyFractals(long unitLimit) {
 SpyFractal& ShellFixture::Spy() { return dynamic_cast<SpyFractal&>(*App().currentFractal); }
 
 bool ShellFixture::PumpUntil(const std::function<bool()>& condition,
-                          std::chrono::milliseconds timeout) {
+                             std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
     PumpQueued();

@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "resources/resource_ids.h"
-#include "types/fractal_types.h"
 #include "shell/main_window.h"
 #include "shell/pocket_shell.h"
 #include "shell/startup.h"
 #include "tests/windows/shell/shell_fixture.h"
+#include "types/fractal_types.h"
 
 namespace {
 
@@ -124,7 +124,8 @@ TEST_F(startup, stored_values_of_the_wrong_type_or_size_give_sound_values) {
   // What the program writes back is sound, and it writes nothing it did not own.
   SendMessageW(Window(), WM_CLOSE, 0, 0);
   const std::wstring stored = ReadStringSetting(L"Mandelbrot").value_or(L"");
-  EXPECT_TRUE(FractalTypeFor(5).acceptsParameterText(stored)) << std::string(stored.begin(), stored.end());
+  EXPECT_TRUE(FractalTypeFor(5).acceptsParameterText(stored))
+      << std::string(stored.begin(), stored.end());
   EXPECT_EQ(ReadDwordSetting(L"Fractal"), std::optional<std::uint32_t>(5));
   EXPECT_EQ(ReadDwordSetting(L"SlideshowDelay"), std::optional<std::uint32_t>(2000));
   EXPECT_EQ(ReadStringSetting(L"Palette"), std::optional<std::wstring>(std::wstring(300, L'p')));
@@ -170,8 +171,8 @@ TEST_F(startup, tool_buttons_send_their_commands_and_show_their_tooltips) {
 TEST_F(startup, display_power_without_the_driver_escape) {
   HDC screen = GetDC(nullptr);
   int escape = 6147;  // SETPOWERMANAGEMENT
-  const bool driverHasEscape = ExtEscape(screen, 8, sizeof(escape),
-                                         reinterpret_cast<LPCSTR>(&escape), 0, nullptr) > 0;
+  const bool driverHasEscape =
+      ExtEscape(screen, 8, sizeof(escape), reinterpret_cast<LPCSTR>(&escape), 0, nullptr) > 0;
   ReleaseDC(nullptr, screen);
   if (driverHasEscape) GTEST_SKIP() << "this display driver switches the screen off itself";
   // Without a window there is nothing to ask in place of the escape.

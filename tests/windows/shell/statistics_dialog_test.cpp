@@ -87,15 +87,15 @@ TEST_F(statistics_dialog, refreshes_every_second_until_the_calculation_ends) {
     EXPECT_EQ(ItemText(dialog, IDC_STATISTICS_DURATION), L"0:00:01");
 
     clock.SetTicks(start + 61 * kSecond + 500);
-    EXPECT_TRUE(PumpUntilTrue(
-        [&] { return ItemText(dialog, IDC_STATISTICS_DURATION) == L"0:01:01"; }));
+    EXPECT_TRUE(
+        PumpUntilTrue([&] { return ItemText(dialog, IDC_STATISTICS_DURATION) == L"0:01:01"; }));
     EXPECT_EQ(ItemText(dialog, IDC_STATISTICS_POINT_RATE), Rate(points, 61));
     EXPECT_EQ(ItemText(dialog, IDC_STATISTICS_ITERATION_RATE), Rate(iterations, 61));
 
     // A day and more is no time of day: hours:minutes:seconds.
     clock.SetTicks(start + 25 * kHour + 3 * kMinute + 7 * kSecond + 999);
-    EXPECT_TRUE(PumpUntilTrue(
-        [&] { return ItemText(dialog, IDC_STATISTICS_DURATION) == L"25:03:07"; }));
+    EXPECT_TRUE(
+        PumpUntilTrue([&] { return ItemText(dialog, IDC_STATISTICS_DURATION) == L"25:03:07"; }));
     EXPECT_EQ(ItemText(dialog, IDC_STATISTICS_POINT_RATE), Rate(points, 90187));
 
     // The end: the end time and the final values, then no more refreshes.
@@ -103,8 +103,8 @@ TEST_F(statistics_dialog, refreshes_every_second_until_the_calculation_ends) {
     clock.SetNow(LocalTime{2026, 12, 2, 22, 23, 15, 0, 0});
     spy.StopCalculation();
     const std::uint32_t finalPoints = spy.points.load();
-    EXPECT_TRUE(PumpUntilTrue(
-        [&] { return ItemText(dialog, IDC_STATISTICS_END) == L"11:15:00 PM"; }));
+    EXPECT_TRUE(
+        PumpUntilTrue([&] { return ItemText(dialog, IDC_STATISTICS_END) == L"11:15:00 PM"; }));
     EXPECT_EQ(ItemText(dialog, IDC_STATISTICS_DURATION), L"0:01:30");
     EXPECT_EQ(ItemText(dialog, IDC_STATISTICS_POINTS), Count(finalPoints));
     EXPECT_EQ(ItemText(dialog, IDC_STATISTICS_POINT_RATE), Rate(finalPoints, 90));

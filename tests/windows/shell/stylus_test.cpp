@@ -45,8 +45,8 @@ TEST_F(stylus, drags_of_at_least_five_pixels_both_ways_zoom) {
       {{200, 250}, {20, 30}, true},  // drawn up and left: corners passed unsorted
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.from.x << "," << c.from.y << " -> " << c.to.x << ","
-                                    << c.to.y);
+    SCOPED_TRACE(testing::Message()
+                 << c.from.x << "," << c.from.y << " -> " << c.to.x << "," << c.to.y);
     SpyFractal& spy = Spy();
     spy.zoomCalls.clear();
     Command(IDM_SELECT_ZOOM);

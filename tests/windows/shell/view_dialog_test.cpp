@@ -118,10 +118,9 @@ TEST_F(view_dialog, boxes_are_read_as_numbers_or_keep_their_corner) {
     SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
     const ViewWindow before = Current().view;
     ViewWindow expected = before;
-    expected.SetCorners(std::isnan(c.xmin) ? before.xmin : c.xmin,
-                        std::isnan(c.ymin) ? before.ymin : c.ymin,
-                        std::isnan(c.xmax) ? before.xmax : c.xmax,
-                        std::isnan(c.ymax) ? before.ymax : c.ymax);
+    expected.SetCorners(
+        std::isnan(c.xmin) ? before.xmin : c.xmin, std::isnan(c.ymin) ? before.ymin : c.ymin,
+        std::isnan(c.xmax) ? before.xmax : c.xmax, std::isnan(c.ymax) ? before.ymax : c.ymax);
     TypeView(Window(), c.typed);
     EXPECT_TRUE(Current().view.Equals(expected));
     ASSERT_TRUE(WaitForCalculationEnd());
