@@ -160,10 +160,11 @@ void BM_EscapeKernel(benchmark::State& state) {
   const std::atomic<bool> running{true};
   SetEscapeKernelForTesting(kernel);
   std::int64_t iterations = 0;
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
     for (int first = 0; first < kWidth; first += kColumns) {
       for (int k = 0; k < kColumns * kHeight; ++k) {
-        x[k] = kLeft + (first + k / kHeight) * kStep;
+        x[k] =
+            kLeft + (first + k / kHeight) * kStep;  // NOLINT(bugprone-integer-division): the column
         y[k] = kBottom + (k % kHeight) * kStep;
       }
       EscapeCounts(spec, x.data(), y.data(), kColumns * kHeight, counts.data(), &running);

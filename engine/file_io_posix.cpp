@@ -31,7 +31,12 @@ bool FollowLinks(std::string path, std::string* target) {
     const ssize_t length = ::readlink(path.c_str(), link, sizeof link - 1);
     if (length < 0) return false;
     const std::string named(link, static_cast<std::size_t>(length));
-    path = named[0] == '/' ? named : FolderOf(path) + named;
+    if (named[0] == '/') {
+      path = named;
+    } else {
+      path = FolderOf(path);
+      path += named;
+    }
   }
   errno = ELOOP;
   return false;

@@ -410,6 +410,7 @@ std::vector<unsigned char> RunLengthBitmap(int width, int height, int bits,
 
 std::vector<Colorref> Row(const Picture& picture, int y) {
   std::vector<Colorref> row;
+  row.reserve(static_cast<std::size_t>(picture.Width()));
   for (int x = 0; x < picture.Width(); ++x) row.push_back(picture.Pixel(x, y));
   return row;
 }
