@@ -45,7 +45,10 @@ sanitized() {  # sanitized PRESET
 # (the rest takes about half a minute on an idle machine).
 memcheck() {
   command -v valgrind >/dev/null || { echo "valgrind is not installed"; return 1; }
-  valgrind --quiet --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite,indirect \
+  # --fair-sched: without it a thread that waits for another by polling can
+  # keep valgrind's one running thread for seconds at a time.
+  valgrind --quiet --fair-sched=yes --error-exitcode=1 --leak-check=full \
+    --errors-for-leak-kinds=definite,indirect \
     --suppressions=tests/valgrind.supp build/native/tests/native/core_tests --gtest_brief=1 \
     --gtest_filter='-thread_stress.*:fractal_types.dropping_a_running_fractal_of_any_type_ends_its_thread_first'
 }
