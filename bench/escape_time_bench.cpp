@@ -156,7 +156,7 @@ void BM_EscapeKernel(benchmark::State& state) {
   std::vector<double> x(kColumns * kHeight);
   std::vector<double> y(kColumns * kHeight);
   std::vector<int> counts(kColumns * kHeight);
-  const EscapeSpec spec{static_cast<int>(state.range(1)), state.range(2) != 0, false, 0.0, 0.0};
+  const EscapeSetup setup{static_cast<int>(state.range(1)), state.range(2) != 0, false, 0.0, 0.0};
   const std::atomic<bool> running{true};
   SetEscapeKernelForTesting(kernel);
   std::int64_t iterations = 0;
@@ -167,7 +167,7 @@ void BM_EscapeKernel(benchmark::State& state) {
             kLeft + (first + k / kHeight) * kStep;  // NOLINT(bugprone-integer-division): the column
         y[k] = kBottom + (k % kHeight) * kStep;
       }
-      EscapeCounts(spec, x.data(), y.data(), kColumns * kHeight, counts.data(), &running);
+      EscapeCounts(setup, x.data(), y.data(), kColumns * kHeight, counts.data(), &running);
       for (int n : counts) iterations += n;
     }
   }

@@ -30,30 +30,30 @@ void SetEscapeKernelForTesting(EscapeKernel kernel) {
 
 void ResetEscapeKernelForTesting() { SetEscapeKernelForTesting(DetectFastest()); }
 
-int EscapeCounts(const EscapeSpec& spec, const double* x, const double* y, int count, int* counts,
+int EscapeCounts(const EscapeSetup& setup, const double* x, const double* y, int count, int* counts,
                  const std::atomic<bool>* running) {
   const EscapeKernel kernel = CurrentKernel().load(std::memory_order_relaxed);
   // A lone point gains nothing from the lanes. Q28 stays one point at a
   // time: interleaving two or four points in plain code measured no faster.
-  if (kernel == EscapeKernel::kScalar || count < 2 || spec.integerAlgorithm) {
-    return EscapeCountsScalar(spec, x, y, count, counts, running);
+  if (kernel == EscapeKernel::kScalar || count < 2 || setup.integerAlgorithm) {
+    return EscapeCountsScalar(setup, x, y, count, counts, running);
   }
-  if (kernel == EscapeKernel::kAvx2) return EscapeCountsAvx2(spec, x, y, count, counts, running);
-  return EscapeCountsSse2(spec, x, y, count, counts, running);
+  if (kernel == EscapeKernel::kAvx2) return EscapeCountsAvx2(setup, x, y, count, counts, running);
+  return EscapeCountsSse2(setup, x, y, count, counts, running);
 }
 
-int EscapeCountsScalar(const EscapeSpec& spec, const double* x, const double* y, int count,
+int EscapeCountsScalar(const EscapeSetup& setup, const double* x, const double* y, int count,
                        int* counts, const std::atomic<bool>* running) {
-  const int max = spec.maxIterations;
-  if (spec.integerAlgorithm) {
-    const std::int64_t r0 = ToQ28(spec.real0);
-    const std::int64_t i0 = ToQ28(spec.imag0);
+  const int max = setup.maxIterations;
+  if (setup.integerAlgorithm) {
+    const std::int64_t r0 = ToQ28(setup.real0);
+    const std::int64_t i0 = ToQ28(setup.imag0);
     for (int k = 0; k < count; ++k) {
       if (k > 0 && StopRequested(running)) return k;
       const std::int64_t px = ToQ28(x[k]);
       const std::int64_t py = ToQ28(y[k]);
-      const int n = spec.pointIsStart ? IterateQ28(px, py, r0, i0, max, running)
-                                      : IterateQ28(r0, i0, px, py, max, running);
+      const int n = setup.pointIsStart ? IterateQ28(px, py, r0, i0, max, running)
+                                       : IterateQ28(r0, i0, px, py, max, running);
       if (n == kStopped) return k;
       counts[k] = n;
     }
@@ -61,9 +61,9 @@ int EscapeCountsScalar(const EscapeSpec& spec, const double* x, const double* y,
   }
   for (int k = 0; k < count; ++k) {
     if (k > 0 && StopRequested(running)) return k;
-    const int n = spec.pointIsStart
-                      ? IterateDouble(x[k], y[k], spec.real0, spec.imag0, max, running)
-                      : IterateDouble(spec.real0, spec.imag0, x[k], y[k], max, running);
+    const int n = setup.pointIsStart
+                      ? IterateDouble(x[k], y[k], setup.real0, setup.imag0, max, running)
+                      : IterateDouble(setup.real0, setup.imag0, x[k], y[k], max, running);
     if (n == kStopped) return k;
     counts[k] = n;
   }

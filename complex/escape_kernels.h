@@ -7,7 +7,7 @@
 // What the points of one call share. Mandelbrot: z starts at (real0, imag0)
 // and c is the point; Julia (pointIsStart): z starts at the point and c is
 // (real0, imag0).
-struct EscapeSpec {
+struct EscapeSetup {
   int maxIterations = 1;
   bool integerAlgorithm = false;
   bool pointIsStart = false;
@@ -19,7 +19,7 @@ struct EscapeSpec {
 // fewer once running is clear: then only the points before the returned
 // index have their counts. The flag is tested every kStopTestInterval
 // iterations (the caller tests before a run when it should).
-int EscapeCounts(const EscapeSpec& spec, const double* x, const double* y, int count, int* counts,
+int EscapeCounts(const EscapeSetup& setup, const double* x, const double* y, int count, int* counts,
                  const std::atomic<bool>* running);
 
 // The ways of computing a double run, all giving the same counts: one point
@@ -35,9 +35,9 @@ void SetEscapeKernelForTesting(EscapeKernel kernel);
 void ResetEscapeKernelForTesting();
 
 // The kernels themselves, with EscapeCounts' contract.
-int EscapeCountsScalar(const EscapeSpec& spec, const double* x, const double* y, int count,
+int EscapeCountsScalar(const EscapeSetup& setup, const double* x, const double* y, int count,
                        int* counts, const std::atomic<bool>* running);
-int EscapeCountsSse2(const EscapeSpec& spec, const double* x, const double* y, int count,
+int EscapeCountsSse2(const EscapeSetup& setup, const double* x, const double* y, int count,
                      int* counts, const std::atomic<bool>* running);
-int EscapeCountsAvx2(const EscapeSpec& spec, const double* x, const double* y, int count,
+int EscapeCountsAvx2(const EscapeSetup& setup, const double* x, const double* y, int count,
                      int* counts, const std::atomic<bool>* running);

@@ -20,7 +20,7 @@ struct Avx2 {
 };
 }  // namespace
 
-int EscapeCountsAvx2(const EscapeSpec& spec, const double* x, const double* y, int count,
+int EscapeCountsAvx2(const EscapeSetup& setup, const double* x, const double* y, int count,
                      int* counts, const std::atomic<bool>* running) {
-  return LaneEscapeCounts<Avx2>(spec, x, y, count, counts, running);
+  return LaneEscapeCounts<Avx2>(setup, x, y, count, counts, running);
 }

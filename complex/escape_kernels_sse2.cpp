@@ -19,7 +19,7 @@ struct Sse2 {
 };
 }  // namespace
 
-int EscapeCountsSse2(const EscapeSpec& spec, const double* x, const double* y, int count,
+int EscapeCountsSse2(const EscapeSetup& setup, const double* x, const double* y, int count,
                      int* counts, const std::atomic<bool>* running) {
-  return LaneEscapeCounts<Sse2>(spec, x, y, count, counts, running);
+  return LaneEscapeCounts<Sse2>(setup, x, y, count, counts, running);
 }

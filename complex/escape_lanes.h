@@ -26,7 +26,7 @@ double Lane(Vec v, int l) {
 }
 
 template <class Isa>
-int LaneEscapeCounts(const EscapeSpec& spec, const double* x, const double* y, int count,
+int LaneEscapeCounts(const EscapeSetup& setup, const double* x, const double* y, int count,
                      int* counts, const std::atomic<bool>* running) {
   constexpr int kLanes = Isa::kLanes;
   constexpr int kVectors = Isa::kVectors;
@@ -70,12 +70,12 @@ int LaneEscapeCounts(const EscapeSpec& spec, const double* x, const double* y, i
     const int k = next++;
     ++active;
     point[v][l] = k;
-    const Vec z0r = Vec{} + (spec.pointIsStart ? x[k] : spec.real0);
-    const Vec z0i = Vec{} + (spec.pointIsStart ? y[k] : spec.imag0);
+    const Vec z0r = Vec{} + (setup.pointIsStart ? x[k] : setup.real0);
+    const Vec z0i = Vec{} + (setup.pointIsStart ? y[k] : setup.imag0);
     zr[v] = savedR[v] = m ? z0r : zr[v];
     zi[v] = savedI[v] = m ? z0i : zi[v];
-    cr[v] = m ? Vec{} + (spec.pointIsStart ? spec.real0 : x[k]) : cr[v];
-    ci[v] = m ? Vec{} + (spec.pointIsStart ? spec.imag0 : y[k]) : ci[v];
+    cr[v] = m ? Vec{} + (setup.pointIsStart ? setup.real0 : x[k]) : cr[v];
+    ci[v] = m ? Vec{} + (setup.pointIsStart ? setup.imag0 : y[k]) : ci[v];
     iteration[v] = m ? Vec{} : iteration[v];
     nextSave[v] = m ? Vec{} + 1.0 : nextSave[v];
   };
@@ -85,7 +85,7 @@ int LaneEscapeCounts(const EscapeSpec& spec, const double* x, const double* y, i
     for (int l = 0; l < kLanes; ++l) fill(v, l);
   }
 
-  const double max = spec.maxIterations;
+  const double max = setup.maxIterations;
   const Vec cap = Vec{} + kCap;
   int sinceStopTest = 0;
   while (active > 0) {
@@ -124,7 +124,7 @@ int LaneEscapeCounts(const EscapeSpec& spec, const double* x, const double* y, i
         // Escaped: the count so far; repeated or at the limit: the limit.
         counts[point[v][l]] = (Isa::Bits(escaped[v]) >> l & 1u) != 0
                                   ? static_cast<int>(Lane(iteration[v], l))
-                                  : spec.maxIterations;
+                                  : setup.maxIterations;
         --active;
         fill(v, l);
       }

@@ -34,6 +34,6 @@ int MandelbrotFractal::IteratePoint(double x, double y) {
 }
 
 int MandelbrotFractal::IterateRun(const double* x, const double* y, int count, int* counts) {
-  const EscapeSpec spec{maxIterations, integerAlgorithm, false, real0, imag0};
-  return EscapeCounts(spec, x, y, count, counts, &running);
+  const EscapeSetup setup{maxIterations, integerAlgorithm, false, real0, imag0};
+  return EscapeCounts(setup, x, y, count, counts, &running);
 }

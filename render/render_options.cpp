@@ -90,7 +90,7 @@ struct OptionValue {
 // An empty result, or the message of the fault.
 using ApplyOption = std::string (*)(Parsing& parsing, const OptionValue& value);
 
-struct OptionSpec {
+struct OptionRow {
   const wchar_t* name;
   bool takesValue;  // "--name VALUE" or "--name=VALUE"; otherwise the bare name only
   ApplyOption apply;
@@ -208,7 +208,7 @@ std::string ApplyVersion(Parsing& p, const OptionValue&) {
 
 // Every option, once: its name, its handler and its lines of the usage text,
 // in the order the usage lists them.
-constexpr OptionSpec kOptions[] = {
+constexpr OptionRow kOptions[] = {
     {L"--type", true, ApplyType,
      "  --type NAME|ID   a type name (any letter case) or a type number 1-9 (default "
      "Mandelbrot)\n"},
@@ -245,9 +245,9 @@ constexpr OptionSpec kOptions[] = {
     {L"--help", false, ApplyHelp, "  --help           this text\n"},
 };
 
-const OptionSpec* FindOption(const std::wstring& name, bool takesValue) {
-  for (const OptionSpec& spec : kOptions) {
-    if (spec.takesValue == takesValue && name == spec.name) return &spec;
+const OptionRow* FindOption(const std::wstring& name, bool takesValue) {
+  for (const OptionRow& option : kOptions) {
+    if (option.takesValue == takesValue && name == option.name) return &option;
   }
   return nullptr;
 }
@@ -274,23 +274,23 @@ RenderParse ParseRenderOptions(const std::vector<std::wstring>& args, RenderOpti
 
     // A bare option is its whole argument; one with a value may carry it after "=".
     std::wstring value;
-    const OptionSpec* spec = FindOption(arg, false);
-    const std::size_t equals = spec != nullptr ? std::wstring::npos : arg.find(L'=');
-    if (spec == nullptr) {
+    const OptionRow* option = FindOption(arg, false);
+    const std::size_t equals = option != nullptr ? std::wstring::npos : arg.find(L'=');
+    if (option == nullptr) {
       if (equals != std::wstring::npos) {
         value = arg.substr(equals + 1);
         arg.resize(equals);
       }
-      spec = FindOption(arg, true);
+      option = FindOption(arg, true);
     }
     const std::string name = ToUtf8(arg);
-    if (spec == nullptr) return Bad("unknown option " + name);
-    if (spec->takesValue && equals == std::wstring::npos) {
+    if (option == nullptr) return Bad("unknown option " + name);
+    if (option->takesValue && equals == std::wstring::npos) {
       if (i + 1 >= args.size()) return Bad(name + " needs a value");
       value = args[++i];
     }
     const std::string shown = name + " '" + ToUtf8(value) + "'";
-    const std::string fault = spec->apply(p, OptionValue{value, name, shown});
+    const std::string fault = option->apply(p, OptionValue{value, name, shown});
     if (!fault.empty()) return Bad(fault);
     if (p.help) return {RenderCommand::kHelp, ""};
     if (p.version) return {RenderCommand::kVersion, ""};
@@ -304,7 +304,7 @@ RenderParse ParseRenderOptions(const std::vector<std::wstring>& args, RenderOpti
 const char* RenderUsage() {
   static const std::string usage = [] {
     std::string text = "usage: vortaxa-render [options] OUTPUT.bmp|OUTPUT.png\n";
-    for (const OptionSpec& spec : kOptions) text += spec.usage;
+    for (const OptionRow& option : kOptions) text += option.usage;
     return text +
            "An OUTPUT ending in .png (any letter case) is written as PNG, any other name as BMP.\n"
            "Exit status: 0 written, 1 a file could not be read or written, 2 bad arguments.\n";

@@ -421,12 +421,12 @@ TEST_P(escape_time_equivalence, a_run_ends_each_point_as_the_scalar_kernel_does)
     int counts[kPoints];
     int expected[kPoints];
     for (int limit : {1, 2, 7, 200, 5000}) {
-      const EscapeSpec spec{limit, integer, false, 0.0, 0.0};
-      ASSERT_EQ(EscapeCountsScalar(spec, x, y, kPoints, expected, &running), kPoints);
-      ASSERT_EQ(EscapeCounts(spec, x, y, kPoints, counts, &running), kPoints);
+      const EscapeSetup setup{limit, integer, false, 0.0, 0.0};
+      ASSERT_EQ(EscapeCountsScalar(setup, x, y, kPoints, expected, &running), kPoints);
+      ASSERT_EQ(EscapeCounts(setup, x, y, kPoints, counts, &running), kPoints);
       for (int k = 0; k < kPoints; ++k) EXPECT_EQ(counts[k], expected[k]) << limit << " " << k;
     }
-    const EscapeSpec largest{kLargestLimit, integer, false, 0.0, 0.0};
+    const EscapeSetup largest{kLargestLimit, integer, false, 0.0, 0.0};
     ASSERT_EQ(EscapeCountsScalar(largest, x, y, kRestless, expected, &running), kRestless);
     running = false;
     const int computed = EscapeCounts(largest, x, y, kPoints, counts, &running);
