@@ -19,12 +19,6 @@ std::string FileErrorText(int error) {
   }
 }
 
-bool ReadWholeFile(const std::wstring& path, std::size_t limit, std::vector<unsigned char>* bytes,
-                   const char* prefix, int refusal) {
-  if (prefix == nullptr) return ReadWholeFile(path, limit, bytes, {}, refusal);
-  return ReadWholeFile(path, limit, bytes, {std::string_view(prefix)}, refusal);
-}
-
 namespace {
 
 // Whether the bytes read so far can still begin one of the prefixes (or all

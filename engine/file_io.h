@@ -39,14 +39,11 @@ std::string FileErrorText(int error);
 bool ReplaceFileContents(const std::wstring& path, const std::vector<unsigned char>& bytes);
 
 // Reads a whole file in one pass, so that a pipe or terminal works too. It is
-// refused (EFBIG) as soon as it holds more than limit bytes, and, when prefix
-// is given, as soon as its first bytes differ from it (refusal); errno tells
-// why on false.
+// refused (EFBIG) as soon as it holds more than limit bytes, and, when prefixes
+// are given, as soon as its first bytes can begin none of them (refusal);
+// errno tells why on false.
 bool ReadWholeFile(const std::wstring& path, std::size_t limit, std::vector<unsigned char>* bytes,
-                   const char* prefix = nullptr, int refusal = 0);
-// The same with several prefixes, any of which the file may begin with.
-bool ReadWholeFile(const std::wstring& path, std::size_t limit, std::vector<unsigned char>* bytes,
-                   std::initializer_list<std::string_view> prefixes, int refusal);
+                   std::initializer_list<std::string_view> prefixes = {}, int refusal = 0);
 
 // UTF-8 of a wide text (UTF-16 or UTF-32 code units) and back.
 std::string ToUtf8(const std::wstring& text);

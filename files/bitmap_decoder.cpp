@@ -303,7 +303,7 @@ bool DecodeBitmap(const unsigned char* data, std::size_t size, Picture* out) {
 
 bool LoadBitmapFile(const std::wstring& path, Picture* out, std::vector<unsigned char>* bytes) {
   std::vector<unsigned char> read;
-  if (!ReadWholeFile(path, kMaxBitmapFileBytes, &read, "BM", kFileIsNotBitmap)) return false;
+  if (!ReadWholeFile(path, kMaxBitmapFileBytes, &read, {"BM"}, kFileIsNotBitmap)) return false;
   if (!DecodeBitmap(read.data(), read.size(), out)) {
     errno = kFileIsNotBitmap;
     return false;

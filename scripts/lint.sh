@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Format drift and tidy findings: fails when clang-format would change a
 # tracked C++ file or clang-tidy (.clang-tidy) reports anything in the native
-# build's sources.
+# build's sources or in the Windows build's own (the shell, the launcher,
+# *_win.cpp and their tests, read for the mingw target with its headers).
 #   scripts/lint.sh [format|tidy]   (both when no argument; VORTAXA_JOBS, default 2)
 set -u
 cd "$(dirname "$0")/.."
@@ -20,17 +21,32 @@ if [ "$what" = all ] || [ "$what" = tidy ]; then
   if [ ! -f build/native/compile_commands.json ]; then
     cmake --preset native >/dev/null || exit 1
   fi
-  # Our own sources only: not GoogleTest's, not generated files.
-  folders='bench|complex|engine|files|orbit|render|resources|settings|setup|shell|tests|types|zoom'
-  files_regex="^$root/($folders)/"
-  if command -v run-clang-tidy >/dev/null; then
-    run-clang-tidy -p build/native -j "$jobs" -quiet "$files_regex" >build/lint-tidy.log 2>&1 ||
-      status=1
-  else
-    python3 -c 'import json, sys; print("\n".join(e["file"] for e in json.load(open(sys.argv[1]))))' \
-        build/native/compile_commands.json | grep -E "$files_regex" |
-      xargs -P "$jobs" -n 1 clang-tidy -p build/native --quiet >build/lint-tidy.log 2>&1 || status=1
+  if [ ! -f build/windows/compile_commands.json ]; then
+    cmake --preset windows >/dev/null || exit 1
   fi
+  # Our own sources only: not GoogleTest's, not generated files. The Windows
+  # build adds only what the native one does not compile.
+  folders='bench|complex|engine|files|orbit|render|resources|settings|setup|shell|tests|types|zoom'
+  native_regex="^$root/($folders)/"
+  windows_regex="^$root/(shell/|setup/|tests/windows/|.*_win\.cpp$)"
+  # clang reads the mingw target with the cross compiler's C++ and system
+  # headers, but its own built-in ones instead of gcc's.
+  windows_args=(--extra-arg=--target=x86_64-w64-mingw32)
+  while read -r dir; do
+    windows_args+=("--extra-arg=-isystem$dir")
+  done < <(echo | x86_64-w64-mingw32-g++-posix -E -x c++ - -v 2>&1 |
+    sed -n '/#include <...> search starts here/,/End of search/p' | grep '^ /' |
+    grep -v -E 'gcc/[^/]+/[^/]+/include(-fixed)?$' | xargs -n 1 readlink -f)
+  sources() {  # sources BUILD REGEX: the compiled C++ files of a build that match
+    python3 -c 'import json, sys; print("\n".join(e["file"] for e in json.load(open(sys.argv[1]))))' \
+      "$1/compile_commands.json" | grep -E "$2" | grep -E '\.cpp$'
+  }
+  {
+    sources build/native "$native_regex" | xargs -P "$jobs" -n 1 clang-tidy -p build/native --quiet ||
+      status=1
+    sources build/windows "$windows_regex" |
+      xargs -P "$jobs" -n 1 clang-tidy -p build/windows --quiet "${windows_args[@]}" || status=1
+  } >build/lint-tidy.log 2>&1
   # clang-tidy's own progress lines say nothing; the findings are what matters.
   grep -E "(warning|error):" build/lint-tidy.log | sort -u
   [ $status -eq 0 ] && echo "no tidy findings"

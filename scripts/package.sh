@@ -6,13 +6,8 @@
 set -u
 cd "$(dirname "$0")/.."
 jobs=${VORTAXA_JOBS:-2}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+# shellcheck source=check_helpers.sh
+source scripts/check_helpers.sh
 version=$(sed -n 's/^project(Vortaxa VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 
 for preset in native windows; do
@@ -51,8 +46,4 @@ else
   fail "no $zip"
 fi
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures package check(s) failed" >&2
-  exit 1
-fi
-echo "packages: $deb, $zip"
+finish "package check(s)" "packages: $deb, $zip"

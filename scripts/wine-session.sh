@@ -17,10 +17,12 @@ start_session() {
   done
   DISPLAY=":$display" fvwm -f /dev/null >"$dir/fvwm.log" 2>&1 &
   echo $! >"$dir/fvwm.pid"
-  export DISPLAY=":$display" WINEPREFIX="$dir/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  # The Windows tests expect the English formats of dates, times and numbers
+  # that Wine derives from the C locale, whatever the caller's locale is.
+  export DISPLAY=":$display" WINEPREFIX="$dir/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C.UTF-8
   timeout 300 wineboot -i >"$dir/wineboot.log" 2>&1
   timeout 120 wineserver -w || wineserver -k
-  echo "export DISPLAY=$DISPLAY WINEPREFIX=$WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' VORTAXA_WINE_SESSION=$dir"
+  echo "export DISPLAY=$DISPLAY WINEPREFIX=$WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' LC_ALL=C.UTF-8 VORTAXA_WINE_SESSION=$dir"
 }
 
 stop_session() {

@@ -232,8 +232,11 @@ bool CreateMenuBar(MenuBarInfo* info) {
   owned->menu = LoadMenuW(info->hInstRes, MAKEINTRESOURCEW(menuId));
   owned->toolbar = CreateToolbar(menuBar, info->hInstRes, *info, owned);
   if (owned->toolbar == nullptr) {
+    // The window frees the state on WM_NCDESTROY, which the analyzer cannot see.
+    // NOLINTBEGIN(clang-analyzer-cplusplus.NewDeleteLeaks)
     DestroyWindow(menuBar);
     return false;
+    // NOLINTEND(clang-analyzer-cplusplus.NewDeleteLeaks)
   }
   SetPropW(info->hwndParent, kMenuBarProperty, menuBar);
   DockMenuBar(menuBar);

@@ -5,14 +5,8 @@
 #   tests/e2e/render_cases.sh path/to/vortaxa-render
 set -u
 render=${1:?usage: render_cases.sh path/to/vortaxa-render}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+# shellcheck source=../../scripts/check_helpers.sh
+source "$(dirname "$0")/../../scripts/check_helpers.sh"
 
 # run EXPECTED_STATUS ARGS...: runs the renderer, keeps its stderr in $work/err.
 run() {
@@ -229,8 +223,4 @@ if command -v script >/dev/null; then
 fi
 rm -f "$work/prog.bmp"
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures render case(s) failed" >&2
-  exit 1
-fi
-echo "all render cases passed"
+finish "render case(s)" "all render cases passed"

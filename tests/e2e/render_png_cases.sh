@@ -8,14 +8,8 @@
 set -u
 [ $# -ge 1 ] || { echo "usage: render_png_cases.sh RENDERER-COMMAND..." >&2; exit 2; }
 render=("$@")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+# shellcheck source=../../scripts/check_helpers.sh
+source "$(dirname "$0")/../../scripts/check_helpers.sh"
 
 run() {  # run EXPECTED_STATUS ARGS...
   local expected=$1
@@ -57,8 +51,4 @@ head -c 60 "$work/julia.PNG" >"$work/cut.png"
 run 1 --from "$work/cut.png" "$work/refused.bmp"
 grep -q "damaged" "$work/err" || fail "truncated PNG message: $(cat "$work/err")"
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures PNG case(s) failed" >&2
-  exit 1
-fi
-echo "all PNG cases passed"
+finish "PNG case(s)" "all PNG cases passed"

@@ -5,9 +5,8 @@
 #   tests/e2e/render_threads.sh path/to/vortaxa-render
 set -u
 render=${1:?usage: render_threads.sh path/to/vortaxa-render}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
+# shellcheck source=../../scripts/check_helpers.sh
+source "$(dirname "$0")/../../scripts/check_helpers.sh"
 
 # same NAME ARGS...: renders with 1, 2, 3 and 8 threads and compares the files.
 same() {
@@ -15,13 +14,11 @@ same() {
   shift
   for threads in 1 2 3 8; do
     if ! "$render" --quiet --threads "$threads" "$@" "$work/$name-$threads.bmp" 2>"$work/err"; then
-      echo "FAIL: $name --threads $threads: $(cat "$work/err")" >&2
-      failures=$((failures + 1))
+      fail "$name --threads $threads: $(cat "$work/err")"
       return
     fi
     if [ "$threads" != 1 ] && ! cmp -s "$work/$name-1.bmp" "$work/$name-$threads.bmp"; then
-      echo "FAIL: $name: --threads $threads differs from --threads 1" >&2
-      failures=$((failures + 1))
+      fail "$name: --threads $threads differs from --threads 1"
     fi
   done
 }
@@ -40,8 +37,4 @@ done
 same mandelbrot-defaults --type 5 --size 97x61
 same hopalong --type 1 --points 50000 --seed 3 --size 120x90
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures failure(s)" >&2
-  exit 1
-fi
-echo "render_threads: all cases passed"
+finish "thread case(s)" "render_threads: all cases passed"

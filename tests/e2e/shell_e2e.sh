@@ -150,17 +150,26 @@ menu_keys() {
 file_menu_keys() { menu_keys 15 "$@"; }
 fractal_menu_keys() { menu_keys "$fractal_x" "$@"; }
 
-# ---- start as a new user: no settings, pictures go to a folder of our own
-timeout 60 wine reg delete "$key" /f >/dev/null 2>&1
+# As a new user: no settings, pictures go to a folder of our own.
 mkdir -p "$work/pictures"
 pictures_win="Z:$(echo "$work/pictures" | tr '/' '\\')"
-timeout 60 wine reg add "$key" /v ImagePath /t REG_SZ /d "$pictures_win" /f >/dev/null ||
-  fail "could not prepare the registry"
+forget_settings() {
+  timeout 60 wine reg delete "$key" /f >/dev/null 2>&1
+  timeout 60 wine reg add "$key" /v ImagePath /t REG_SZ /d "$pictures_win" /f >/dev/null ||
+    fail "could not prepare the registry"
+}
 
-(cd "$work" && exec wine "$vortaxa") >"$work/vortaxa.log" 2>&1 &
-app_pid=$!
-wid=$(timeout 120 xdotool search --sync --onlyvisible --name '^Vortaxa$' | head -n 1)
-[ -n "$wid" ] || fail "the main window did not appear"
+# start_program WHEN: starts vortaxa.exe and waits for its window ($wid).
+start_program() {
+  (cd "$work" && exec wine "$vortaxa") >>"$work/vortaxa.log" 2>&1 &
+  app_pid=$!
+  wid=$(timeout 120 xdotool search --sync --onlyvisible --name '^Vortaxa$' | head -n 1)
+  [ -n "$wid" ] || fail "the main window did not appear $1"
+}
+
+# ---- start as a new user
+forget_settings
+start_program "at the first start"
 pass "main window $wid"
 
 size=$(xdotool getwindowgeometry "$wid" | awk '/Geometry/ { print $2 }')
@@ -243,10 +252,7 @@ final_text=$(registry_value Mandelbrot)
 pass "Exit stored Fractal = 5 and the parameters ($final_text)"
 
 # ---- the next start continues from the stored parameters, pixel for pixel
-(cd "$work" && exec wine "$vortaxa") >>"$work/vortaxa.log" 2>&1 &
-app_pid=$!
-wid=$(timeout 120 xdotool search --sync --onlyvisible --name '^Vortaxa$' | head -n 1)
-[ -n "$wid" ] || fail "the main window did not appear on the second start"
+start_program "on the second start"
 wait_until_stable "$work/again.png" || fail "the picture of the second start never settled"
 picture_of "$work/again.png" "$work/again-picture.png"
 render_reference "$work/final.bmp" "$final_text" || fail "vortaxa-render failed on '$final_text'"
@@ -311,10 +317,7 @@ type_into_focus() {
 }
 
 # ---- Fractal > Type... and Fractal > Parameters...
-(cd "$work" && exec wine "$vortaxa") >>"$work/vortaxa.log" 2>&1 &
-app_pid=$!
-wid=$(timeout 120 xdotool search --sync --onlyvisible --name '^Vortaxa$' | head -n 1)
-[ -n "$wid" ] || fail "the main window did not appear for the dialogs"
+start_program "for the dialogs"
 wait_until_stable "$work/dialogs-start.png" || fail "the picture before the dialogs never settled"
 find_fractal_button "$work/dialogs-start.png" || fail "the Fractal button was not found on the menu bar"
 
@@ -359,13 +362,8 @@ pass "Exit stored Fractal = 6 and Julia with 50 iterations ($final_julia)"
 # ---- View, Options, Statistics and About, from a new user's start
 view_options_statistics_about() {
   local dialog stored rest d
-  timeout 60 wine reg delete "$key" /f >/dev/null 2>&1
-  timeout 60 wine reg add "$key" /v ImagePath /t REG_SZ /d "$pictures_win" /f >/dev/null ||
-    fail "could not prepare the registry"
-  (cd "$work" && exec wine "$vortaxa") >>"$work/vortaxa.log" 2>&1 &
-  app_pid=$!
-  wid=$(timeout 120 xdotool search --sync --onlyvisible --name '^Vortaxa$' | head -n 1)
-  [ -n "$wid" ] || fail "the main window did not appear for the dialogs"
+  forget_settings
+  start_program "for the second dialogs"
   wait_until_stable "$work/dialogs-start.png" || fail "the default picture never settled"
   find_fractal_button "$work/dialogs-start.png" || fail "the Fractal button was not found on the menu bar"
 

@@ -197,17 +197,17 @@ TEST(file_io, whole_file_reads_are_bounded_and_checked_at_their_start) {
   TempDir dir;
   const std::wstring picture = dir.Write(L"pic.bmp", "BM and the rest");
   std::vector<unsigned char> bytes;
-  ASSERT_TRUE(ReadWholeFile(picture, 100, &bytes, "BM", kFileIsNotBitmap));
+  ASSERT_TRUE(ReadWholeFile(picture, 100, &bytes, {"BM"}, kFileIsNotBitmap));
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "BM and the rest");
 
   errno = 0;
-  EXPECT_FALSE(ReadWholeFile(picture, 10, &bytes, "BM", kFileIsNotBitmap));
+  EXPECT_FALSE(ReadWholeFile(picture, 10, &bytes, {"BM"}, kFileIsNotBitmap));
   EXPECT_EQ(errno, EFBIG);
   errno = 0;
-  EXPECT_FALSE(ReadWholeFile(dir.Write(L"text.bmp", "hello"), 100, &bytes, "BM", kFileIsNotBitmap));
+  EXPECT_FALSE(ReadWholeFile(dir.Write(L"text.bmp", "hello"), 100, &bytes, {"BM"}, kFileIsNotBitmap));
   EXPECT_EQ(errno, kFileIsNotBitmap);
   errno = 0;
-  EXPECT_FALSE(ReadWholeFile(dir.Write(L"short.bmp", "B"), 100, &bytes, "BM", kFileIsNotBitmap));
+  EXPECT_FALSE(ReadWholeFile(dir.Write(L"short.bmp", "B"), 100, &bytes, {"BM"}, kFileIsNotBitmap));
   EXPECT_EQ(errno, kFileIsNotBitmap);
   errno = 0;
   EXPECT_FALSE(ReadWholeFile(dir.File(L"missing.bmp"), 100, &bytes));
@@ -215,7 +215,7 @@ TEST(file_io, whole_file_reads_are_bounded_and_checked_at_their_start) {
 #ifndef _WIN32
   // An endless input that is no picture is refused at its first bytes.
   errno = 0;
-  EXPECT_FALSE(ReadWholeFile(L"/dev/zero", 1u << 30, &bytes, "BM", kFileIsNotBitmap));
+  EXPECT_FALSE(ReadWholeFile(L"/dev/zero", 1u << 30, &bytes, {"BM"}, kFileIsNotBitmap));
   EXPECT_EQ(errno, kFileIsNotBitmap);
 #endif
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "BM and the rest") << "untouched on failure";

@@ -94,6 +94,7 @@ TEST(resources, menu_bar_description_words) {
   ASSERT_EQ(SizeofResource(module, found), 2u * (2 + 6 * 7));
   const auto* bytes = static_cast<const unsigned char*>(LockResource(LoadResource(module, found)));
   std::vector<unsigned> words;
+  words.reserve(2 + 6 * 7);
   for (int i = 0; i < 2 + 6 * 7; ++i) words.push_back(bytes[2 * i] | (bytes[2 * i + 1] << 8));
   const std::vector<unsigned> expected = {
       102, 6,     0xFFFE, 40006, 4,  24, 40007, 0, 0,     0xFFFE, 40013, 4,  24, 40015, 0,

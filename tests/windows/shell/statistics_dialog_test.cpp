@@ -114,8 +114,8 @@ TEST_F(statistics_dialog, refreshes_every_second_until_the_calculation_ends) {
     PressDoneButton(dialog);
   }));
   // Centred over the main window (one pixel larger each way).
-  EXPECT_NEAR((shown.left + shown.right) / 2, (owner.left + owner.right) / 2, 1);
-  EXPECT_NEAR((shown.top + shown.bottom) / 2, (owner.top + owner.bottom) / 2, 1);
+  EXPECT_NEAR((shown.left + shown.right) / 2.0, (owner.left + owner.right) / 2.0, 1);
+  EXPECT_NEAR((shown.top + shown.bottom) / 2.0, (owner.top + owner.bottom) / 2.0, 1);
 }
 
 TEST_F(statistics_dialog, counters_past_two_to_the_31_are_shown_unsigned) {

@@ -1,0 +1,21 @@
+# Sourced by the check scripts: a temporary folder $work removed on exit, a
+# failure count, and the closing summary.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+# fail MESSAGE...: reports one failed check and counts it.
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+# finish WHAT PASSED-MESSAGE: exits 1 with the count of failed WHAT, or prints
+# the message.
+finish() {
+  if [ "$failures" -ne 0 ]; then
+    echo "$failures $1 failed" >&2
+    exit 1
+  fi
+  echo "$2"
+}
