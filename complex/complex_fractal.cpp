@@ -160,9 +160,12 @@ void ComplexFractal::RunWork::Reserve(std::size_t length) {
 }
 
 std::size_t ComplexFractal::RunLength() const {
-  const int side = width > height ? width : height;
-  const int columns = kColumnsPerCall * height;
-  return static_cast<std::size_t>(side > columns ? side : columns);
+  // A Tesseral border is computed in one call.
+  const std::size_t border =
+      2 * (static_cast<std::size_t>(width) + static_cast<std::size_t>(height));
+  const std::size_t columns =
+      static_cast<std::size_t>(kColumnsPerCall) * static_cast<std::size_t>(height);
+  return border > columns ? border : columns;
 }
 
 int ComplexFractal::ComputeColumns(int first, int columns, RunWork& work) {
@@ -177,14 +180,19 @@ int ComplexFractal::ComputeColumns(int first, int columns, RunWork& work) {
   return IterateRun(work.x.data(), work.y.data(), columns * height, work.counts.data());
 }
 
-int ComplexFractal::ComputeRun(const PixelRun& run, RunWork& work, int* counts) {
-  const int length = run.length;
-  if (length <= 0) return 0;
-  for (int k = 0; k < length; ++k) {
-    work.x[k] = view.PlaneX(run.column + k * run.stepColumn);
-    work.y[k] = view.PlaneY(run.row + k * run.stepRow);
+void ComplexFractal::RunPoints(const PixelRun& run, RunWork& work, int offset) const {
+  double* x = &work.x[static_cast<std::size_t>(offset)];
+  double* y = &work.y[static_cast<std::size_t>(offset)];
+  for (int k = 0; k < run.length; ++k) {
+    x[k] = view.PlaneX(run.column + k * run.stepColumn);
+    y[k] = view.PlaneY(run.row + k * run.stepRow);
   }
-  return IterateRun(work.x.data(), work.y.data(), length, counts);
+}
+
+int ComplexFractal::ComputeRun(const PixelRun& run, RunWork& work, int* counts) {
+  if (run.length <= 0) return 0;
+  RunPoints(run, work, 0);
+  return IterateRun(work.x.data(), work.y.data(), run.length, counts);
 }
 
 int ComplexFractal::PaintRun(const PixelRun& run, const int* counts, int computed, bool testFirst,
@@ -332,27 +340,32 @@ bool ComplexFractal::TesseralBorderIn(RunWork& work, int x, int y, int w, int h)
     return true;
   }
 
-  // The first pixel, without a stop test, and the left edge below it.
-  const int left = h > 1 ? h : 1;
-  if (DrawRun({x, y, 0, 1, left}, false, Shading::kFlat, work) < left) return true;
-  const int n0 = work.counts[0];
-  auto countsEqual = [&](int from, int to) {
-    for (int k = from; k < to; ++k) {
-      if (work.counts[k] != n0) return false;
-    }
-    return true;
-  };
-  bool uniform = countsEqual(1, left);
-  // Bottom (rightwards), right (downwards) and top (rightwards) edges.
-  const PixelRun edges[3] = {
-      {x + 1, y + h - 1, 1, 0, w - 1}, {x + w - 1, y + 1, 0, 1, h - 2}, {x + 1, y, 1, 0, w - 1}};
+  // The whole border in one call, so that the kernel's lanes stay busy: the
+  // first pixel (plotted without a stop test) and the left edge below it, then
+  // the bottom (rightwards), right (downwards) and top (rightwards) edges.
+  const PixelRun edges[4] = {{x, y, 0, 1, h > 1 ? h : 1},
+                             {x + 1, y + h - 1, 1, 0, w - 1},
+                             {x + w - 1, y + 1, 0, 1, h - 2},
+                             {x + 1, y, 1, 0, w - 1}};
+  int total = 0;
   for (const PixelRun& edge : edges) {
     if (edge.length <= 0) continue;
-    if (DrawRun(edge, true, Shading::kFlat, work) < edge.length) return true;
-    uniform = uniform && countsEqual(0, edge.length);
+    RunPoints(edge, work, total);
+    total += edge.length;
+  }
+  const int computed = IterateRun(work.x.data(), work.y.data(), total, work.counts.data());
+  bool uniform = true;
+  int offset = 0;
+  for (const PixelRun& edge : edges) {
+    if (edge.length <= 0) continue;
+    const int* counts = &work.counts[static_cast<std::size_t>(offset)];
+    const int done = std::clamp(computed - offset, 0, edge.length);
+    if (PaintRun(edge, counts, done, offset > 0, Shading::kFlat, work) < edge.length) return true;
+    for (int k = 0; uniform && k < edge.length; ++k) uniform = counts[k] == work.counts[0];
+    offset += edge.length;
   }
   if (!uniform) return false;
-  FillRectangle(PixelRect{x, y, x + w, y + h}, countColors_(n0));
+  FillRectangle(PixelRect{x, y, x + w, y + h}, countColors_(work.counts[0]));
   if (w > 2 && h > 2) AddDone(0, 0, static_cast<std::uint32_t>((w - 2) * (h - 2)), work);
   return true;
 }

@@ -135,6 +135,8 @@ class ComplexFractal : public Fractal {
 
   // The length of a thread's buffers: the longest run or a call's columns.
   std::size_t RunLength() const;
+  // The plane points of a run into work.x and work.y from offset on.
+  void RunPoints(const PixelRun& run, RunWork& work, int offset) const;
   // The counts of a run into counts; returns how many were computed.
   int ComputeRun(const PixelRun& run, RunWork& work, int* counts);
   // The counts of columns first ... first + columns - 1, whole columns one
