@@ -150,6 +150,13 @@ int ComplexFractal::Calculate() {
   return 0;
 }
 
+void ComplexFractal::RunWork::Grow(std::size_t length) {
+  if (counts.size() >= length) return;
+  x.resize(length);
+  y.resize(length);
+  counts.resize(length);
+}
+
 void ComplexFractal::RunWork::Reserve(std::size_t length) {
   // The thin Tesseral quadrants reach one pixel past a side.
   const std::size_t longest = length + 2;
@@ -160,9 +167,12 @@ void ComplexFractal::RunWork::Reserve(std::size_t length) {
 }
 
 std::size_t ComplexFractal::RunLength() const {
-  const int side = width > height ? width : height;
-  const int columns = kColumnsPerCall * height;
-  return static_cast<std::size_t>(side > columns ? side : columns);
+  // A Tesseral border is computed in one call.
+  const std::size_t border =
+      2 * (static_cast<std::size_t>(width) + static_cast<std::size_t>(height));
+  const std::size_t columns =
+      static_cast<std::size_t>(kColumnsPerCall) * static_cast<std::size_t>(height);
+  return border > columns ? border : columns;
 }
 
 int ComplexFractal::ComputeColumns(int first, int columns, RunWork& work) {
@@ -177,14 +187,19 @@ int ComplexFractal::ComputeColumns(int first, int columns, RunWork& work) {
   return IterateRun(work.x.data(), work.y.data(), columns * height, work.counts.data());
 }
 
-int ComplexFractal::ComputeRun(const PixelRun& run, RunWork& work, int* counts) {
-  const int length = run.length;
-  if (length <= 0) return 0;
-  for (int k = 0; k < length; ++k) {
-    work.x[k] = view.PlaneX(run.column + k * run.stepColumn);
-    work.y[k] = view.PlaneY(run.row + k * run.stepRow);
+void ComplexFractal::RunPoints(const PixelRun& run, RunWork& work, int offset) const {
+  double* x = &work.x[static_cast<std::size_t>(offset)];
+  double* y = &work.y[static_cast<std::size_t>(offset)];
+  for (int k = 0; k < run.length; ++k) {
+    x[k] = view.PlaneX(run.column + k * run.stepColumn);
+    y[k] = view.PlaneY(run.row + k * run.stepRow);
   }
-  return IterateRun(work.x.data(), work.y.data(), length, counts);
+}
+
+int ComplexFractal::ComputeRun(const PixelRun& run, RunWork& work, int* counts) {
+  if (run.length <= 0) return 0;
+  RunPoints(run, work, 0);
+  return IterateRun(work.x.data(), work.y.data(), run.length, counts);
 }
 
 int ComplexFractal::PaintRun(const PixelRun& run, const int* counts, int computed, bool testFirst,
@@ -282,77 +297,112 @@ void ComplexFractal::CalculateRelief() {
 }
 
 void ComplexFractal::TesseralArea(int x, int y, int w, int h) {
-  TesseralAreaIn(work_, x, y, w, h, nullptr);
+  TesseralAreaIn(work_, x, y, w, h, nullptr, 0);
 }
 
 bool ComplexFractal::TesseralBorder(int x, int y, int w, int h) {
-  return TesseralBorderIn(work_, x, y, w, h);
+  const Border border = BorderOf(x, y, w, h);
+  const int computed = ComputeBorders(&border, 1, work_, 0);
+  return PaintBorder(border, work_, 0, computed);
 }
 
-void ComplexFractal::TesseralAreaIn(RunWork& work, int x, int y, int w, int h,
-                                    TesseralQueue* queue) {
+ComplexFractal::Border ComplexFractal::BorderOf(int x, int y, int w, int h) {
+  Border border{x, y, w, h};
+  auto add = [&border](const PixelRun& edge, bool testFirst) {
+    if (edge.length <= 0) return;
+    border.edges[border.count] = edge;
+    border.testFirst[border.count++] = testFirst;
+    border.length += edge.length;
+  };
+  if (w == 1 && h == 1) {
+    add({x, y, 0, 1, 1}, false);
+  } else if (w == 1) {
+    add({x, y, 0, 1, h}, true);
+  } else if (h == 1) {
+    add({x, y, 1, 0, w}, true);
+  } else {
+    // The first pixel (plotted without a stop test) and the left edge below
+    // it, then the bottom (rightwards), right (downwards) and top (rightwards)
+    // edges; the thin quadrants' edges may reach one pixel past a side.
+    border.mayFill = true;
+    add({x, y, 0, 1, h > 1 ? h : 1}, false);
+    add({x + 1, y + h - 1, 1, 0, w - 1}, true);
+    add({x + w - 1, y + 1, 0, 1, h - 2}, true);
+    add({x + 1, y, 1, 0, w - 1}, true);
+  }
+  return border;
+}
+
+int ComplexFractal::ComputeBorders(const Border* borders, int count, RunWork& work, int base) {
+  int total = 0;
+  for (int b = 0; b < count; ++b) total += borders[b].length;
+  work.Grow(static_cast<std::size_t>(base + total));
+  int offset = base;
+  for (int b = 0; b < count; ++b) {
+    for (int e = 0; e < borders[b].count; ++e) {
+      RunPoints(borders[b].edges[e], work, offset);
+      offset += borders[b].edges[e].length;
+    }
+  }
+  const auto from = static_cast<std::size_t>(base);
+  return base + IterateRun(&work.x[from], &work.y[from], total, &work.counts[from]);
+}
+
+bool ComplexFractal::PaintBorder(const Border& border, RunWork& work, int offset, int computedEnd) {
+  if (border.count == 0) return true;
+  const int* counts = &work.counts[static_cast<std::size_t>(offset)];
+  const int first = counts[0];
+  bool uniform = true;
+  int k = 0;
+  for (int e = 0; e < border.count; ++e) {
+    const PixelRun& edge = border.edges[e];
+    const int done = std::clamp(computedEnd - (offset + k), 0, edge.length);
+    if (PaintRun(edge, counts + k, done, border.testFirst[e], Shading::kFlat, work) < edge.length) {
+      return true;
+    }
+    for (int j = 0; uniform && j < edge.length; ++j) uniform = counts[k + j] == first;
+    k += edge.length;
+  }
+  if (!border.mayFill) return true;
+  if (!uniform) return false;
+  const int x = border.x, y = border.y, w = border.w, h = border.h;
+  FillRectangle(PixelRect{x, y, x + w, y + h}, countColors_(first));
+  if (w > 2 && h > 2) AddDone(0, 0, static_cast<std::uint32_t>((w - 2) * (h - 2)), work);
+  return true;
+}
+
+void ComplexFractal::TesseralAreaIn(RunWork& work, int x, int y, int w, int h, TesseralQueue* queue,
+                                    int base) {
   // The last quadrant's interior is taken by the loop instead of a call.
   while (w > 0 && h > 0) {
     const int hw = w / 2;
     const int rw = w - hw;
     const int hh = h / 2;
     const int rh = h - hh;
-    struct Quadrant {
-      int x, y, w, h;
-    };
-    const Quadrant quadrants[3] = {{x, y, hw, hh}, {x + hw, y, rw, hh}, {x, y + hh, hw, rh}};
-    for (const Quadrant& q : quadrants) {
-      if (!TesseralBorderIn(work, q.x, q.y, q.w, q.h)) {
+    // All four borders in one kernel call, so that its lanes stay busy; they
+    // are plotted in their order, a border's interior before the next border,
+    // and the counts of a border not plotted when a stop comes are dropped.
+    const Border borders[4] = {BorderOf(x, y, hw, hh), BorderOf(x + hw, y, rw, hh),
+                               BorderOf(x, y + hh, hw, rh), BorderOf(x + hw, y + hh, rw, rh)};
+    const int computedEnd = ComputeBorders(borders, 4, work, base);
+    const int above =
+        base + borders[0].length + borders[1].length + borders[2].length + borders[3].length;
+    int offset = base;
+    for (int b = 0; b < 3; ++b) {
+      const Border& q = borders[b];
+      if (!PaintBorder(q, work, offset, computedEnd)) {
         if (!OfferToQueue(queue, q.x + 1, q.y + 1, q.w - 2, q.h - 2)) {
-          TesseralAreaIn(work, q.x + 1, q.y + 1, q.w - 2, q.h - 2, queue);
+          TesseralAreaIn(work, q.x + 1, q.y + 1, q.w - 2, q.h - 2, queue, above);
         }
       }
       if (!KeepRunning()) return;
+      offset += q.length;
     }
-    if (TesseralBorderIn(work, x + hw, y + hh, rw, rh)) return;
+    if (PaintBorder(borders[3], work, offset, computedEnd)) return;
     x = x + hw + 1;
     y = y + hh + 1;
     w = rw - 2;
     h = rh - 2;
     if (OfferToQueue(queue, x, y, w, h)) return;
   }
-}
-
-bool ComplexFractal::TesseralBorderIn(RunWork& work, int x, int y, int w, int h) {
-  if (w == 1 && h == 1) {
-    DrawRun({x, y, 0, 1, 1}, false, Shading::kFlat, work);
-    return true;
-  }
-  if (w == 1) {
-    DrawRun({x, y, 0, 1, h}, true, Shading::kFlat, work);
-    return true;
-  }
-  if (h == 1) {
-    DrawRun({x, y, 1, 0, w}, true, Shading::kFlat, work);
-    return true;
-  }
-
-  // The first pixel, without a stop test, and the left edge below it.
-  const int left = h > 1 ? h : 1;
-  if (DrawRun({x, y, 0, 1, left}, false, Shading::kFlat, work) < left) return true;
-  const int n0 = work.counts[0];
-  auto countsEqual = [&](int from, int to) {
-    for (int k = from; k < to; ++k) {
-      if (work.counts[k] != n0) return false;
-    }
-    return true;
-  };
-  bool uniform = countsEqual(1, left);
-  // Bottom (rightwards), right (downwards) and top (rightwards) edges.
-  const PixelRun edges[3] = {
-      {x + 1, y + h - 1, 1, 0, w - 1}, {x + w - 1, y + 1, 0, 1, h - 2}, {x + 1, y, 1, 0, w - 1}};
-  for (const PixelRun& edge : edges) {
-    if (edge.length <= 0) continue;
-    if (DrawRun(edge, true, Shading::kFlat, work) < edge.length) return true;
-    uniform = uniform && countsEqual(0, edge.length);
-  }
-  if (!uniform) return false;
-  FillRectangle(PixelRect{x, y, x + w, y + h}, countColors_(n0));
-  if (w > 2 && h > 2) AddDone(0, 0, static_cast<std::uint32_t>((w - 2) * (h - 2)), work);
-  return true;
 }

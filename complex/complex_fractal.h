@@ -130,11 +130,25 @@ class ComplexFractal : public Fractal {
     std::uint32_t pendingIterations = 0;
     std::uint32_t pendingPixels = 0;
     void Reserve(std::size_t length);
+    // At least length points and counts (Tesseral stacks its levels' borders).
+    void Grow(std::size_t length);
+  };
+  // A Tesseral border's edges in plotting order, with their stop tests; only a
+  // border of both sides above one has an interior that may be filled.
+  struct Border {
+    int x, y, w, h;
+    PixelRun edges[4]{};
+    bool testFirst[4]{};
+    int count = 0;
+    int length = 0;
+    bool mayFill = false;
   };
   struct TesseralQueue;
 
   // The length of a thread's buffers: the longest run or a call's columns.
   std::size_t RunLength() const;
+  // The plane points of a run into work.x and work.y from offset on.
+  void RunPoints(const PixelRun& run, RunWork& work, int offset) const;
   // The counts of a run into counts; returns how many were computed.
   int ComputeRun(const PixelRun& run, RunWork& work, int* counts);
   // The counts of columns first ... first + columns - 1, whole columns one
@@ -152,8 +166,17 @@ class ComplexFractal : public Fractal {
   // Adds a worker's pending figures to the shared ones.
   void FlushDone(RunWork& work);
   // queue, when given, takes the larger interiors for other workers.
-  void TesseralAreaIn(RunWork& work, int x, int y, int w, int h, TesseralQueue* queue);
-  bool TesseralBorderIn(RunWork& work, int x, int y, int w, int h);
+  // Counts from work's index base on are this level's; deeper levels use
+  // those above them.
+  void TesseralAreaIn(RunWork& work, int x, int y, int w, int h, TesseralQueue* queue, int base);
+  static Border BorderOf(int x, int y, int w, int h);
+  // The counts of the borders' pixels, one after the other from index base;
+  // returns the index after the last one computed.
+  int ComputeBorders(const Border* borders, int count, RunWork& work, int base);
+  // Plots the border whose counts start at offset (PaintRun's stop tests) and
+  // fills a uniform one; true when the rectangle is finished (filled, too thin
+  // to have an interior, or stopped).
+  bool PaintBorder(const Border& border, RunWork& work, int offset, int computedEnd);
   void CalculateSimple();
   void CalculateRelief();
   // The renderer's calculation on calculationThreads workers

@@ -144,7 +144,7 @@ void ComplexFractal::CalculateTesseralInParallel() {
   OnWorkers([&](RunWork& work) {
     TesseralQueue::Area area{};
     while (queue.Take(&area, running)) {
-      TesseralAreaIn(work, area.x, area.y, area.w, area.h, &queue);
+      TesseralAreaIn(work, area.x, area.y, area.w, area.h, &queue, 0);
       queue.Done();
     }
     // A stop wakes the others.
