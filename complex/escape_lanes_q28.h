@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 #include "complex/escape_kernels.h"
 #include "complex/escape_kernels_q28.h"
@@ -11,6 +12,8 @@
 // Isa::kLanes signed 64-bit lanes, stepped together so that the
 // multiplications of one vector overlap those of the others. A lane whose
 // point escapes, repeats or reaches the limit takes the next point at once.
+// The lanes live in memory and are refilled with plain stores; only z is held
+// in registers, over the stretch of steps until some lane finishes.
 //
 // Why the lanes give IterateQ28's values exactly: the caller has checked
 // (Q28FitsLanes) that every start value and every c has |raw| < 2^30, so
@@ -38,12 +41,78 @@
 namespace {  // NOLINT(cert-dcl59-cpp, google-build-namespaces)
 
 constexpr int kQ28SaveCap = 128;
+constexpr std::int64_t kQ28Bias = std::int64_t{1} << 62;
+constexpr std::int64_t kQ28BiasShifted = kQ28Bias >> (kQ28FractionBits - 1);
+
+// Calls f(std::integral_constant<int, v>{}) for v = 0 .. N-1: with every index
+// a constant, the vectors of z stay in registers.
+template <int N, class F>
+__attribute__((always_inline)) inline void ForEachVector(F&& f) {
+  [&]<int... v>(std::integer_sequence<int, v...>) __attribute__((always_inline)) {
+    (f(std::integral_constant<int, v>{}), ...);
+  }(std::make_integer_sequence<int, N>{});
+}
+
+template <class Isa>
+struct Q28Lanes {
+  static constexpr int kLanes = Isa::kLanes;
+  static constexpr int kVectors = Isa::kVectors;
+  using Vec = typename Isa::Vec;
+  using UVec = typename Isa::UVec;
+  // ci is kept less the bias of the shift. start: the step at which the
+  // lane's point began; point: its index in the run, -1 when idle.
+  Vec zr[kVectors], zi[kVectors], cr[kVectors], ciLessBias[kVectors], savedR[kVectors],
+      savedI[kVectors], start[kVectors], point[kVectors];
+  // Of the last step taken, one bit a lane.
+  unsigned escaped[kVectors];
+  unsigned done[kVectors];
+
+  // Takes up to `steps` steps (at least one), stopping after the first in
+  // which a lane escapes or repeats; returns the steps taken.
+  std::int64_t Run(std::int64_t steps) {
+    Vec r[kVectors], i[kVectors], esc[kVectors], fin[kVectors];
+    ForEachVector<kVectors>([&](auto v) {
+      r[v] = zr[v];
+      i[v] = zi[v];
+    });
+    std::int64_t taken = 0;
+    for (;;) {
+      Vec some{};
+      ForEachVector<kVectors>([&](auto v) {
+        const Vec zr2 = reinterpret_cast<Vec>(
+            reinterpret_cast<UVec>(Isa::MulLow32(r[v], r[v])) >> kQ28FractionBits);
+        const Vec zi2 = reinterpret_cast<Vec>(
+            reinterpret_cast<UVec>(Isa::MulLow32(i[v], i[v])) >> kQ28FractionBits);
+        esc[v] = Isa::AtLeastFour(zr2 + zi2);
+        const Vec product = Isa::MulLow32(r[v], i[v]) + kQ28Bias;
+        i[v] = reinterpret_cast<Vec>(reinterpret_cast<UVec>(product) >> (kQ28FractionBits - 1)) +
+               ciLessBias[v];
+        r[v] = cr[v] - zi2 + zr2;
+        fin[v] = esc[v] | ((r[v] == savedR[v]) & (i[v] == savedI[v]));
+        some |= fin[v];
+      });
+      ++taken;
+      if (Isa::Bits(some) != 0 || taken == steps) break;
+    }
+    ForEachVector<kVectors>([&](auto v) {
+      zr[v] = r[v];
+      zi[v] = i[v];
+      escaped[v] = Isa::Bits(esc[v]);
+      done[v] = Isa::Bits(fin[v]);
+    });
+    return taken;
+  }
+};
 
 template <class Vec>
-std::int64_t Q28Lane(Vec v, int l) {
-  std::int64_t lanes[sizeof(Vec) / sizeof(std::int64_t)];
-  __builtin_memcpy(lanes, &v, sizeof v);
-  return lanes[l];
+void SetLane(Vec& v, int l, std::int64_t value) {
+  __builtin_memcpy(reinterpret_cast<char*>(&v) + l * sizeof value, &value, sizeof value);
+}
+template <class Vec>
+std::int64_t GetLane(const Vec& v, int l) {
+  std::int64_t value;
+  __builtin_memcpy(&value, reinterpret_cast<const char*>(&v) + l * sizeof value, sizeof value);
+  return value;
 }
 
 template <class Isa>
@@ -55,128 +124,121 @@ int LaneEscapeCountsQ28(const EscapeSetup& setup, const double* x, const double*
   constexpr int kLanes = Isa::kLanes;
   constexpr int kVectors = Isa::kVectors;
   using Vec = typename Isa::Vec;
-  using UVec = typename Isa::UVec;
-  constexpr std::int64_t kBias = std::int64_t{1} << 62;
-  constexpr std::int64_t kBiasShifted = kBias >> (kQ28FractionBits - 1);
   // An idle lane never finishes: z and c stay 0, its saved value (kept out
-  // of the saves) is never reached and it has no limit.
+  // of the saves) is never reached and it never reaches the limit.
   constexpr std::int64_t kIdleSaved = 1;
+  constexpr std::int64_t kIdleStart = -(std::int64_t{1} << 62);
   constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
 
-  // The lanes stay in registers: a finished lane is refilled by blending the
-  // next point's values into it. ci is kept less the bias of the shift.
-  Vec zr[kVectors]{}, zi[kVectors]{}, cr[kVectors]{}, ciLessBias[kVectors]{};
-  Vec savedR[kVectors]{}, savedI[kVectors]{}, idle[kVectors]{};
-  Vec laneMask[kLanes];
-  for (int l = 0; l < kLanes; ++l) {
-    for (int j = 0; j < kLanes; ++j) laneMask[l][j] = j == l ? -1 : 0;
-  }
-  // Each lane's point, and the step at which the lane reaches the limit: the
-  // count of a lane is the limit less the steps it still had.
-  int point[kVectors][kLanes];
-  std::int64_t end[kVectors][kLanes];
+  Q28Lanes<Isa> lanes;
   for (int k = 0; k < count; ++k) counts[k] = kStopped;
+  Vec laneBit{}, laneIndex{};
+  for (int l = 0; l < kLanes; ++l) {
+    laneBit[l] = std::int64_t{1} << l;
+    laneIndex[l] = l;
+  }
 
   const std::int64_t r0 = ToQ28(setup.real0);
   const std::int64_t i0 = ToQ28(setup.imag0);
   const std::int64_t max = setup.maxIterations;
+  const bool julia = setup.pointIsStart;
   std::int64_t step = 0;
-  // The earliest end of any lane, or earlier: the limit costs no vector work.
-  std::int64_t nextEnd = kNever;
   int next = 0;
   int active = 0;
-  // Inlined everywhere, so that the lanes' arrays stay in registers.
-  auto fill = [&](int v, int l) __attribute__((always_inline)) {
-    const Vec m = laneMask[l];
-    if (next >= count) {
-      point[v][l] = -1;
-      end[v][l] = kNever;
-      zr[v] = m ? Vec{} : zr[v];
-      zi[v] = m ? Vec{} : zi[v];
-      cr[v] = m ? Vec{} : cr[v];
-      ciLessBias[v] = m ? Vec{} - kBiasShifted : ciLessBias[v];
-      savedR[v] = m ? Vec{} + kIdleSaved : savedR[v];
-      savedI[v] = m ? Vec{} + kIdleSaved : savedI[v];
-      idle[v] = m ? m : idle[v];
+  // The lanes of vector v set in `lanes` take the next points of the run.
+  auto refill = [&](int v, unsigned finished) {
+    if (count - next >= kLanes) {
+      // The next points, in order, moved into the finished lanes.
+      const Vec m = (laneBit & static_cast<std::int64_t>(finished)) != 0;
+      const Vec px = Isa::Expand(Isa::LoadQ28(x + next), finished);
+      const Vec py = Isa::Expand(Isa::LoadQ28(y + next), finished);
+      const Vec index = Isa::Expand(laneIndex + next, finished);
+      next += __builtin_popcount(finished);
+      const Vec z0r = julia ? px : Vec{} + r0;
+      const Vec z0i = julia ? py : Vec{} + i0;
+      lanes.zr[v] = lanes.savedR[v] = m ? z0r : lanes.zr[v];
+      lanes.zi[v] = lanes.savedI[v] = m ? z0i : lanes.zi[v];
+      lanes.cr[v] = m ? (julia ? Vec{} + r0 : px) : lanes.cr[v];
+      lanes.ciLessBias[v] = m ? (julia ? Vec{} + i0 : py) - kQ28BiasShifted : lanes.ciLessBias[v];
+      lanes.start[v] = m ? Vec{} + step : lanes.start[v];
+      lanes.point[v] = m ? index : lanes.point[v];
       return;
     }
-    const int k = next++;
-    ++active;
-    point[v][l] = k;
-    end[v][l] = step + max;
-    if (step + max < nextEnd) nextEnd = step + max;
-    const std::int64_t px = ToQ28(x[k]);
-    const std::int64_t py = ToQ28(y[k]);
-    const Vec z0r = Vec{} + (setup.pointIsStart ? px : r0);
-    const Vec z0i = Vec{} + (setup.pointIsStart ? py : i0);
-    zr[v] = m ? z0r : zr[v];
-    zi[v] = m ? z0i : zi[v];
-    savedR[v] = m ? z0r : savedR[v];
-    savedI[v] = m ? z0i : savedI[v];
-    cr[v] = m ? Vec{} + (setup.pointIsStart ? r0 : px) : cr[v];
-    ciLessBias[v] = m ? Vec{} + ((setup.pointIsStart ? i0 : py) - kBiasShifted) : ciLessBias[v];
+    // The end of the run: lane by lane, and idle once no point is left.
+    for (; finished != 0; finished &= finished - 1) {
+      const int l = __builtin_ctz(finished);
+      if (next >= count) {
+        --active;
+        SetLane(lanes.zr[v], l, 0);
+        SetLane(lanes.zi[v], l, 0);
+        SetLane(lanes.cr[v], l, 0);
+        SetLane(lanes.ciLessBias[v], l, -kQ28BiasShifted);
+        SetLane(lanes.savedR[v], l, kIdleSaved);
+        SetLane(lanes.savedI[v], l, kIdleSaved);
+        SetLane(lanes.start[v], l, kIdleStart);
+        SetLane(lanes.point[v], l, -1);
+        continue;
+      }
+      const int k = next++;
+      // ToQ28 without its saturation, which values below 4 never reach.
+      const auto px = static_cast<std::int64_t>(x[k] * kQ28One);
+      const auto py = static_cast<std::int64_t>(y[k] * kQ28One);
+      SetLane(lanes.zr[v], l, julia ? px : r0);
+      SetLane(lanes.zi[v], l, julia ? py : i0);
+      SetLane(lanes.savedR[v], l, julia ? px : r0);
+      SetLane(lanes.savedI[v], l, julia ? py : i0);
+      SetLane(lanes.cr[v], l, julia ? r0 : px);
+      SetLane(lanes.ciLessBias[v], l, (julia ? i0 : py) - kQ28BiasShifted);
+      SetLane(lanes.start[v], l, step);
+      SetLane(lanes.point[v], l, k);
+    }
   };
-#pragma GCC unroll 4
+  constexpr unsigned kAllLanes = (1u << kLanes) - 1;
   for (int v = 0; v < kVectors; ++v) {
-#pragma GCC unroll 4
-    for (int l = 0; l < kLanes; ++l) fill(v, l);
+    active += kLanes;
+    refill(v, kAllLanes);
   }
 
+  // The earliest end of any lane, or earlier: the limit costs no vector work.
+  std::int64_t nextEnd = max;
   std::int64_t nextSave = 1;
-  int sinceStopTest = 0;
+  std::int64_t nextStopTest = kStopTestInterval;
   while (active > 0) {
-    Vec escaped[kVectors], done[kVectors];
-    Vec some{};
-#pragma GCC unroll 4
-    for (int v = 0; v < kVectors; ++v) {
-      const Vec zr2 = reinterpret_cast<Vec>(
-          reinterpret_cast<UVec>(Isa::MulLow32(zr[v], zr[v])) >> kQ28FractionBits);
-      const Vec zi2 = reinterpret_cast<Vec>(
-          reinterpret_cast<UVec>(Isa::MulLow32(zi[v], zi[v])) >> kQ28FractionBits);
-      escaped[v] = Isa::AtLeastFour(zr2 + zi2);
-      const Vec product = Isa::MulLow32(zr[v], zi[v]) + kBias;
-      zi[v] = reinterpret_cast<Vec>(reinterpret_cast<UVec>(product) >> (kQ28FractionBits - 1)) +
-              ciLessBias[v];
-      zr[v] = cr[v] - zi2 + zr2;
-      done[v] = escaped[v] | ((zr[v] == savedR[v]) & (zi[v] == savedI[v]));
-      some |= done[v];
-    }
-    if (++step == nextSave) {
-#pragma GCC unroll 4
+    std::int64_t until = nextSave < nextEnd ? nextSave : nextEnd;
+    if (nextStopTest < until) until = nextStopTest;
+    step += lanes.Run(until - step);
+    if (step == nextSave) {
       for (int v = 0; v < kVectors; ++v) {
-        savedR[v] = idle[v] ? savedR[v] : zr[v];
-        savedI[v] = idle[v] ? savedI[v] : zi[v];
+        const Vec live = lanes.point[v] >= 0;
+        lanes.savedR[v] = live ? lanes.zr[v] : lanes.savedR[v];
+        lanes.savedI[v] = live ? lanes.zi[v] : lanes.savedI[v];
       }
       nextSave = step + (step < kQ28SaveCap ? step : kQ28SaveCap);
     }
-    if (++sinceStopTest == kStopTestInterval) {
-      sinceStopTest = 0;
-      if (running != nullptr && !running->load(std::memory_order_relaxed)) break;
+    if (step == nextStopTest) {
+      nextStopTest = step + kStopTestInterval;
+      if (StopRequested(running)) break;
     }
     const bool atEnd = step == nextEnd;
-    if (Isa::Bits(some) == 0 && !atEnd) continue;
-    if (atEnd) nextEnd = kNever;  // found again below
-#pragma GCC unroll 4
     for (int v = 0; v < kVectors; ++v) {
-      unsigned finished = Isa::Bits(done[v]);
-      if (atEnd) {
-        for (int l = 0; l < kLanes; ++l) {
-          if (end[v][l] == step) finished |= 1u << l;
-        }
-      }
-      const unsigned escapedLanes = Isa::Bits(escaped[v]);
-      for (unsigned lanes = finished; lanes != 0; lanes &= lanes - 1) {
-        const int l = __builtin_ctz(lanes);
+      unsigned finished = lanes.done[v];
+      if (atEnd) finished |= Isa::Bits(Vec{} + step - lanes.start[v] == max);
+      if (finished == 0) continue;
+      for (unsigned f = finished; f != 0; f &= f - 1) {
+        const int l = __builtin_ctz(f);
         // Escaped: the steps taken; repeated or at the limit: the limit.
-        counts[point[v][l]] = (escapedLanes >> l & 1u) != 0
-                                  ? static_cast<int>(max - (end[v][l] - step))
-                                  : setup.maxIterations;
-        --active;
-        fill(v, l);
+        counts[GetLane(lanes.point[v], l)] =
+            (lanes.escaped[v] >> l & 1u) != 0 ? static_cast<int>(step - GetLane(lanes.start[v], l))
+                                              : setup.maxIterations;
       }
-      if (atEnd) {
+      refill(v, finished);
+    }
+    if (atEnd) {
+      nextEnd = kNever;
+      for (int v = 0; v < kVectors; ++v) {
         for (int l = 0; l < kLanes; ++l) {
-          if (end[v][l] < nextEnd) nextEnd = end[v][l];
+          const std::int64_t end = GetLane(lanes.start[v], l) + max;
+          if (GetLane(lanes.point[v], l) >= 0 && end < nextEnd) nextEnd = end;
         }
       }
     }
