@@ -1,5 +1,7 @@
 #include "complex/escape_kernels_q28.h"
 
+#include "complex/escape_time.h"
+
 
 namespace {
 // |ToQ28(value)| < 2^30 exactly when |value| < 4, ToQ28 truncating toward
@@ -14,4 +16,9 @@ bool Q28FitsLanes(const EscapeSetup& setup, const double* x, const double* y, in
   bool fits = true;
   for (int k = 0; k < count; ++k) fits &= Fits(x[k]) & Fits(y[k]);  // no branch: vectorised
   return fits;
+}
+
+int ContinueQ28(std::int64_t zr, std::int64_t zi, std::int64_t cr, std::int64_t ci,
+                int maxIterations, const std::atomic<bool>* running) {
+  return IterateQ28(zr, zi, cr, ci, maxIterations, running);
 }

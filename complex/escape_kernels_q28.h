@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <cstdint>
 
 #include "complex/escape_kernels.h"
 
@@ -11,6 +12,11 @@
 
 // Whether the lanes compute this run exactly.
 bool Q28FitsLanes(const EscapeSetup& setup, const double* x, const double* y, int count);
+
+// IterateQ28 on from a point's current value, for the kernels built for
+// other instruction sets (which must not compile inline code of their own).
+int ContinueQ28(std::int64_t zr, std::int64_t zi, std::int64_t cr, std::int64_t ci,
+                int maxIterations, const std::atomic<bool>* running);
 
 // With EscapeCounts' contract; a run that does not fit is computed by
 // EscapeCountsScalar.

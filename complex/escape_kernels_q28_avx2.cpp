@@ -57,5 +57,5 @@ struct Avx2Q28 {
 
 int EscapeCountsQ28Avx2(const EscapeSetup& setup, const double* x, const double* y, int count,
                         int* counts, const std::atomic<bool>* running) {
-  return LaneEscapeCountsQ28<Avx2Q28>(setup, x, y, count, counts, running);
+  return EscapeCountsQ28Lanes<Avx2Q28>(setup, x, y, count, counts, running);
 }

@@ -43,5 +43,5 @@ struct Sse41Q28 {
 
 int EscapeCountsQ28Sse41(const EscapeSetup& setup, const double* x, const double* y, int count,
                          int* counts, const std::atomic<bool>* running) {
-  return LaneEscapeCountsQ28<Sse41Q28>(setup, x, y, count, counts, running);
+  return EscapeCountsQ28Lanes<Sse41Q28>(setup, x, y, count, counts, running);
 }

@@ -53,10 +53,10 @@ __attribute__((always_inline)) inline void ForEachVector(F&& f) {
   }(std::make_integer_sequence<int, N>{});
 }
 
-template <class Isa>
+template <class Isa, int kVectors>
 struct Q28Lanes {
   static constexpr int kLanes = Isa::kLanes;
-  static constexpr int kVectors = Isa::kVectors;
+  static constexpr int kVectorCount = kVectors;
   using Vec = typename Isa::Vec;
   using UVec = typename Isa::UVec;
   // ci is kept less the bias of the shift. start: the step at which the
@@ -104,6 +104,13 @@ struct Q28Lanes {
   }
 };
 
+// The last points of a run, once no other is left: one at a time from where
+// each lane stands is faster than a vector step for two. Ends at a stop.
+constexpr int kScalarTail = 2;
+template <class Lanes>
+void FinishOneAtATime(Lanes& lanes, const EscapeSetup& setup, std::int64_t step, int* counts,
+                      const std::atomic<bool>* running);
+
 template <class Vec>
 void SetLane(Vec& v, int l, std::int64_t value) {
   __builtin_memcpy(reinterpret_cast<char*>(&v) + l * sizeof value, &value, sizeof value);
@@ -115,14 +122,10 @@ std::int64_t GetLane(const Vec& v, int l) {
   return value;
 }
 
-template <class Isa>
+template <class Isa, int kVectors>
 int LaneEscapeCountsQ28(const EscapeSetup& setup, const double* x, const double* y, int count,
                         int* counts, const std::atomic<bool>* running) {
-  if (!Q28FitsLanes(setup, x, y, count)) {
-    return EscapeCountsScalar(setup, x, y, count, counts, running);
-  }
   constexpr int kLanes = Isa::kLanes;
-  constexpr int kVectors = Isa::kVectors;
   using Vec = typename Isa::Vec;
   // An idle lane never finishes: z and c stay 0, its saved value (kept out
   // of the saves) is never reached and it never reaches the limit.
@@ -130,7 +133,7 @@ int LaneEscapeCountsQ28(const EscapeSetup& setup, const double* x, const double*
   constexpr std::int64_t kIdleStart = -(std::int64_t{1} << 62);
   constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
 
-  Q28Lanes<Isa> lanes;
+  Q28Lanes<Isa, kVectors> lanes;
   for (int k = 0; k < count; ++k) counts[k] = kStopped;
   Vec laneBit{}, laneIndex{};
   for (int l = 0; l < kLanes; ++l) {
@@ -138,8 +141,10 @@ int LaneEscapeCountsQ28(const EscapeSetup& setup, const double* x, const double*
     laneIndex[l] = l;
   }
 
-  const std::int64_t r0 = ToQ28(setup.real0);
-  const std::int64_t i0 = ToQ28(setup.imag0);
+  // ToQ28 without its saturation, which values below 4 never reach (and
+  // nothing inline from elsewhere: this file's code is built for its own set).
+  const auto r0 = static_cast<std::int64_t>(setup.real0 * kQ28One);
+  const auto i0 = static_cast<std::int64_t>(setup.imag0 * kQ28One);
   const std::int64_t max = setup.maxIterations;
   const bool julia = setup.pointIsStart;
   std::int64_t step = 0;
@@ -180,7 +185,6 @@ int LaneEscapeCountsQ28(const EscapeSetup& setup, const double* x, const double*
         continue;
       }
       const int k = next++;
-      // ToQ28 without its saturation, which values below 4 never reach.
       const auto px = static_cast<std::int64_t>(x[k] * kQ28One);
       const auto py = static_cast<std::int64_t>(y[k] * kQ28One);
       SetLane(lanes.zr[v], l, julia ? px : r0);
@@ -204,6 +208,10 @@ int LaneEscapeCountsQ28(const EscapeSetup& setup, const double* x, const double*
   std::int64_t nextSave = 1;
   std::int64_t nextStopTest = kStopTestInterval;
   while (active > 0) {
+    if (active <= kScalarTail && next >= count) {
+      FinishOneAtATime(lanes, setup, step, counts, running);
+      break;
+    }
     std::int64_t until = nextSave < nextEnd ? nextSave : nextEnd;
     if (nextStopTest < until) until = nextStopTest;
     step += lanes.Run(until - step);
@@ -217,7 +225,7 @@ int LaneEscapeCountsQ28(const EscapeSetup& setup, const double* x, const double*
     }
     if (step == nextStopTest) {
       nextStopTest = step + kStopTestInterval;
-      if (StopRequested(running)) break;
+      if (running != nullptr && !running->load(std::memory_order_relaxed)) break;
     }
     const bool atEnd = step == nextEnd;
     for (int v = 0; v < kVectors; ++v) {
@@ -246,6 +254,48 @@ int LaneEscapeCountsQ28(const EscapeSetup& setup, const double* x, const double*
   int computed = 0;
   while (computed < count && counts[computed] != kStopped) ++computed;
   return computed;
+}
+
+template <class Lanes>
+void FinishOneAtATime(Lanes& lanes, const EscapeSetup& setup, std::int64_t step, int* counts,
+                      const std::atomic<bool>* running) {
+  // In the order of the run, since only the points before a stop count.
+  for (;;) {
+    int v = -1, l = 0;
+    for (int w = 0; w < Lanes::kVectorCount; ++w) {
+      for (int m = 0; m < Lanes::kLanes; ++m) {
+        const std::int64_t point = GetLane(lanes.point[w], m);
+        if (point >= 0 && (v < 0 || point < GetLane(lanes.point[v], l))) {
+          v = w;
+          l = m;
+        }
+      }
+    }
+    if (v < 0) return;
+    const auto taken = static_cast<int>(step - GetLane(lanes.start[v], l));
+    const int n = ContinueQ28(GetLane(lanes.zr[v], l), GetLane(lanes.zi[v], l),
+                              GetLane(lanes.cr[v], l),
+                              GetLane(lanes.ciLessBias[v], l) + kQ28BiasShifted,
+                              setup.maxIterations - taken, running);
+    if (n == kStopped) return;
+    counts[GetLane(lanes.point[v], l)] = taken + n;
+    SetLane(lanes.point[v], l, -1);
+  }
+}
+
+// The kernel for this instruction set: fewer vectors for a short run, whose
+// lanes would mostly idle; a run the lanes cannot compute exactly goes to the
+// scalar kernel.
+template <class Isa>
+int EscapeCountsQ28Lanes(const EscapeSetup& setup, const double* x, const double* y, int count,
+                         int* counts, const std::atomic<bool>* running) {
+  if (!Q28FitsLanes(setup, x, y, count)) {
+    return EscapeCountsScalar(setup, x, y, count, counts, running);
+  }
+  if (count <= 2 * Isa::kLanes) {
+    return LaneEscapeCountsQ28<Isa, 1>(setup, x, y, count, counts, running);
+  }
+  return LaneEscapeCountsQ28<Isa, Isa::kVectors>(setup, x, y, count, counts, running);
 }
 
 }  // namespace
