@@ -6,14 +6,18 @@
 
 #include "complex/escape_kernels.h"
 #include "complex/escape_kernels_q28.h"
-#include "complex/escape_time.h"  // its constants and ToQ28 only
+#include "complex/escape_time.h"  // its constants only: its functions are built elsewhere
 
 // The Q28 iteration on many points at once: Isa::kVectors vectors of
 // Isa::kLanes signed 64-bit lanes, stepped together so that the
 // multiplications of one vector overlap those of the others. A lane whose
 // point escapes, repeats or reaches the limit takes the next point at once.
-// The lanes live in memory and are refilled with plain stores; only z is held
-// in registers, over the stretch of steps until some lane finishes.
+// The lanes live in memory, refilled a vector at a time (the next points
+// moved into the finished lanes and blended in); z is held in registers over
+// the stretch of steps until some lane finishes. The limit, the saves of the
+// cycle test and the stop test fall on known steps, so they cost the steps
+// nothing. A short run gets one vector, and the last two points of a run
+// finish one at a time.
 //
 // Why the lanes give IterateQ28's values exactly: the caller has checked
 // (Q28FitsLanes) that every start value and every c has |raw| < 2^30, so
@@ -35,6 +39,9 @@
 // save together at steps 1, 2, 4, ... 128 of the call and then every 128
 // steps, so a cycle of up to 128 steps is still caught; a refilled lane
 // compares against its start value until the next save.
+//
+// Inline functions of other files are not called here: a copy built for this
+// instruction set could be linked in place of the portable one.
 //
 // Included only by the kernels' own translation units, each built for its own
 // instruction set: everything here has internal linkage.
