@@ -2,7 +2,6 @@
 
 #include "complex/escape_time.h"
 
-
 namespace {
 // |ToQ28(value)| < 2^30 exactly when |value| < 4, ToQ28 truncating toward
 // zero; NaN fails here and goes to the scalar kernel.

@@ -44,9 +44,9 @@ struct Avx2Q28 {
   // Lane j of the result is lane r of v, r the number of set bits of `lanes`
   // below bit j, for each set bit j (the others are left as they are).
   static Vec Expand(Vec v, unsigned lanes) {
-    const __m256i index = _mm256_load_si256(reinterpret_cast<const __m256i*>(kExpand4.index[lanes]));
-    return reinterpret_cast<Vec>(
-        _mm256_permutevar8x32_epi32(reinterpret_cast<__m256i>(v), index));
+    const __m256i index =
+        _mm256_load_si256(reinterpret_cast<const __m256i*>(kExpand4.index[lanes]));
+    return reinterpret_cast<Vec>(_mm256_permutevar8x32_epi32(reinterpret_cast<__m256i>(v), index));
   }
   // The lanes whose mask is set, one bit each.
   static unsigned Bits(Vec m) {

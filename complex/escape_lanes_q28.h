@@ -50,6 +50,7 @@ namespace {  // NOLINT(cert-dcl59-cpp, google-build-namespaces)
 constexpr int kQ28SaveCap = 128;
 constexpr std::int64_t kQ28Bias = std::int64_t{1} << 62;
 constexpr std::int64_t kQ28BiasShifted = kQ28Bias >> (kQ28FractionBits - 1);
+constexpr auto kQ28BiasUnsigned = static_cast<std::uint64_t>(kQ28Bias);
 
 // Calls f(std::integral_constant<int, v>{}) for v = 0 .. N-1: with every index
 // a constant, the vectors of z stay in registers.
@@ -57,7 +58,8 @@ template <int N, class F>
 __attribute__((always_inline)) inline void ForEachVector(F&& f) {
   [&]<int... v>(std::integer_sequence<int, v...>) __attribute__((always_inline)) {
     (f(std::integral_constant<int, v>{}), ...);
-  }(std::make_integer_sequence<int, N>{});
+  }
+  (std::make_integer_sequence<int, N>{});
 }
 
 template <class Isa, int kVectors>
@@ -86,14 +88,14 @@ struct Q28Lanes {
     for (;;) {
       Vec some{};
       ForEachVector<kVectors>([&](auto v) {
-        const Vec zr2 = reinterpret_cast<Vec>(
-            reinterpret_cast<UVec>(Isa::MulLow32(r[v], r[v])) >> kQ28FractionBits);
-        const Vec zi2 = reinterpret_cast<Vec>(
-            reinterpret_cast<UVec>(Isa::MulLow32(i[v], i[v])) >> kQ28FractionBits);
+        const Vec zr2 = reinterpret_cast<Vec>(reinterpret_cast<UVec>(Isa::MulLow32(r[v], r[v])) >>
+                                              kQ28FractionBits);
+        const Vec zi2 = reinterpret_cast<Vec>(reinterpret_cast<UVec>(Isa::MulLow32(i[v], i[v])) >>
+                                              kQ28FractionBits);
         esc[v] = Isa::AtLeastFour(zr2 + zi2);
-        const Vec product = Isa::MulLow32(r[v], i[v]) + kQ28Bias;
-        i[v] = reinterpret_cast<Vec>(reinterpret_cast<UVec>(product) >> (kQ28FractionBits - 1)) +
-               ciLessBias[v];
+        // Below 2^63 (see above), and unsigned for the logical shift.
+        const UVec biased = reinterpret_cast<UVec>(Isa::MulLow32(r[v], i[v])) + kQ28BiasUnsigned;
+        i[v] = reinterpret_cast<Vec>(biased >> (kQ28FractionBits - 1)) + ciLessBias[v];
         r[v] = cr[v] - zi2 + zr2;
         fin[v] = esc[v] | ((r[v] == savedR[v]) & (i[v] == savedI[v]));
         some |= fin[v];
@@ -157,7 +159,8 @@ int LaneEscapeCountsQ28(const EscapeSetup& setup, const double* x, const double*
   std::int64_t step = 0;
   int next = 0;
   int active = 0;
-  // The lanes of vector v set in `lanes` take the next points of the run.
+  // The lanes of vector v set in `finished` take the next points of the run;
+  // returns how many were left idle, no point being left.
   auto refill = [&](int v, unsigned finished) {
     if (count - next >= kLanes) {
       // The next points, in order, moved into the finished lanes.
@@ -174,13 +177,14 @@ int LaneEscapeCountsQ28(const EscapeSetup& setup, const double* x, const double*
       lanes.ciLessBias[v] = m ? (julia ? Vec{} + i0 : py) - kQ28BiasShifted : lanes.ciLessBias[v];
       lanes.start[v] = m ? Vec{} + step : lanes.start[v];
       lanes.point[v] = m ? index : lanes.point[v];
-      return;
+      return 0;
     }
     // The end of the run: lane by lane, and idle once no point is left.
+    int idle = 0;
     for (; finished != 0; finished &= finished - 1) {
       const int l = __builtin_ctz(finished);
       if (next >= count) {
-        --active;
+        ++idle;
         SetLane(lanes.zr[v], l, 0);
         SetLane(lanes.zi[v], l, 0);
         SetLane(lanes.cr[v], l, 0);
@@ -203,11 +207,11 @@ int LaneEscapeCountsQ28(const EscapeSetup& setup, const double* x, const double*
       SetLane(lanes.start[v], l, step);
       SetLane(lanes.point[v], l, k);
     }
+    return idle;
   };
   constexpr unsigned kAllLanes = (1u << kLanes) - 1;
   for (int v = 0; v < kVectors; ++v) {
-    active += kLanes;
-    refill(v, kAllLanes);
+    active += kLanes - refill(v, kAllLanes);
   }
 
   // The earliest end of any lane, or earlier: the limit costs no vector work.
@@ -246,7 +250,7 @@ int LaneEscapeCountsQ28(const EscapeSetup& setup, const double* x, const double*
             (lanes.escaped[v] >> l & 1u) != 0 ? static_cast<int>(step - GetLane(lanes.start[v], l))
                                               : setup.maxIterations;
       }
-      refill(v, finished);
+      active -= refill(v, finished);
     }
     if (atEnd) {
       nextEnd = kNever;
@@ -280,10 +284,9 @@ void FinishOneAtATime(Lanes& lanes, const EscapeSetup& setup, std::int64_t step,
     }
     if (v < 0) return;
     const auto taken = static_cast<int>(step - GetLane(lanes.start[v], l));
-    const int n = ContinueQ28(GetLane(lanes.zr[v], l), GetLane(lanes.zi[v], l),
-                              GetLane(lanes.cr[v], l),
-                              GetLane(lanes.ciLessBias[v], l) + kQ28BiasShifted,
-                              setup.maxIterations - taken, running);
+    const int n = ContinueQ28(
+        GetLane(lanes.zr[v], l), GetLane(lanes.zi[v], l), GetLane(lanes.cr[v], l),
+        GetLane(lanes.ciLessBias[v], l) + kQ28BiasShifted, setup.maxIterations - taken, running);
     if (n == kStopped) return;
     counts[GetLane(lanes.point[v], l)] = taken + n;
     SetLane(lanes.point[v], l, -1);

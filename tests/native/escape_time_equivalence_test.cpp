@@ -465,8 +465,8 @@ TEST_P(escape_time_equivalence, q28_runs_at_and_past_the_edge_of_the_lanes) {
     std::uniform_int_distribution<std::int64_t> raw(-range.extreme, range.extreme);
     std::vector<double> x(kPoints), y(kPoints);
     const double extreme = static_cast<double>(range.extreme) * kRaw;
-    const double corners[][2] = {{extreme, 0.0}, {-extreme, 0.0}, {0.0, extreme},
-                                 {0.0, -extreme}, {-extreme, -extreme}};
+    const double corners[][2] = {
+        {extreme, 0.0}, {-extreme, 0.0}, {0.0, extreme}, {0.0, -extreme}, {-extreme, -extreme}};
     for (int k = 0; k < kPoints; ++k) {
       const bool corner = k < 5;
       x[k] = corner ? corners[k][0] : static_cast<double>(raw(random)) * kRaw;
@@ -486,9 +486,8 @@ TEST_P(escape_time_equivalence, q28_runs_at_and_past_the_edge_of_the_lanes) {
         std::vector<int> counts(kPoints), expected(kPoints);
         ASSERT_EQ(EscapeCounts(setup, x.data(), y.data(), kPoints, counts.data(), nullptr),
                   kPoints);
-        ASSERT_EQ(
-            EscapeCountsScalar(setup, x.data(), y.data(), kPoints, expected.data(), nullptr),
-            kPoints);
+        ASSERT_EQ(EscapeCountsScalar(setup, x.data(), y.data(), kPoints, expected.data(), nullptr),
+                  kPoints);
         for (int k = 0; k < kPoints; ++k) {
           const int reference = julia ? ReferenceInteger(x[k], y[k], real0, 0.0, limit)
                                       : ReferenceInteger(0.0, 0.0, x[k], y[k], limit);
