@@ -142,7 +142,8 @@ BENCHMARK(BM_Picture)->Apply(PictureThreadArgs);
 
 // The kernels alone on the columns of a 1024 x 768 picture of the view
 // -2.5 ... 1 x -1.3125 ... 1.3125, sixteen columns a call as Simple computes
-// them: args are kernel (0 scalar, 1 SSE2, 2 AVX2), maxIterations, Q28 (0).
+// them: args are kernel (0 scalar, 1 SSE2 (Q28: SSE4.1), 2 AVX2), maxIterations,
+// Q28 (1) or double (0).
 void BM_EscapeKernel(benchmark::State& state) {
   const auto kernel = static_cast<EscapeKernel>(state.range(0));
   if (!EscapeKernelAvailable(kernel)) {
@@ -177,7 +178,7 @@ void BM_EscapeKernel(benchmark::State& state) {
 }
 BENCHMARK(BM_EscapeKernel)
     ->ArgNames({"kernel", "max", "int"})
-    ->ArgsProduct({{0, 1, 2}, {200, 5000}, {0}})
+    ->ArgsProduct({{0, 1, 2}, {200, 5000}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

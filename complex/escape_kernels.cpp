@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "complex/escape_kernels_q28.h"
 #include "complex/escape_time.h"
 
 namespace {
@@ -33,9 +34,18 @@ void ResetEscapeKernelForTesting() { SetEscapeKernelForTesting(DetectFastest());
 int EscapeCounts(const EscapeSetup& setup, const double* x, const double* y, int count, int* counts,
                  const std::atomic<bool>* running) {
   const EscapeKernel kernel = CurrentKernel().load(std::memory_order_relaxed);
-  // A lone point gains nothing from the lanes. Q28 stays one point at a
-  // time: interleaving two or four points in plain code measured no faster.
-  if (kernel == EscapeKernel::kScalar || count < 2 || setup.integerAlgorithm) {
+  // A lone point gains nothing from the lanes.
+  if (kernel == EscapeKernel::kScalar || count < 2) {
+    return EscapeCountsScalar(setup, x, y, count, counts, running);
+  }
+  if (setup.integerAlgorithm) {
+    if (kernel == EscapeKernel::kAvx2) {
+      return EscapeCountsQ28Avx2(setup, x, y, count, counts, running);
+    }
+    // The Q28 lanes want SSE4.1, which some SSE2 processors lack.
+    if (__builtin_cpu_supports("sse4.1")) {
+      return EscapeCountsQ28Sse41(setup, x, y, count, counts, running);
+    }
     return EscapeCountsScalar(setup, x, y, count, counts, running);
   }
   if (kernel == EscapeKernel::kAvx2) return EscapeCountsAvx2(setup, x, y, count, counts, running);

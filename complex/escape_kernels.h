@@ -22,9 +22,9 @@ struct EscapeSetup {
 int EscapeCounts(const EscapeSetup& setup, const double* x, const double* y, int count, int* counts,
                  const std::atomic<bool>* running);
 
-// The ways of computing a double run, all giving the same counts: one point
-// at a time, or several at once on SSE2 or AVX2 vectors. Q28 runs are always
-// one point at a time.
+// The ways of computing a run, all giving the same counts: one point at a
+// time, or several at once on SSE2 or AVX2 vectors (Q28: on SSE4.1 or AVX2,
+// for runs whose values allow it exactly, escape_kernels_q28.h).
 enum class EscapeKernel { kScalar, kSse2, kAvx2 };
 // Whether this processor can run the kernel.
 bool EscapeKernelAvailable(EscapeKernel kernel);

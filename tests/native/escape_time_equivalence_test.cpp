@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -432,11 +433,69 @@ TEST_P(escape_time_equivalence, a_run_ends_each_point_as_the_scalar_kernel_does)
     const int computed = EscapeCounts(largest, x, y, kPoints, counts, &running);
     ASSERT_GE(computed, 1);
     ASSERT_LE(computed, kRestless);
-    if (GetParam() != EscapeKernel::kScalar && !integer) {
+    if (GetParam() != EscapeKernel::kScalar) {
       EXPECT_EQ(computed, kRestless);
     }
     for (int k = 0; k < computed; ++k) EXPECT_EQ(counts[k], expected[k]) << k;
     EXPECT_EQ(expected[1], kLargestLimit);  // caught as a cycle, not run
+  }
+}
+
+// The Q28 lanes multiply 32-bit values, which is exact while every start
+// value and every c of a run has |raw| < 2^30; a run with any value at that
+// edge or past it goes to the scalar kernel. Points spread over each range
+// (its extremes included), as Mandelbrot c and as Julia starts with c at the
+// edge too, against the scalar kernel and the reference.
+TEST_P(escape_time_equivalence, q28_runs_at_and_past_the_edge_of_the_lanes) {
+  constexpr double kRaw = 1.0 / 268435456.0;  // one Q28 unit
+  constexpr std::int64_t kEdge = std::int64_t{1} << 30;
+  struct Range {
+    const char* name;
+    std::int64_t extreme;  // raw
+  };
+  const Range ranges[] = {
+      {"just below the edge", kEdge - 1},
+      {"at the edge", kEdge},
+      {"past 2^32: the low 32 bits alone would look small", (std::int64_t{1} << 32) + 26843545},
+      {"products wrapping around 2^64", std::int64_t{30000} << 28},
+  };
+  constexpr int kPoints = 700;
+  for (const Range& range : ranges) {
+    std::mt19937_64 random(7);
+    std::uniform_int_distribution<std::int64_t> raw(-range.extreme, range.extreme);
+    std::vector<double> x(kPoints), y(kPoints);
+    const double extreme = static_cast<double>(range.extreme) * kRaw;
+    const double corners[][2] = {
+        {extreme, 0.0}, {-extreme, 0.0}, {0.0, extreme}, {0.0, -extreme}, {-extreme, -extreme}};
+    for (int k = 0; k < kPoints; ++k) {
+      const bool corner = k < 5;
+      x[k] = corner ? corners[k][0] : static_cast<double>(raw(random)) * kRaw;
+      y[k] = corner ? corners[k][1] : static_cast<double>(raw(random)) * kRaw;
+    }
+    // Small values too, so that some points stay in for the whole limit.
+    for (int k = kPoints / 2; k < kPoints; ++k) {
+      x[k] /= extreme;
+      y[k] /= extreme;
+    }
+    for (bool julia : {false, true}) {
+      const double real0 = julia ? -(static_cast<double>(kEdge - 1) * kRaw) : 0.0;
+      for (int limit : {1, 200, 5000}) {
+        SCOPED_TRACE(std::string(range.name) + (julia ? " julia" : " mandelbrot") + " limit " +
+                     std::to_string(limit));
+        const EscapeSetup setup{limit, true, julia, real0, 0.0};
+        std::vector<int> counts(kPoints), expected(kPoints);
+        ASSERT_EQ(EscapeCounts(setup, x.data(), y.data(), kPoints, counts.data(), nullptr),
+                  kPoints);
+        ASSERT_EQ(EscapeCountsScalar(setup, x.data(), y.data(), kPoints, expected.data(), nullptr),
+                  kPoints);
+        for (int k = 0; k < kPoints; ++k) {
+          const int reference = julia ? ReferenceInteger(x[k], y[k], real0, 0.0, limit)
+                                      : ReferenceInteger(0.0, 0.0, x[k], y[k], limit);
+          ASSERT_EQ(counts[k], expected[k]) << k << ": " << x[k] << ", " << y[k];
+          ASSERT_EQ(counts[k], reference) << k << ": " << x[k] << ", " << y[k];
+        }
+      }
+    }
   }
 }
 

@@ -1,0 +1,23 @@
+#include "complex/escape_kernels_q28.h"
+
+#include "complex/escape_time.h"
+
+namespace {
+// |ToQ28(value)| < 2^30 exactly when |value| < 4, ToQ28 truncating toward
+// zero; NaN fails here and goes to the scalar kernel.
+constexpr double kLaneLimit = 4.0;
+bool Fits(double value) { return value > -kLaneLimit && value < kLaneLimit; }
+}  // namespace
+
+bool Q28FitsLanes(const EscapeSetup& setup, const double* x, const double* y, int count) {
+  // A limit below one step would never end a lane.
+  if (setup.maxIterations < 1 || !Fits(setup.real0) || !Fits(setup.imag0)) return false;
+  bool fits = true;
+  for (int k = 0; k < count; ++k) fits &= Fits(x[k]) & Fits(y[k]);  // no branch: vectorised
+  return fits;
+}
+
+int ContinueQ28(std::int64_t zr, std::int64_t zi, std::int64_t cr, std::int64_t ci,
+                int maxIterations, const std::atomic<bool>* running) {
+  return IterateQ28(zr, zi, cr, ci, maxIterations, running);
+}

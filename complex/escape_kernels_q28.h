@@ -1,0 +1,26 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+#include "complex/escape_kernels.h"
+
+// The Q28 kernels on vectors (escape_lanes_q28.h). They are exact only while
+// every value multiplied fits in 32 signed bits, which holds when every start
+// value and every c of the run has |raw Q28| < 2^30 (|value| < 4): the views
+// that matter. Any other run goes to the scalar kernel, whose 64-bit
+// wrap-around the lanes do not reproduce.
+
+// Whether the lanes compute this run exactly.
+bool Q28FitsLanes(const EscapeSetup& setup, const double* x, const double* y, int count);
+
+// IterateQ28 on from a point's current value, for the kernels built for
+// other instruction sets (which must not compile inline code of their own).
+int ContinueQ28(std::int64_t zr, std::int64_t zi, std::int64_t cr, std::int64_t ci,
+                int maxIterations, const std::atomic<bool>* running);
+
+// With EscapeCounts' contract; a run that does not fit is computed by
+// EscapeCountsScalar.
+int EscapeCountsQ28Sse41(const EscapeSetup& setup, const double* x, const double* y, int count,
+                         int* counts, const std::atomic<bool>* running);
+int EscapeCountsQ28Avx2(const EscapeSetup& setup, const double* x, const double* y, int count,
+                        int* counts, const std::atomic<bool>* running);

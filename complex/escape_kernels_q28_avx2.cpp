@@ -1,0 +1,61 @@
+// The Q28 kernel on four-lane AVX2 vectors. This file alone is built for AVX2;
+// it is called only when the processor has it.
+#include <immintrin.h>
+
+#include "complex/escape_lanes_q28.h"
+
+namespace {
+// vpermd's indices of Avx2Q28::Expand, one row a set of lanes.
+struct ExpandTable {
+  alignas(32) int index[16][8];
+};
+constexpr ExpandTable MakeExpandTable() {
+  ExpandTable t{};
+  for (unsigned m = 0; m < 16; ++m) {
+    int r = 0;
+    for (int j = 0; j < 4; ++j) {
+      const int from = (m >> j & 1u) != 0 ? r++ : j;
+      t.index[m][2 * j] = 2 * from;
+      t.index[m][2 * j + 1] = 2 * from + 1;
+    }
+  }
+  return t;
+}
+constexpr ExpandTable kExpand4 = MakeExpandTable();
+
+struct Avx2Q28 {
+  static constexpr int kLanes = 4;
+  static constexpr int kVectors = 4;
+  typedef long long Vec __attribute__((vector_size(32)));
+  typedef unsigned long long UVec __attribute__((vector_size(32)));
+  // The exact product of the low 32 bits of each lane, read as signed.
+  static Vec MulLow32(Vec a, Vec b) {
+    return reinterpret_cast<Vec>(
+        _mm256_mul_epi32(reinterpret_cast<__m256i>(a), reinterpret_cast<__m256i>(b)));
+  }
+  // |z|^2 >= 4 for a sum that is never negative here.
+  static Vec AtLeastFour(Vec sum) { return sum > (Vec{} + ((1LL << 30) - 1)); }
+  // The lanes' start values: raw Q28 of four doubles below 4 in magnitude,
+  // whose scaled values fit the 32-bit conversion (truncating, as ToQ28).
+  static Vec LoadQ28(const double* p) {
+    const __m256d scaled = _mm256_mul_pd(_mm256_loadu_pd(p), _mm256_set1_pd(kQ28One));
+    return reinterpret_cast<Vec>(_mm256_cvtepi32_epi64(_mm256_cvttpd_epi32(scaled)));
+  }
+  // Lane j of the result is lane r of v, r the number of set bits of `lanes`
+  // below bit j, for each set bit j (the others are left as they are).
+  static Vec Expand(Vec v, unsigned lanes) {
+    const __m256i index =
+        _mm256_load_si256(reinterpret_cast<const __m256i*>(kExpand4.index[lanes]));
+    return reinterpret_cast<Vec>(_mm256_permutevar8x32_epi32(reinterpret_cast<__m256i>(v), index));
+  }
+  // The lanes whose mask is set, one bit each.
+  static unsigned Bits(Vec m) {
+    return static_cast<unsigned>(_mm256_movemask_pd(reinterpret_cast<__m256d>(m)));
+  }
+};
+}  // namespace
+
+int EscapeCountsQ28Avx2(const EscapeSetup& setup, const double* x, const double* y, int count,
+                        int* counts, const std::atomic<bool>* running) {
+  return EscapeCountsQ28Lanes<Avx2Q28>(setup, x, y, count, counts, running);
+}

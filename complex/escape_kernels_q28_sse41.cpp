@@ -1,0 +1,47 @@
+// The Q28 kernel on two-lane SSE4.1 vectors. This file alone is built for
+// SSE4.1 (its signed 32 x 32 -> 64 multiply and 64-bit compare for equality);
+// it is called only when the processor has it.
+#include <smmintrin.h>
+
+#include "complex/escape_lanes_q28.h"
+
+namespace {
+struct Sse41Q28 {
+  static constexpr int kLanes = 2;
+  static constexpr int kVectors = 4;
+  typedef long long Vec __attribute__((vector_size(16)));
+  typedef unsigned long long UVec __attribute__((vector_size(16)));
+  // The exact product of the low 32 bits of each lane, read as signed.
+  static Vec MulLow32(Vec a, Vec b) {
+    return reinterpret_cast<Vec>(
+        _mm_mul_epi32(reinterpret_cast<__m128i>(a), reinterpret_cast<__m128i>(b)));
+  }
+  // |z|^2 >= 4 for a sum that is never negative here: SSE4.1 has no 64-bit
+  // ordered compare, so the bits from 2^30 up are tested instead.
+  static Vec AtLeastFour(Vec sum) {
+    return reinterpret_cast<Vec>(reinterpret_cast<UVec>(sum) >> 30) != Vec{};
+  }
+  // The lanes' start values: raw Q28 of two doubles below 4 in magnitude,
+  // whose scaled values fit the 32-bit conversion (truncating, as ToQ28).
+  static Vec LoadQ28(const double* p) {
+    const __m128d scaled = _mm_mul_pd(_mm_loadu_pd(p), _mm_set1_pd(kQ28One));
+    return reinterpret_cast<Vec>(_mm_cvtepi32_epi64(_mm_cvttpd_epi32(scaled)));
+  }
+  // Lane j of the result is lane r of v, r the number of set bits of `lanes`
+  // below bit j: only the second lane alone moves.
+  static Vec Expand(Vec v, unsigned lanes) {
+    return lanes == 2u ? reinterpret_cast<Vec>(_mm_unpacklo_epi64(reinterpret_cast<__m128i>(v),
+                                                                  reinterpret_cast<__m128i>(v)))
+                       : v;
+  }
+  // The lanes whose mask is set, one bit each.
+  static unsigned Bits(Vec m) {
+    return static_cast<unsigned>(_mm_movemask_pd(reinterpret_cast<__m128d>(m)));
+  }
+};
+}  // namespace
+
+int EscapeCountsQ28Sse41(const EscapeSetup& setup, const double* x, const double* y, int count,
+                         int* counts, const std::atomic<bool>* running) {
+  return EscapeCountsQ28Lanes<Sse41Q28>(setup, x, y, count, counts, running);
+}

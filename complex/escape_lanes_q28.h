@@ -1,0 +1,311 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <limits>
+#include <utility>
+
+#include "complex/escape_kernels.h"
+#include "complex/escape_kernels_q28.h"
+#include "complex/escape_time.h"  // its constants only: its functions are built elsewhere
+
+// The Q28 iteration on many points at once: Isa::kVectors vectors of
+// Isa::kLanes signed 64-bit lanes, stepped together so that the
+// multiplications of one vector overlap those of the others. A lane whose
+// point escapes, repeats or reaches the limit takes the next point at once.
+// The lanes live in memory, refilled a vector at a time (the next points
+// moved into the finished lanes and blended in); z is held in registers over
+// the stretch of steps until some lane finishes. The limit, the saves of the
+// cycle test and the stop test fall on known steps, so they cost the steps
+// nothing. A short run gets one vector, and the last two points of a run
+// finish one at a time.
+//
+// Why the lanes give IterateQ28's values exactly: the caller has checked
+// (Q28FitsLanes) that every start value and every c has |raw| < 2^30, so
+// the first multiplications see values below 2^30. A z that did not escape
+// has zr2 + zi2 <= 2^30 - 1 with zr2 = floor(zr^2 / 2^28), hence
+// zr^2 + zi^2 < (2^30 + 1) 2^28 and |zr zi| < (2^30 + 1) 2^27, and
+//   next zr = cr - zi2 + zr2 lies within +-(2^31 - 2),
+//   next zi = floor(zr zi / 2^27) + ci lies in [-2^31, 2^31 - 1].
+// So every value multiplied fits in 32 signed bits, the signed 32 x 32 -> 64
+// multiply gives the exact product, nothing wraps, and the squares are at most
+// 2^62 and non-negative, which makes a logical shift exact for them. zr zi
+// may be negative: adding 2^62 (more than |zr zi|) makes it non-negative, a
+// logical shift then floors, and taking 2^35 back off (folded into ci) gives
+// the arithmetic shift of IterateQ28. A lane that escaped is refilled before
+// its out-of-range values are used again.
+//
+// The cycle test need not keep IterateQ28's schedule: an exact repeat of z
+// means the orbit never escapes, whichever saved value it matched. All lanes
+// save together at steps 1, 2, 4, ... 128 of the call and then every 128
+// steps, so a cycle of up to 128 steps is still caught; a refilled lane
+// compares against its start value until the next save.
+//
+// Inline functions of other files are not called here: a copy built for this
+// instruction set could be linked in place of the portable one.
+//
+// Included only by the kernels' own translation units, each built for its own
+// instruction set: everything here has internal linkage.
+namespace {  // NOLINT(cert-dcl59-cpp, google-build-namespaces)
+
+constexpr int kQ28SaveCap = 128;
+constexpr std::int64_t kQ28Bias = std::int64_t{1} << 62;
+constexpr std::int64_t kQ28BiasShifted = kQ28Bias >> (kQ28FractionBits - 1);
+constexpr auto kQ28BiasUnsigned = static_cast<std::uint64_t>(kQ28Bias);
+
+// Calls f(std::integral_constant<int, v>{}) for v = 0 .. N-1: with every index
+// a constant, the vectors of z stay in registers.
+template <int N, class F>
+__attribute__((always_inline)) inline void ForEachVector(F&& f) {
+  [&]<int... v>(std::integer_sequence<int, v...>) __attribute__((always_inline)) {
+    (f(std::integral_constant<int, v>{}), ...);
+  }
+  (std::make_integer_sequence<int, N>{});
+}
+
+template <class Isa, int kVectors>
+struct Q28Lanes {
+  static constexpr int kLanes = Isa::kLanes;
+  static constexpr int kVectorCount = kVectors;
+  using Vec = typename Isa::Vec;
+  using UVec = typename Isa::UVec;
+  // ci is kept less the bias of the shift. start: the step at which the
+  // lane's point began; point: its index in the run, -1 when idle.
+  Vec zr[kVectors], zi[kVectors], cr[kVectors], ciLessBias[kVectors], savedR[kVectors],
+      savedI[kVectors], start[kVectors], point[kVectors];
+  // Of the last step taken, one bit a lane.
+  unsigned escaped[kVectors];
+  unsigned done[kVectors];
+
+  // Takes up to `steps` steps (at least one), stopping after the first in
+  // which a lane escapes or repeats; returns the steps taken.
+  std::int64_t Run(std::int64_t steps) {
+    Vec r[kVectors], i[kVectors], esc[kVectors], fin[kVectors];
+    ForEachVector<kVectors>([&](auto v) {
+      r[v] = zr[v];
+      i[v] = zi[v];
+    });
+    std::int64_t taken = 0;
+    for (;;) {
+      Vec some{};
+      ForEachVector<kVectors>([&](auto v) {
+        const Vec zr2 = reinterpret_cast<Vec>(reinterpret_cast<UVec>(Isa::MulLow32(r[v], r[v])) >>
+                                              kQ28FractionBits);
+        const Vec zi2 = reinterpret_cast<Vec>(reinterpret_cast<UVec>(Isa::MulLow32(i[v], i[v])) >>
+                                              kQ28FractionBits);
+        esc[v] = Isa::AtLeastFour(zr2 + zi2);
+        // Below 2^63 (see above), and unsigned for the logical shift.
+        const UVec biased = reinterpret_cast<UVec>(Isa::MulLow32(r[v], i[v])) + kQ28BiasUnsigned;
+        i[v] = reinterpret_cast<Vec>(biased >> (kQ28FractionBits - 1)) + ciLessBias[v];
+        r[v] = cr[v] - zi2 + zr2;
+        fin[v] = esc[v] | ((r[v] == savedR[v]) & (i[v] == savedI[v]));
+        some |= fin[v];
+      });
+      ++taken;
+      if (Isa::Bits(some) != 0 || taken == steps) break;
+    }
+    ForEachVector<kVectors>([&](auto v) {
+      zr[v] = r[v];
+      zi[v] = i[v];
+      escaped[v] = Isa::Bits(esc[v]);
+      done[v] = Isa::Bits(fin[v]);
+    });
+    return taken;
+  }
+};
+
+// The last points of a run, once no other is left: one at a time from where
+// each lane stands is faster than a vector step for two. Ends at a stop.
+constexpr int kScalarTail = 2;
+template <class Lanes>
+void FinishOneAtATime(Lanes& lanes, const EscapeSetup& setup, std::int64_t step, int* counts,
+                      const std::atomic<bool>* running);
+
+template <class Vec>
+void SetLane(Vec& v, int l, std::int64_t value) {
+  __builtin_memcpy(reinterpret_cast<char*>(&v) + l * sizeof value, &value, sizeof value);
+}
+template <class Vec>
+std::int64_t GetLane(const Vec& v, int l) {
+  std::int64_t value;
+  __builtin_memcpy(&value, reinterpret_cast<const char*>(&v) + l * sizeof value, sizeof value);
+  return value;
+}
+
+template <class Isa, int kVectors>
+int LaneEscapeCountsQ28(const EscapeSetup& setup, const double* x, const double* y, int count,
+                        int* counts, const std::atomic<bool>* running) {
+  constexpr int kLanes = Isa::kLanes;
+  using Vec = typename Isa::Vec;
+  // An idle lane never finishes: z and c stay 0, its saved value (kept out
+  // of the saves) is never reached and it never reaches the limit.
+  constexpr std::int64_t kIdleSaved = 1;
+  constexpr std::int64_t kIdleStart = -(std::int64_t{1} << 62);
+  constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
+
+  Q28Lanes<Isa, kVectors> lanes;
+  for (int k = 0; k < count; ++k) counts[k] = kStopped;
+  Vec laneBit{}, laneIndex{};
+  for (int l = 0; l < kLanes; ++l) {
+    laneBit[l] = std::int64_t{1} << l;
+    laneIndex[l] = l;
+  }
+
+  // ToQ28 without its saturation, which values below 4 never reach (and
+  // nothing inline from elsewhere: this file's code is built for its own set).
+  const auto r0 = static_cast<std::int64_t>(setup.real0 * kQ28One);
+  const auto i0 = static_cast<std::int64_t>(setup.imag0 * kQ28One);
+  const std::int64_t max = setup.maxIterations;
+  const bool julia = setup.pointIsStart;
+  std::int64_t step = 0;
+  int next = 0;
+  int active = 0;
+  // The lanes of vector v set in `finished` take the next points of the run;
+  // returns how many were left idle, no point being left.
+  auto refill = [&](int v, unsigned finished) {
+    if (count - next >= kLanes) {
+      // The next points, in order, moved into the finished lanes.
+      const Vec m = (laneBit & static_cast<std::int64_t>(finished)) != 0;
+      const Vec px = Isa::Expand(Isa::LoadQ28(x + next), finished);
+      const Vec py = Isa::Expand(Isa::LoadQ28(y + next), finished);
+      const Vec index = Isa::Expand(laneIndex + next, finished);
+      next += __builtin_popcount(finished);
+      const Vec z0r = julia ? px : Vec{} + r0;
+      const Vec z0i = julia ? py : Vec{} + i0;
+      lanes.zr[v] = lanes.savedR[v] = m ? z0r : lanes.zr[v];
+      lanes.zi[v] = lanes.savedI[v] = m ? z0i : lanes.zi[v];
+      lanes.cr[v] = m ? (julia ? Vec{} + r0 : px) : lanes.cr[v];
+      lanes.ciLessBias[v] = m ? (julia ? Vec{} + i0 : py) - kQ28BiasShifted : lanes.ciLessBias[v];
+      lanes.start[v] = m ? Vec{} + step : lanes.start[v];
+      lanes.point[v] = m ? index : lanes.point[v];
+      return 0;
+    }
+    // The end of the run: lane by lane, and idle once no point is left.
+    int idle = 0;
+    for (; finished != 0; finished &= finished - 1) {
+      const int l = __builtin_ctz(finished);
+      if (next >= count) {
+        ++idle;
+        SetLane(lanes.zr[v], l, 0);
+        SetLane(lanes.zi[v], l, 0);
+        SetLane(lanes.cr[v], l, 0);
+        SetLane(lanes.ciLessBias[v], l, -kQ28BiasShifted);
+        SetLane(lanes.savedR[v], l, kIdleSaved);
+        SetLane(lanes.savedI[v], l, kIdleSaved);
+        SetLane(lanes.start[v], l, kIdleStart);
+        SetLane(lanes.point[v], l, -1);
+        continue;
+      }
+      const int k = next++;
+      const auto px = static_cast<std::int64_t>(x[k] * kQ28One);
+      const auto py = static_cast<std::int64_t>(y[k] * kQ28One);
+      SetLane(lanes.zr[v], l, julia ? px : r0);
+      SetLane(lanes.zi[v], l, julia ? py : i0);
+      SetLane(lanes.savedR[v], l, julia ? px : r0);
+      SetLane(lanes.savedI[v], l, julia ? py : i0);
+      SetLane(lanes.cr[v], l, julia ? r0 : px);
+      SetLane(lanes.ciLessBias[v], l, (julia ? i0 : py) - kQ28BiasShifted);
+      SetLane(lanes.start[v], l, step);
+      SetLane(lanes.point[v], l, k);
+    }
+    return idle;
+  };
+  constexpr unsigned kAllLanes = (1u << kLanes) - 1;
+  for (int v = 0; v < kVectors; ++v) {
+    active += kLanes - refill(v, kAllLanes);
+  }
+
+  // The earliest end of any lane, or earlier: the limit costs no vector work.
+  std::int64_t nextEnd = max;
+  std::int64_t nextSave = 1;
+  std::int64_t nextStopTest = kStopTestInterval;
+  while (active > 0) {
+    if (active <= kScalarTail && next >= count) {
+      FinishOneAtATime(lanes, setup, step, counts, running);
+      break;
+    }
+    std::int64_t until = nextSave < nextEnd ? nextSave : nextEnd;
+    if (nextStopTest < until) until = nextStopTest;
+    step += lanes.Run(until - step);
+    if (step == nextSave) {
+      for (int v = 0; v < kVectors; ++v) {
+        const Vec live = lanes.point[v] >= 0;
+        lanes.savedR[v] = live ? lanes.zr[v] : lanes.savedR[v];
+        lanes.savedI[v] = live ? lanes.zi[v] : lanes.savedI[v];
+      }
+      nextSave = step + (step < kQ28SaveCap ? step : kQ28SaveCap);
+    }
+    if (step == nextStopTest) {
+      nextStopTest = step + kStopTestInterval;
+      if (running != nullptr && !running->load(std::memory_order_relaxed)) break;
+    }
+    const bool atEnd = step == nextEnd;
+    for (int v = 0; v < kVectors; ++v) {
+      unsigned finished = lanes.done[v];
+      if (atEnd) finished |= Isa::Bits(Vec{} + step - lanes.start[v] == max);
+      if (finished == 0) continue;
+      for (unsigned f = finished; f != 0; f &= f - 1) {
+        const int l = __builtin_ctz(f);
+        // Escaped: the steps taken; repeated or at the limit: the limit.
+        counts[GetLane(lanes.point[v], l)] =
+            (lanes.escaped[v] >> l & 1u) != 0 ? static_cast<int>(step - GetLane(lanes.start[v], l))
+                                              : setup.maxIterations;
+      }
+      active -= refill(v, finished);
+    }
+    if (atEnd) {
+      nextEnd = kNever;
+      for (int v = 0; v < kVectors; ++v) {
+        for (int l = 0; l < kLanes; ++l) {
+          const std::int64_t end = GetLane(lanes.start[v], l) + max;
+          if (GetLane(lanes.point[v], l) >= 0 && end < nextEnd) nextEnd = end;
+        }
+      }
+    }
+  }
+  int computed = 0;
+  while (computed < count && counts[computed] != kStopped) ++computed;
+  return computed;
+}
+
+template <class Lanes>
+void FinishOneAtATime(Lanes& lanes, const EscapeSetup& setup, std::int64_t step, int* counts,
+                      const std::atomic<bool>* running) {
+  // In the order of the run, since only the points before a stop count.
+  for (;;) {
+    int v = -1, l = 0;
+    for (int w = 0; w < Lanes::kVectorCount; ++w) {
+      for (int m = 0; m < Lanes::kLanes; ++m) {
+        const std::int64_t point = GetLane(lanes.point[w], m);
+        if (point >= 0 && (v < 0 || point < GetLane(lanes.point[v], l))) {
+          v = w;
+          l = m;
+        }
+      }
+    }
+    if (v < 0) return;
+    const auto taken = static_cast<int>(step - GetLane(lanes.start[v], l));
+    const int n = ContinueQ28(
+        GetLane(lanes.zr[v], l), GetLane(lanes.zi[v], l), GetLane(lanes.cr[v], l),
+        GetLane(lanes.ciLessBias[v], l) + kQ28BiasShifted, setup.maxIterations - taken, running);
+    if (n == kStopped) return;
+    counts[GetLane(lanes.point[v], l)] = taken + n;
+    SetLane(lanes.point[v], l, -1);
+  }
+}
+
+// The kernel for this instruction set: fewer vectors for a short run, whose
+// lanes would mostly idle; a run the lanes cannot compute exactly goes to the
+// scalar kernel.
+template <class Isa>
+int EscapeCountsQ28Lanes(const EscapeSetup& setup, const double* x, const double* y, int count,
+                         int* counts, const std::atomic<bool>* running) {
+  if (!Q28FitsLanes(setup, x, y, count)) {
+    return EscapeCountsScalar(setup, x, y, count, counts, running);
+  }
+  if (count <= 2 * Isa::kLanes) {
+    return LaneEscapeCountsQ28<Isa, 1>(setup, x, y, count, counts, running);
+  }
+  return LaneEscapeCountsQ28<Isa, Isa::kVectors>(setup, x, y, count, counts, running);
+}
+
+}  // namespace
