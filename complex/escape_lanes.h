@@ -102,7 +102,7 @@ int LaneEscapeCounts(const EscapeSetup& setup, const double* x, const double* y,
     std::int64_t end = firstStart + max;
     end = nextSave < end ? nextSave : end;
     end = nextStopTest < end ? nextStopTest : end;
-    Mask escaped[kVectors], done[kVectors];
+    Mask escaped[kVectors], repeated[kVectors];
     bool finished = false;
     while (step < end) {
       ++step;
@@ -117,12 +117,21 @@ int LaneEscapeCounts(const EscapeSetup& setup, const double* x, const double* y,
         zr[v] = zr2 - zi2 + cr[v];
         // Numerically equal is enough: the orbit then repeats whatever the
         // signs of its zeros, and a NaN orbit never escapes anyway.
-        done[v] = escaped[v] | ((zr[v] == savedR[v]) & (zi[v] == savedI[v]));
-        some |= done[v];
+        // The real part alone first: the imaginary one is tested only when
+        // that matches, which is rare before a real repeat.
+        some |= escaped[v] | (zr[v] == savedR[v]);
       }
       if (Isa::Bits(some) != 0) {
-        finished = true;
-        break;
+        Mask all{};
+#pragma GCC unroll 4
+        for (int v = 0; v < kVectors; ++v) {
+          repeated[v] = (zr[v] == savedR[v]) & (zi[v] == savedI[v]);
+          all |= escaped[v] | repeated[v];
+        }
+        if (Isa::Bits(all) != 0) {
+          finished = true;
+          break;
+        }
       }
     }
     bool refilledFirst = false;
@@ -130,7 +139,7 @@ int LaneEscapeCounts(const EscapeSetup& setup, const double* x, const double* y,
 #pragma GCC unroll 4
       for (int v = 0; v < kVectors; ++v) {
         const unsigned escapedLanes = Isa::Bits(escaped[v]);
-        for (unsigned lanes = Isa::Bits(done[v]); lanes != 0; lanes &= lanes - 1) {
+        for (unsigned lanes = escapedLanes | Isa::Bits(repeated[v]); lanes != 0; lanes &= lanes - 1) {
           const int l = __builtin_ctz(lanes);
           // Escaped: the steps so far; repeated: the limit.
           counts[point[v][l]] = (escapedLanes >> l & 1u) != 0
