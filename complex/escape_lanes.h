@@ -40,9 +40,10 @@ int LaneEscapeCounts(const EscapeSetup& setup, const double* x, const double* y,
   constexpr std::int64_t kIdle = std::int64_t{1} << 62;
   const double kNaN = __builtin_nan("");
   const std::int64_t max = setup.maxIterations;
+  // No step at all: the stretches below need a limit ahead of them.
   if (max < 1) return EscapeCountsScalar(setup, x, y, count, counts, running);
 
-  // The lanes stay in registers: a finished lane is refilled by blending the
+  // The lanes stay in vectors: a finished lane is refilled by blending the
   // next point's values into it.
   Vec zr[kVectors]{}, zi[kVectors]{}, cr[kVectors]{}, ci[kVectors]{};
   Vec savedR[kVectors]{}, savedI[kVectors]{};
@@ -115,10 +116,10 @@ int LaneEscapeCounts(const EscapeSetup& setup, const double* x, const double* y,
         escaped[v] = zr2 + zi2 >= 4.0;
         zi[v] = (zizr + zizr) + ci[v];  // exactly (zi * zr) * 2.0 + ci
         zr[v] = zr2 - zi2 + cr[v];
+        // A repeat is tested on the real part alone here, and on both parts
+        // only when that matches, which is rare short of a true repeat.
         // Numerically equal is enough: the orbit then repeats whatever the
         // signs of its zeros, and a NaN orbit never escapes anyway.
-        // The real part alone first: the imaginary one is tested only when
-        // that matches, which is rare before a real repeat.
         some |= escaped[v] | (zr[v] == savedR[v]);
       }
       if (Isa::Bits(some) != 0) {
@@ -139,12 +140,12 @@ int LaneEscapeCounts(const EscapeSetup& setup, const double* x, const double* y,
 #pragma GCC unroll 4
       for (int v = 0; v < kVectors; ++v) {
         const unsigned escapedLanes = Isa::Bits(escaped[v]);
-        for (unsigned lanes = escapedLanes | Isa::Bits(repeated[v]); lanes != 0; lanes &= lanes - 1) {
+        for (unsigned lanes = escapedLanes | Isa::Bits(repeated[v]); lanes != 0;
+             lanes &= lanes - 1) {
           const int l = __builtin_ctz(lanes);
           // Escaped: the steps so far; repeated: the limit.
-          counts[point[v][l]] = (escapedLanes >> l & 1u) != 0
-                                    ? static_cast<int>(step - start[v][l])
-                                    : setup.maxIterations;
+          counts[point[v][l]] = (escapedLanes >> l & 1u) != 0 ? static_cast<int>(step - start[v][l])
+                                                              : setup.maxIterations;
           refilledFirst |= start[v][l] == firstStart;
           --active;
           fill(v, l);
