@@ -8,10 +8,8 @@
 namespace {
 struct Avx2 {
   static constexpr int kLanes = 4;
-  static constexpr int kVectors = 2;
+  static constexpr int kVectors = 3;
   typedef double Vec __attribute__((vector_size(32)));
-  // The smaller of each pair of lanes (neither is ever NaN here).
-  static Vec Min(Vec a, Vec b) { return _mm256_min_pd(a, b); }
   // The lanes whose mask is set, one bit each.
   template <typename Mask>
   static unsigned Bits(Mask m) {

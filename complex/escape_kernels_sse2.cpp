@@ -9,8 +9,6 @@ struct Sse2 {
   // Four vectors in flight cover the latency of the multiplications.
   static constexpr int kVectors = 4;
   typedef double Vec __attribute__((vector_size(16)));
-  // The smaller of each pair of lanes (neither is ever NaN here).
-  static Vec Min(Vec a, Vec b) { return _mm_min_pd(a, b); }
   // The lanes whose mask is set, one bit each.
   template <typename Mask>
   static unsigned Bits(Mask m) {

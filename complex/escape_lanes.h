@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <cstdint>
 
 #include "complex/escape_kernels.h"
 #include "complex/escape_time.h"  // its constants only: its functions are built elsewhere
@@ -11,19 +12,19 @@
 // does exactly what IterateDouble does (the same operations in the same
 // order, no fused multiply-add), so the counts are the same.
 //
+// The lanes share one step counter. A lane's count is the step it finished
+// at less the step it started at, so the steps themselves carry no counter:
+// they run in stretches that end at the earliest of a lane's limit, the next
+// save of the cycle test and the next stop test, and test only for an
+// escape or a repeat. The cycle test saves every lane's value together every
+// kSaveInterval steps, not on IterateDouble's schedule: a value that comes
+// back exactly means the point never escapes, whenever it is caught, so the
+// count (the limit) is the same.
+//
 // Included only by the kernels' own translation units, each built for its own
 // instruction set: everything here has internal linkage, so that no code built
 // for one set is ever linked in place of another's.
 namespace {  // NOLINT(cert-dcl59-cpp, google-build-namespaces)
-
-// One lane's value, through memory: indexing the vector itself with a
-// variable would take the whole array of vectors out of the registers.
-template <class Vec>
-double Lane(Vec v, int l) {
-  double lanes[sizeof(Vec) / sizeof(double)];
-  __builtin_memcpy(lanes, &v, sizeof v);
-  return lanes[l];
-}
 
 template <class Isa>
 int LaneEscapeCounts(const EscapeSetup& setup, const double* x, const double* y, int count,
@@ -32,24 +33,29 @@ int LaneEscapeCounts(const EscapeSetup& setup, const double* x, const double* y,
   constexpr int kVectors = Isa::kVectors;
   using Vec = typename Isa::Vec;
   using Mask = decltype(Vec{} < Vec{});
-  // An idle lane never finishes: its count stays -infinity, its saved value
-  // is NaN, and z stays 0.
-  constexpr double kInfinity = __builtin_inf();
+  // IterateDouble's cap: cycles up to this long are caught.
+  constexpr std::int64_t kSaveInterval = ExactCycle<double>::kCap;
+  // An idle lane holds NaN, which never escapes nor equals its saved value,
+  // and starts so late that its limit never ends a stretch.
+  constexpr std::int64_t kIdle = std::int64_t{1} << 62;
   const double kNaN = __builtin_nan("");
-  // Brent's schedule of IterateDouble: saved at 1, 3, 7, ... then every 128.
-  constexpr double kCap = ExactCycle<double>::kCap;
+  const std::int64_t max = setup.maxIterations;
+  // No step at all: the stretches below need a limit ahead of them.
+  if (max < 1) return EscapeCountsScalar(setup, x, y, count, counts, running);
 
-  // The lanes stay in registers: a finished lane is refilled by blending the
+  // The lanes stay in vectors: a finished lane is refilled by blending the
   // next point's values into it.
   Vec zr[kVectors]{}, zi[kVectors]{}, cr[kVectors]{}, ci[kVectors]{};
-  Vec iteration[kVectors]{}, savedR[kVectors]{}, savedI[kVectors]{}, nextSave[kVectors]{};
+  Vec savedR[kVectors]{}, savedI[kVectors]{};
   Mask laneMask[kLanes];
   for (int l = 0; l < kLanes; ++l) {
     for (int j = 0; j < kLanes; ++j) laneMask[l][j] = j == l ? -1 : 0;
   }
   int point[kVectors][kLanes];
+  std::int64_t start[kVectors][kLanes];
   for (int k = 0; k < count; ++k) counts[k] = kStopped;
 
+  std::int64_t step = 0;
   int next = 0;
   int active = 0;
   // Inlined everywhere, so that the lanes' arrays stay in registers.
@@ -57,77 +63,120 @@ int LaneEscapeCounts(const EscapeSetup& setup, const double* x, const double* y,
     const Mask m = laneMask[l];
     if (next >= count) {
       point[v][l] = -1;
-      zr[v] = m ? Vec{} : zr[v];
-      zi[v] = m ? Vec{} : zi[v];
-      cr[v] = m ? Vec{} : cr[v];
-      ci[v] = m ? Vec{} : ci[v];
-      iteration[v] = m ? Vec{} - kInfinity : iteration[v];
+      start[v][l] = kIdle;
+      zr[v] = m ? Vec{} + kNaN : zr[v];
+      zi[v] = m ? Vec{} + kNaN : zi[v];
       savedR[v] = m ? Vec{} + kNaN : savedR[v];
       savedI[v] = m ? Vec{} + kNaN : savedI[v];
-      nextSave[v] = m ? Vec{} + kInfinity : nextSave[v];
       return;
     }
     const int k = next++;
     ++active;
     point[v][l] = k;
+    start[v][l] = step;
     const Vec z0r = Vec{} + (setup.pointIsStart ? x[k] : setup.real0);
     const Vec z0i = Vec{} + (setup.pointIsStart ? y[k] : setup.imag0);
-    zr[v] = savedR[v] = m ? z0r : zr[v];
-    zi[v] = savedI[v] = m ? z0i : zi[v];
+    zr[v] = m ? z0r : zr[v];
+    zi[v] = m ? z0i : zi[v];
+    savedR[v] = m ? z0r : savedR[v];
+    savedI[v] = m ? z0i : savedI[v];
     cr[v] = m ? Vec{} + (setup.pointIsStart ? setup.real0 : x[k]) : cr[v];
     ci[v] = m ? Vec{} + (setup.pointIsStart ? setup.imag0 : y[k]) : ci[v];
-    iteration[v] = m ? Vec{} : iteration[v];
-    nextSave[v] = m ? Vec{} + 1.0 : nextSave[v];
   };
 #pragma GCC unroll 4
   for (int v = 0; v < kVectors; ++v) {
 #pragma GCC unroll 4
     for (int l = 0; l < kLanes; ++l) fill(v, l);
   }
+  auto earliestStart = [&] {
+    std::int64_t earliest = kIdle;
+    for (int v = 0; v < kVectors; ++v) {
+      for (int l = 0; l < kLanes; ++l) earliest = start[v][l] < earliest ? start[v][l] : earliest;
+    }
+    return earliest;
+  };
 
-  const double max = setup.maxIterations;
-  const Vec cap = Vec{} + kCap;
-  int sinceStopTest = 0;
+  std::int64_t firstStart = earliestStart();
+  std::int64_t nextSave = kSaveInterval;
+  std::int64_t nextStopTest = kStopTestInterval;
   while (active > 0) {
-    Mask escaped[kVectors], done[kVectors];
-    Mask some{};
+    std::int64_t end = firstStart + max;
+    end = nextSave < end ? nextSave : end;
+    end = nextStopTest < end ? nextStopTest : end;
+    Mask escaped[kVectors], repeated[kVectors];
+    bool finished = false;
+    while (step < end) {
+      ++step;
+      Mask some{};
 #pragma GCC unroll 4
-    for (int v = 0; v < kVectors; ++v) {
-      const Vec zr2 = zr[v] * zr[v];
-      const Vec zi2 = zi[v] * zi[v];
-      const Vec i1 = iteration[v] + 1.0;
-      escaped[v] = zr2 + zi2 >= 4.0;
-      zi[v] = (zi[v] * zr[v]) * 2.0 + ci[v];
-      zr[v] = zr2 - zi2 + cr[v];
-      // Numerically equal is enough: the orbit then repeats whatever the
-      // signs of its zeros, and a NaN orbit never escapes anyway.
-      const Mask repeated = (zr[v] == savedR[v]) & (zi[v] == savedI[v]);
-      const Mask save = i1 == nextSave[v];
-      savedR[v] = save ? zr[v] : savedR[v];
-      savedI[v] = save ? zi[v] : savedI[v];
-      nextSave[v] = save ? i1 + Isa::Min(i1 + 1.0, cap) : nextSave[v];
-      iteration[v] = i1;
-      done[v] = escaped[v] | repeated | (i1 >= max);
-      some |= done[v];
-    }
-    if (Isa::Bits(some) == 0) {
-      if (++sinceStopTest == kStopTestInterval) {
-        sinceStopTest = 0;
-        if (running != nullptr && !running->load(std::memory_order_relaxed)) break;
+      for (int v = 0; v < kVectors; ++v) {
+        const Vec zr2 = zr[v] * zr[v];
+        const Vec zi2 = zi[v] * zi[v];
+        const Vec zizr = zi[v] * zr[v];
+        escaped[v] = zr2 + zi2 >= 4.0;
+        zi[v] = (zizr + zizr) + ci[v];  // exactly (zi * zr) * 2.0 + ci
+        zr[v] = zr2 - zi2 + cr[v];
+        // A repeat is tested on the real part alone here, and on both parts
+        // only when that matches, which is rare short of a true repeat.
+        // Numerically equal is enough: the orbit then repeats whatever the
+        // signs of its zeros, and a NaN orbit never escapes anyway.
+        some |= escaped[v] | (zr[v] == savedR[v]);
       }
-      continue;
-    }
+      if (Isa::Bits(some) != 0) {
+        Mask all{};
 #pragma GCC unroll 4
-    for (int v = 0; v < kVectors; ++v) {
-      for (unsigned lanes = Isa::Bits(done[v]); lanes != 0; lanes &= lanes - 1) {
-        const int l = __builtin_ctz(lanes);
-        // Escaped: the count so far; repeated or at the limit: the limit.
-        counts[point[v][l]] = (Isa::Bits(escaped[v]) >> l & 1u) != 0
-                                  ? static_cast<int>(Lane(iteration[v], l))
-                                  : setup.maxIterations;
-        --active;
-        fill(v, l);
+        for (int v = 0; v < kVectors; ++v) {
+          repeated[v] = (zr[v] == savedR[v]) & (zi[v] == savedI[v]);
+          all |= escaped[v] | repeated[v];
+        }
+        if (Isa::Bits(all) != 0) {
+          finished = true;
+          break;
+        }
       }
+    }
+    bool refilledFirst = false;
+    if (finished) {
+#pragma GCC unroll 4
+      for (int v = 0; v < kVectors; ++v) {
+        const unsigned escapedLanes = Isa::Bits(escaped[v]);
+        for (unsigned lanes = escapedLanes | Isa::Bits(repeated[v]); lanes != 0;
+             lanes &= lanes - 1) {
+          const int l = __builtin_ctz(lanes);
+          // Escaped: the steps so far; repeated: the limit.
+          counts[point[v][l]] = (escapedLanes >> l & 1u) != 0 ? static_cast<int>(step - start[v][l])
+                                                              : setup.maxIterations;
+          refilledFirst |= start[v][l] == firstStart;
+          --active;
+          fill(v, l);
+        }
+      }
+    }
+    if (step == firstStart + max) {
+      // The lanes started first have reached the limit.
+#pragma GCC unroll 4
+      for (int v = 0; v < kVectors; ++v) {
+        for (int l = 0; l < kLanes; ++l) {
+          if (start[v][l] != firstStart) continue;
+          counts[point[v][l]] = setup.maxIterations;
+          --active;
+          fill(v, l);
+        }
+      }
+      refilledFirst = true;
+    }
+    if (refilledFirst) firstStart = earliestStart();
+    if (step == nextSave) {
+      nextSave += kSaveInterval;
+#pragma GCC unroll 4
+      for (int v = 0; v < kVectors; ++v) {
+        savedR[v] = zr[v];
+        savedI[v] = zi[v];
+      }
+    }
+    if (step == nextStopTest) {
+      nextStopTest += kStopTestInterval;
+      if (StopRequested(running)) break;
     }
   }
   int computed = 0;
