@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <vector>
 
 #include "engine/picture.h"
@@ -10,4 +11,6 @@
 // picture are written black.
 constexpr int kBitmapHeaderBytes = 58;
 
-std::vector<unsigned char> EncodeBitmap24(const Picture& picture, int width, int height);
+// spareCapacity: bytes the caller will append, reserved at once.
+std::vector<unsigned char> EncodeBitmap24(const Picture& picture, int width, int height,
+                                          std::size_t spareCapacity = 0);

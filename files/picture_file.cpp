@@ -165,18 +165,24 @@ std::wstring PictureFolderOf(const std::wstring& path) {
   return folder;
 }
 
+PictureFileText GatherPictureFileText(Fractal& fractal) {
+  PictureFileText text;
+  text.typeNumber = fractal.typeId;
+  fractal.SaveParameters();
+  std::wstring parameters;
+  if (fractal.settings.ReadString(fractal.typeName.c_str(), &parameters, kParameterReadBytes)) {
+    text.parameters = std::move(parameters);
+  }
+  return text;
+}
+
 PictureFileFields GatherPictureFileFields(Fractal& fractal) {
   PictureFileFields fields;
   {
     std::lock_guard<std::mutex> lock(fractal.DrawingLock());
     fields.picture = fractal.picture;
   }
-  fields.typeNumber = fractal.typeId;
-  fractal.SaveParameters();
-  std::wstring parameters;
-  if (fractal.settings.ReadString(fractal.typeName.c_str(), &parameters, kParameterReadBytes)) {
-    fields.parameters = std::move(parameters);
-  }
+  static_cast<PictureFileText&>(fields) = GatherPictureFileText(fractal);
   return fields;
 }
 
@@ -187,8 +193,16 @@ FileResult Fractal::SaveToFile(const std::wstring& path) {
     errno = kFileNameIsEmpty;
     return kFileNotCreated;
   }
-  const PictureFileFields fields = GatherPictureFileFields(*this);
-  std::vector<unsigned char> bytes = EncodeBitmap24(fields.picture, width, height);
+  const PictureFileText fields = GatherPictureFileText(*this);
+  // Room for the trailer, so that it is appended without moving the pixels.
+  const std::size_t trailerBytes = 4 + (fields.parameters ? 2 * fields.parameters->size() + 2 : 0);
+  std::vector<unsigned char> bytes;
+  {
+    // Encoded from the picture itself, as it is at this moment (the
+    // calculation may be drawing), instead of from a copy.
+    std::lock_guard<std::mutex> lock(DrawingLock());
+    bytes = EncodeBitmap24(picture, width, height, trailerBytes);
+  }
   const auto type = static_cast<std::uint32_t>(fields.typeNumber);
   for (int shift = 0; shift < 32; shift += 8) {
     bytes.push_back(static_cast<unsigned char>((type >> shift) & 0xFFu));
