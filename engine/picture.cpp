@@ -59,12 +59,13 @@ void Picture::CopyFrom(const Picture& source, int dx, int dy, int width, int hei
 }
 
 void Picture::SetBlock(int x, int y, int columns, int rows, const Colorref* columnMajor) {
-  const bool inside = x >= 0 && y >= 0 && columns >= 0 && rows >= 0 && x <= width_ - columns &&
-                      y <= height_ - rows;
+  const bool inside =
+      x >= 0 && y >= 0 && columns >= 0 && rows >= 0 && x <= width_ - columns && y <= height_ - rows;
   for (int i = 0; i < rows; ++i) {
     const Colorref* from = columnMajor + i;
     if (!inside) {
-      for (int j = 0; j < columns; ++j) SetPixel(x + j, y + i, from[static_cast<std::size_t>(j) * rows]);
+      for (int j = 0; j < columns; ++j)
+        SetPixel(x + j, y + i, from[static_cast<std::size_t>(j) * rows]);
       continue;
     }
     Colorref* row = MutableRow(y + i) + x;
