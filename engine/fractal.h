@@ -196,6 +196,8 @@ class Fractal {
   SlideshowState slideshow;
 
   int maxFileNumber = kMaxFileNumber;
+  // Threads that may encode a picture being saved (the renderer's --threads).
+  int saveThreads = 1;
   std::wstring imagePath;
   std::wstring palettePath;
   ViewWindow fileView;

@@ -289,9 +289,11 @@ int RunRender(const RenderOptions& options, std::FILE* err) {
     }
     if (auto* orbit = dynamic_cast<OrbitFractal*>(fractal.get()))
       orbit->pointLimit = options.points;
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    const int threads = options.threads > 0 ? options.threads : (cores > 0 ? cores : 1);
+    fractal->saveThreads = threads;
     if (auto* complex = dynamic_cast<ComplexFractal*>(fractal.get())) {
-      const int cores = static_cast<int>(std::thread::hardware_concurrency());
-      complex->calculationThreads = options.threads > 0 ? options.threads : (cores > 0 ? cores : 1);
+      complex->calculationThreads = threads;
     }
     if (options.seed) {
       SeedRandom(*options.seed);
