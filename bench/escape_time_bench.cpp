@@ -53,8 +53,9 @@ class NoHost : public HostServices {
 
 // A whole default Mandelbrot picture, computed synchronously on the calling
 // thread: args are method, width, height, maxIterations, integer algorithm
-// and the renderer's threads (1 when not given).
-void BM_Picture(benchmark::State& state) {
+// and, for BM_PictureOnThreads, the renderer's threads. (State cannot tell
+// how many args it was given, and reading one past them is undefined.)
+void RunPicture(benchmark::State& state, int threads) {
   MemorySettingsStore store;
   SetSettingsStoreForTesting(&store);
   {
@@ -67,7 +68,7 @@ void BM_Picture(benchmark::State& state) {
     fractal.SetDefaultView();
     fractal.SetComplexParameters(static_cast<int>(state.range(3)), 0.0, 0.0, state.range(4) != 0);
     fractal.SetMethod(static_cast<int>(state.range(0)));
-    fractal.calculationThreads = state.range(5) > 0 ? static_cast<int>(state.range(5)) : 1;
+    fractal.calculationThreads = threads;
     std::uint64_t iterations = 0;
     std::uint64_t points = 0;
     for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
@@ -87,6 +88,11 @@ void BM_Picture(benchmark::State& state) {
         static_cast<double>(points), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   }
   SetSettingsStoreForTesting(nullptr);
+}
+
+void BM_Picture(benchmark::State& state) { RunPicture(state, 1); }
+void BM_PictureOnThreads(benchmark::State& state) {
+  RunPicture(state, static_cast<int>(state.range(5)));
 }
 
 // The drawing primitive alone, in the column order of Simple: lock, window
@@ -138,7 +144,7 @@ void PictureThreadArgs(benchmark::internal::Benchmark* b) {
   }
   b->Unit(benchmark::kMillisecond)->UseRealTime();
 }
-BENCHMARK(BM_Picture)->Apply(PictureThreadArgs);
+BENCHMARK(BM_PictureOnThreads)->Name("BM_Picture")->Apply(PictureThreadArgs);
 
 // The kernels alone on the columns of a 1024 x 768 picture of the view
 // -2.5 ... 1 x -1.3125 ... 1.3125, sixteen columns a call as Simple computes

@@ -231,6 +231,18 @@ int ComplexFractal::PaintRun(const PixelRun& run, const int* counts, int compute
   return plotted;
 }
 
+int ComplexFractal::PaintColumns(int first, int columns, int computed, RunWork& work) {
+  const int* counts = work.counts.data();
+  Colorref* colors = work.colors.data();
+  for (int p = 0; p < computed; ++p) colors[p] = countColors_(counts[p]);
+  const int plotted = PlotBlock(first, 0, columns, height, colors, computed);
+  std::uint32_t sum = 0;
+  for (int p = 0; p < plotted; ++p) sum += static_cast<std::uint32_t>(counts[p]);
+  const auto n = static_cast<std::uint32_t>(plotted);
+  AddDone(n, sum, n, work);
+  return plotted;
+}
+
 int ComplexFractal::DrawRun(const PixelRun& run, bool testFirst, Shading shading, RunWork& work) {
   const int computed = ComputeRun(run, work, work.counts.data());
   return PaintRun(run, work.counts.data(), computed, testFirst, shading, work);
@@ -268,14 +280,7 @@ void ComplexFractal::CalculateSimple() {
   for (int first = 0; first < width;) {
     const int columns = std::min(columnsPerCall, width - first);
     const int computed = ComputeColumns(first, columns, work_);
-    for (int j = 0; j < columns; ++j) {
-      const int done = std::clamp(computed - j * height, 0, height);
-      const int* counts = &work_.counts[static_cast<std::size_t>(j) * height];
-      if (PaintRun({first + j, 0, 0, 1, height}, counts, done, true, Shading::kFlat, work_) <
-          height) {
-        return;
-      }
-    }
+    if (PaintColumns(first, columns, computed, work_) < columns * height) return;
     first += columns;
     std::uint64_t sum = 0;
     for (int k = 0; k < computed; ++k) sum += static_cast<std::uint64_t>(work_.counts[k]);

@@ -159,6 +159,10 @@ class ComplexFractal : public Fractal {
   // plotted is dropped. Returns how many were plotted.
   int PaintRun(const PixelRun& run, const int* counts, int computed, bool testFirst,
                Shading shading, RunWork& work);
+  // Colours and plots (PlotBlock) the first `computed` pixels of the columns
+  // first ... first + columns - 1 that work.counts holds, and counts the
+  // plotted ones. Returns how many were plotted.
+  int PaintColumns(int first, int columns, int computed, RunWork& work);
   // Both; work.counts then holds the counts.
   int DrawRun(const PixelRun& run, bool testFirst, Shading shading, RunWork& work);
   void AddDone(std::uint32_t plotted, std::uint32_t iterationSum, std::uint32_t pixels,

@@ -108,19 +108,7 @@ void ComplexFractal::CalculateColumnsInParallel() {
       const int columns = std::min(kColumnsPerCall, width - first);
       const int pixels = columns * height;
       if (ComputeColumns(first, columns, work) < pixels) return;
-      const int* counts = work.counts.data();
-      for (int p = 0; p < pixels; ++p) work.colors[p] = countColors_(counts[p]);
-      // The block's stores a row at a time: a column's would each miss the cache.
-      const int plotted = PlotBlock(first, 0, columns, height, work.colors.data());
-      // Only what was plotted counts, a row at a time as it was drawn.
-      std::uint32_t sum = 0;
-      for (int p = 0; p < plotted; ++p) {
-        sum += static_cast<std::uint32_t>(
-            counts[static_cast<std::size_t>(p % columns) * height + p / columns]);
-      }
-      const auto n = static_cast<std::uint32_t>(plotted);
-      AddDone(n, sum, n, work);
-      if (plotted < pixels) return;
+      if (PaintColumns(first, columns, pixels, work) < pixels) return;
     }
   });
 }

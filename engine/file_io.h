@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdio>
 #include <initializer_list>
 #include <memory>
@@ -36,7 +37,10 @@ std::string FileErrorText(int error);
 // completely and then renamed over it, keeping the mode of a replaced file.
 // A target that exists and is read-only or not a regular file is refused.
 // false leaves the target as it was and no temporary behind; errno tells why.
-bool ReplaceFileContents(const std::wstring& path, const std::vector<unsigned char>& bytes);
+bool ReplaceFileContents(const std::wstring& path, const unsigned char* bytes, std::size_t size);
+inline bool ReplaceFileContents(const std::wstring& path, const std::vector<unsigned char>& bytes) {
+  return ReplaceFileContents(path, bytes.data(), bytes.size());
+}
 
 // Reads a whole file in one pass, so that a pipe or terminal works too. It is
 // refused (EFBIG) as soon as it holds more than limit bytes, and, when prefixes

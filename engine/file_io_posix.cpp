@@ -48,10 +48,10 @@ mode_t CurrentUmask() {
   return mask;
 }
 
-bool WriteAllTo(int fd, const std::vector<unsigned char>& bytes) {
+bool WriteAllTo(int fd, const unsigned char* bytes, std::size_t size) {
   std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+  while (done < size) {
+    const ssize_t n = ::write(fd, bytes + done, size - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -75,7 +75,7 @@ bool FileExists(const std::wstring& path) {
 
 bool RemoveFile(const std::wstring& path) { return std::remove(ToUtf8(path).c_str()) == 0; }
 
-bool ReplaceFileContents(const std::wstring& path, const std::vector<unsigned char>& bytes) {
+bool ReplaceFileContents(const std::wstring& path, const unsigned char* bytes, std::size_t size) {
   if (path.empty()) {
     errno = kFileNameIsEmpty;
     return false;
@@ -101,7 +101,7 @@ bool ReplaceFileContents(const std::wstring& path, const std::vector<unsigned ch
   const int fd = ::mkstemp(temporary.data());
   if (fd < 0) return false;
   const mode_t mode = exists ? (existing.st_mode & 07777) : (0666 & ~CurrentUmask());
-  bool ok = WriteAllTo(fd, bytes) && ::fchmod(fd, mode) == 0;
+  bool ok = WriteAllTo(fd, bytes, size) && ::fchmod(fd, mode) == 0;
   if (ok && exists && (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid())) {
     // Only root can give the file back to its owner; anyone else keeps it.
     if (::fchown(fd, existing.st_uid, existing.st_gid) != 0) errno = 0;

@@ -86,14 +86,13 @@ std::wstring RandomName() {
   return text;
 }
 
-bool WriteAllTo(HANDLE file, const std::vector<unsigned char>& bytes) {
+bool WriteAllTo(HANDLE file, const unsigned char* bytes, std::size_t size) {
   std::size_t done = 0;
-  while (done < bytes.size()) {
-    const std::size_t left = bytes.size() - done;
+  while (done < size) {
+    const std::size_t left = size - done;
     const DWORD chunk = left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(left);
     DWORD written = 0;
-    if (!WriteFile(file, bytes.data() + done, chunk, &written, nullptr) || written == 0)
-      return false;
+    if (!WriteFile(file, bytes + done, chunk, &written, nullptr) || written == 0) return false;
     done += written;
   }
   return true;
@@ -114,7 +113,7 @@ bool FileExists(const std::wstring& path) {
 
 bool RemoveFile(const std::wstring& path) { return DeleteFileW(path.c_str()) != 0; }
 
-bool ReplaceFileContents(const std::wstring& path, const std::vector<unsigned char>& bytes) {
+bool ReplaceFileContents(const std::wstring& path, const unsigned char* bytes, std::size_t size) {
   if (path.empty()) {
     errno = kFileNameIsEmpty;
     return false;
@@ -165,7 +164,7 @@ bool ReplaceFileContents(const std::wstring& path, const std::vector<unsigned ch
   }
   if (!file.Valid()) return FailWithLastError();
 
-  bool ok = WriteAllTo(file.Get(), bytes) && FlushFileBuffers(file.Get()) != 0;
+  bool ok = WriteAllTo(file.Get(), bytes, size) && FlushFileBuffers(file.Get()) != 0;
   DWORD error = ok ? ERROR_SUCCESS : GetLastError();
   if (!file.Close() && ok) {
     ok = false;

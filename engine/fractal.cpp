@@ -1,5 +1,7 @@
 #include "engine/fractal.h"
 
+#include <algorithm>
+
 #include "engine/random.h"
 
 Fractal::Fractal(WindowSurface& window, HostServices& host)
@@ -103,26 +105,65 @@ int Fractal::PlotRun(int column, int row, int stepColumn, int stepRow, const Col
                      int count, bool testFirst) {
   std::unique_lock<std::mutex> lock(drawingLock, std::defer_lock);
   if (!drawingLockHeld) lock.lock();
-  for (int k = 0; k < count; ++k, column += stepColumn, row += stepRow) {
-    if ((k > 0 || testFirst) && !KeepPlotting(lock)) return k;
-    windowSurface.SetPixel(column, row, colors[k]);
-    picture.SetPixel(column, row, colors[k]);
+  // A column or a row inside the picture reaches the window in one call;
+  // other runs (diagonals, a thin quadrant's overhang) a pixel at a time.
+  const int lastColumn = column + (count - 1) * stepColumn;
+  const int lastRow = row + (count - 1) * stepRow;
+  const bool straight = stepColumn + stepRow == 1 && stepColumn * stepRow == 0 && column >= 0 &&
+                        row >= 0 && lastColumn < picture.Width() && lastRow < picture.Height();
+  int shown = 0;
+  const auto show = [&](int to) {
+    if (to <= shown) return;
+    if (straight) {
+      const int n = to - shown;
+      windowSurface.ShowPlotted(picture, column + shown * stepColumn, row + shown * stepRow,
+                                stepColumn == 1 ? n : 1, stepRow == 1 ? n : 1);
+    }
+    shown = to;
+  };
+  int k = 0;
+  for (; k < count; ++k) {
+    if ((k > 0 || testFirst) && !KeepPlotting(lock, [&] { show(k); })) break;
+    const int x = column + k * stepColumn;
+    const int y = row + k * stepRow;
+    picture.SetPixel(x, y, colors[k]);
+    if (!straight) windowSurface.SetPixel(x, y, colors[k]);
   }
-  return count;
+  show(k);
+  return k;
 }
 
-int Fractal::PlotBlock(int column, int row, int columns, int rows, const Colorref* colors) {
+int Fractal::PlotBlock(int column, int row, int columns, int rows, const Colorref* colors,
+                       int count) {
   std::unique_lock<std::mutex> lock(drawingLock, std::defer_lock);
   if (!drawingLockHeld) lock.lock();
-  for (int i = 0; i < rows; ++i) {
-    for (int j = 0; j < columns; ++j) {
-      if (!KeepPlotting(lock)) return i * columns + j;
-      const Colorref color = colors[static_cast<std::size_t>(j) * rows + i];
-      windowSurface.SetPixel(column + j, row + i, color);
-      picture.SetPixel(column + j, row + i, color);
-    }
+  if (count > columns * rows) count = columns * rows;
+  // Every pixel's test first, in the order of the columns; the stores after,
+  // still under this hold of the lock, so no one sees another order.
+  int shown = 0;
+  const auto show = [&](int to) {
+    DrawBlockPart(column, row, rows, colors, shown, to);
+    shown = to;
+  };
+  int k = 0;
+  while (k < count && KeepPlotting(lock, [&] { show(k); })) ++k;
+  show(k);
+  return k;
+}
+
+void Fractal::DrawBlockPart(int column, int row, int rows, const Colorref* colors, int from,
+                            int to) {
+  // Whole columns as one block; a part of a column on its own.
+  for (int k = from; k < to;) {
+    const int j = k / rows;
+    const int i = k % rows;
+    const int whole = i == 0 ? (to - k) / rows : 0;
+    const int w = whole > 0 ? whole : 1;
+    const int h = whole > 0 ? rows : std::min(rows - i, to - k);
+    picture.SetBlock(column + j, row + i, w, h, colors + k);
+    windowSurface.ShowPlotted(picture, column + j, row + i, w, h);
+    k += w * h;
   }
-  return columns * rows;
 }
 
 void Fractal::FillRectangle(const PixelRect& rect, Colorref color) {

@@ -99,14 +99,16 @@ class Fractal {
   // the drawing lock: count pixels from (column, row), each (stepColumn,
   // stepRow) after the last. The stop test comes before every pixel, the
   // first too unless testFirst is false; a suspension waits with the lock
-  // released. Returns how many pixels were plotted.
+  // released and what passed its test shown. Returns how many pixels were
+  // plotted.
   int PlotRun(int column, int row, int stepColumn, int stepRow, const Colorref* colors, int count,
               bool testFirst);
-  // A block of `columns` adjacent columns of `rows` pixels from (column, row),
-  // drawn a row at a time so that each row's stores are adjacent; colors holds
-  // the columns one after the other. The stop test comes before every pixel.
-  // Returns how many pixels were plotted, counted a row at a time.
-  int PlotBlock(int column, int row, int columns, int rows, const Colorref* colors);
+  // The first count pixels of a block of `columns` adjacent columns of `rows`
+  // pixels from (column, row), in the order of PlotRun's columns one after
+  // the other (colors holds them so), with the stop test before every pixel;
+  // stored a row at a time, so that each row's stores are adjacent, and shown
+  // on the window in one call. Returns how many pixels were plotted.
+  int PlotBlock(int column, int row, int columns, int rows, const Colorref* colors, int count);
 
   // The type's default parameters and view, without starting a calculation.
   void LoadDefaults();
@@ -194,6 +196,8 @@ class Fractal {
   SlideshowState slideshow;
 
   int maxFileNumber = kMaxFileNumber;
+  // Threads that may encode a picture being saved (the renderer's --threads).
+  int saveThreads = 1;
   std::wstring imagePath;
   std::wstring palettePath;
   ViewWindow fileView;
@@ -215,6 +219,16 @@ class Fractal {
   // The stop test of a pixel drawn under lock: a suspension waits with the
   // lock released. False once the calculation is stopping.
   bool KeepPlotting(std::unique_lock<std::mutex>& lock);
+  // KeepPlotting for pixels whose stores wait until their tests are done:
+  // show(), which draws what has passed its test, runs before a suspension.
+  template <typename Show>
+  bool KeepPlotting(std::unique_lock<std::mutex>& lock, Show&& show) {
+    if (!suspended.load(std::memory_order_relaxed)) return running.load(std::memory_order_relaxed);
+    show();
+    return KeepPlotting(lock);
+  }
+  // Stores and shows pixels from ... to - 1 of a PlotBlock block.
+  void DrawBlockPart(int column, int row, int rows, const Colorref* colors, int from, int to);
   void JoinFinishedThread();
   void ShowOnWindowLocked(const PixelRect& rect);
 

@@ -6,7 +6,8 @@ Picture::Picture(int width, int height) {
   if (width > 0 && height > 0) {
     width_ = width;
     height_ = height;
-    pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), kBlack);
+    static_assert(kBlack == 0, "a new picture is black by its zeroed storage");
+    pixels_ = PixelVector(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
   }
 }
 
@@ -37,17 +38,38 @@ void Picture::CopyFrom(const Picture& source, int dx, int dy, int width, int hei
     CopyFrom(copy, dx, dy, width, height, sx, sy);
     return;
   }
-  for (int row = 0; row < height; ++row) {
-    const int ty = dy + row;
-    const int fy = sy + row;
-    if (ty < 0 || ty >= height_ || fy < 0 || fy >= source.height_) continue;
-    for (int col = 0; col < width; ++col) {
-      const int tx = dx + col;
-      const int fx = sx + col;
-      if (tx < 0 || tx >= width_ || fx < 0 || fx >= source.width_) continue;
-      pixels_[static_cast<std::size_t>(ty) * width_ + tx] =
-          source.pixels_[static_cast<std::size_t>(fy) * source.width_ + fx];
+  // Clipped once, then copied a row at a time.
+  long long left = 0;
+  long long top = 0;
+  long long right = width;
+  long long bottom = height;
+  const auto clip = [&](long long offset, long long limit, long long* low, long long* high) {
+    *low = std::max(*low, -offset);
+    *high = std::min(*high, limit - offset);
+  };
+  clip(dx, width_, &left, &right);
+  clip(sx, source.width_, &left, &right);
+  clip(dy, height_, &top, &bottom);
+  clip(sy, source.height_, &top, &bottom);
+  if (right <= left || bottom <= top) return;
+  for (long long row = top; row < bottom; ++row) {
+    const Colorref* from = source.Row(static_cast<int>(sy + row)) + (sx + left);
+    std::copy(from, from + (right - left), MutableRow(static_cast<int>(dy + row)) + (dx + left));
+  }
+}
+
+void Picture::SetBlock(int x, int y, int columns, int rows, const Colorref* columnMajor) {
+  const bool inside =
+      x >= 0 && y >= 0 && columns >= 0 && rows >= 0 && x <= width_ - columns && y <= height_ - rows;
+  for (int i = 0; i < rows; ++i) {
+    const Colorref* from = columnMajor + i;
+    if (!inside) {
+      for (int j = 0; j < columns; ++j)
+        SetPixel(x + j, y + i, from[static_cast<std::size_t>(j) * rows]);
+      continue;
     }
+    Colorref* row = MutableRow(y + i) + x;
+    for (int j = 0; j < columns; ++j) row[j] = from[static_cast<std::size_t>(j) * rows];
   }
 }
 

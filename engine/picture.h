@@ -1,12 +1,46 @@
 #pragma once
 #include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "engine/colors.h"
 #include "engine/geometry.h"
 
-// A width x height buffer of COLORREF pixels, row 0 at the top. Every
-// operation clips to the buffer, so callers never check coordinates.
+// Storage whose elements start as 0 without being written: calloc takes
+// large blocks from the system already zeroed, so a picture that is never
+// drawn touches no page, and one that is drawn takes each page where it is
+// first drawn. Only elements made by the sized constructor are 0; a vector
+// of it must not grow into memory it used before.
+template <typename T>
+struct ZeroedAllocator {
+  using value_type = T;
+  ZeroedAllocator() = default;
+  template <typename U>
+  explicit ZeroedAllocator(const ZeroedAllocator<U>&) noexcept {}
+  T* allocate(std::size_t n) {
+    void* p = std::calloc(n, sizeof(T));
+    if (p == nullptr) throw std::bad_alloc();
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* p, std::size_t) noexcept { std::free(p); }
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;  // calloc's zero stays
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+  friend bool operator==(const ZeroedAllocator&, const ZeroedAllocator&) { return true; }
+  friend bool operator!=(const ZeroedAllocator&, const ZeroedAllocator&) { return false; }
+};
+using PixelVector = std::vector<Colorref, ZeroedAllocator<Colorref>>;
+
+// A width x height buffer of COLORREF pixels, row 0 at the top, black
+// (0) when made. Every operation clips to the buffer, so callers never check
+// coordinates; Row and MutableRow do not.
 class Picture {
  public:
   Picture() = default;
@@ -34,12 +68,17 @@ class Picture {
   // One-pixel outline as GDI Rectangle with a null brush: right and bottom excluded.
   void Outline(const PixelRect& rect, Colorref color);
 
+  // Stores a block of `columns` x `rows` pixels at (x, y) given one column
+  // after the other, a row at a time.
+  void SetBlock(int x, int y, int columns, int rows, const Colorref* columnMajor);
+
   const Colorref* Row(int y) const { return &pixels_[static_cast<std::size_t>(y) * width_]; }
-  const std::vector<Colorref>& Pixels() const { return pixels_; }
-  std::vector<Colorref>& MutablePixels() { return pixels_; }
+  Colorref* MutableRow(int y) { return &pixels_[static_cast<std::size_t>(y) * width_]; }
+  const PixelVector& Pixels() const { return pixels_; }
+  PixelVector& MutablePixels() { return pixels_; }
 
  private:
   int width_ = 0;
   int height_ = 0;
-  std::vector<Colorref> pixels_;
+  PixelVector pixels_;
 };

@@ -19,6 +19,12 @@ class WindowSurface {
   virtual void FillRect(const PixelRect& rect, Colorref color) = 0;
   // Copies the width x height block at (x, y) of the picture to the same place.
   virtual void ShowPicture(const Picture& picture, int x, int y, int width, int height) = 0;
+  // Pixels just plotted into the picture, the width x height block at (x, y):
+  // what SetPixel of each, a column at a time from the left, each from the
+  // top, would show. One call a run instead of one a pixel.
+  virtual void ShowPlotted(const Picture& picture, int x, int y, int width, int height) {
+    ShowPicture(picture, x, y, width, height);
+  }
   // One-pixel outline, right and bottom excluded (GDI Rectangle, null brush).
   virtual void Outline(const PixelRect& rect, Colorref color) = 0;
 };

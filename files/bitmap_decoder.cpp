@@ -231,7 +231,7 @@ void DecodeRow(const Layout& layout, const unsigned char* row, Colorref* out) {
 // groups that pass the row's end are cut there; pixels that the data skips or
 // never reaches keep colour 0 of the table. Linear in data and pixels.
 void DecodeRunLength(const Layout& layout, const unsigned char* data, std::size_t size,
-                     std::vector<Colorref>& pixels) {
+                     PixelVector& pixels) {
   const std::uint32_t w = layout.width;
   const std::uint32_t h = layout.height;
   const bool four = layout.bitsPerPixel == 4;
@@ -286,7 +286,7 @@ bool DecodeBitmap(const unsigned char* data, std::size_t size, Picture* out) {
   if (!ReadLayout(data, size, &layout)) return false;
 
   Picture picture(static_cast<int>(layout.width), static_cast<int>(layout.height));
-  std::vector<Colorref>& pixels = picture.MutablePixels();
+  PixelVector& pixels = picture.MutablePixels();
   if (layout.runLength) {
     DecodeRunLength(layout, data + layout.pixelOffset, size - layout.pixelOffset, pixels);
     *out = std::move(picture);

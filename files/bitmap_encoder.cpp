@@ -1,6 +1,10 @@
 #include "files/bitmap_encoder.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "engine/fractal.h"
 
@@ -17,17 +21,52 @@ void Put32(unsigned char* p, std::uint32_t value) {
 
 }  // namespace
 
-std::vector<unsigned char> EncodeBitmap24(const Picture& picture, int width, int height) {
+namespace {
+
+// Fewer pixels than this are not worth a thread of their own.
+constexpr long long kPixelsPerThread = 1 << 16;
+
+void EncodeRows(const Picture& picture, int w, int h, int firstRow, int endRow,
+                unsigned char* pixels) {
+  const std::size_t rowBytes = static_cast<std::size_t>(BitmapRowBytes(w));
+  for (int y = firstRow; y < endRow; ++y) {
+    unsigned char* row = pixels + rowBytes * static_cast<std::size_t>(h - 1 - y);
+    // The picture's own row where it has one; black beyond it.
+    const int inside = y < picture.Height() ? std::min(w, picture.Width()) : 0;
+    const Colorref* source = inside > 0 ? picture.Row(y) : nullptr;
+    for (int x = 0; x < w; ++x) {
+      const Colorref c = x < inside ? source[x] : kBlack;
+      row[3 * x] = static_cast<unsigned char>(BlueOf(c));
+      row[3 * x + 1] = static_cast<unsigned char>(GreenOf(c));
+      row[3 * x + 2] = static_cast<unsigned char>(RedOf(c));
+    }
+  }
+}
+
+}  // namespace
+
+std::size_t Bitmap24Bytes(int width, int height) {
   const int w = width > 0 ? width : 0;
   const int h = height > 0 ? height : 0;
-  const std::size_t rowBytes = static_cast<std::size_t>(BitmapRowBytes(w));
-  const std::size_t pixelBytes = rowBytes * static_cast<std::size_t>(h);
-  std::vector<unsigned char> out(kBitmapHeaderBytes + pixelBytes, 0);
+  return kBitmapHeaderBytes +
+         static_cast<std::size_t>(BitmapRowBytes(w)) * static_cast<std::size_t>(h);
+}
 
-  unsigned char* header = out.data();
+std::vector<unsigned char> EncodeBitmap24(const Picture& picture, int width, int height) {
+  std::vector<unsigned char> out(Bitmap24Bytes(width, height), 0);
+  EncodeBitmap24Into(picture, width, height, out.data(), 1);
+  return out;
+}
+
+void EncodeBitmap24Into(const Picture& picture, int width, int height, unsigned char* out,
+                        int threads) {
+  const int w = width > 0 ? width : 0;
+  const int h = height > 0 ? height : 0;
+  const std::size_t total = Bitmap24Bytes(w, h);
+  unsigned char* header = out;
   header[0] = 'B';
   header[1] = 'M';
-  Put32(header + 2, static_cast<std::uint32_t>(kBitmapHeaderBytes + pixelBytes));
+  Put32(header + 2, static_cast<std::uint32_t>(total));
   Put32(header + 10, kBitmapHeaderBytes);
   Put32(header + 14, 40);
   Put32(header + 18, static_cast<std::uint32_t>(w));
@@ -36,15 +75,19 @@ std::vector<unsigned char> EncodeBitmap24(const Picture& picture, int width, int
   Put16(header + 28, 24);
   // Compression, image size, resolutions, colour counts and the spare entry stay 0.
 
-  for (int y = 0; y < h; ++y) {
-    unsigned char* row =
-        out.data() + kBitmapHeaderBytes + rowBytes * static_cast<std::size_t>(h - 1 - y);
-    for (int x = 0; x < w; ++x) {
-      const Colorref c = picture.Pixel(x, y);
-      row[3 * x] = static_cast<unsigned char>(BlueOf(c));
-      row[3 * x + 1] = static_cast<unsigned char>(GreenOf(c));
-      row[3 * x + 2] = static_cast<unsigned char>(RedOf(c));
+  unsigned char* pixels = out + kBitmapHeaderBytes;
+  const long long byPixels = static_cast<long long>(w) * h / kPixelsPerThread;
+  const int bands = static_cast<int>(std::clamp<long long>(byPixels, 1, std::max(threads, 1)));
+  std::vector<std::thread> helpers;
+  for (int b = 1; b < bands; ++b) {
+    const int first = static_cast<int>(static_cast<long long>(h) * b / bands);
+    const int end = static_cast<int>(static_cast<long long>(h) * (b + 1) / bands);
+    try {
+      helpers.emplace_back([&, first, end] { EncodeRows(picture, w, h, first, end, pixels); });
+    } catch (const std::system_error&) {
+      EncodeRows(picture, w, h, first, end, pixels);  // no thread to be had: here, then
     }
   }
-  return out;
+  EncodeRows(picture, w, h, 0, static_cast<int>(static_cast<long long>(h) / bands), pixels);
+  for (std::thread& helper : helpers) helper.join();
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <vector>
 
 #include "engine/picture.h"
@@ -11,3 +12,11 @@
 constexpr int kBitmapHeaderBytes = 58;
 
 std::vector<unsigned char> EncodeBitmap24(const Picture& picture, int width, int height);
+
+// The bytes of that bitmap part.
+std::size_t Bitmap24Bytes(int width, int height);
+// EncodeBitmap24 into out, Bitmap24Bytes(width, height) bytes that are 0
+// already (the padding and the unused header fields are not written), its
+// rows shared among up to `threads` threads.
+void EncodeBitmap24Into(const Picture& picture, int width, int height, unsigned char* out,
+                        int threads);

@@ -94,15 +94,17 @@ void ReadTrailer(Source& source, long long offset, int* typeNumber, std::wstring
   }
 }
 
-void AppendUtf16(const std::wstring& text, std::vector<unsigned char>* out) {
+// Returns the end of what it wrote: two bytes a character and the terminator.
+unsigned char* PutUtf16(const std::wstring& text, unsigned char* out) {
   // One 16-bit unit per character, as the settings store keeps it.
   for (wchar_t c : text) {
     const auto unit = static_cast<std::uint32_t>(c) & 0xFFFFu;
-    out->push_back(static_cast<unsigned char>(unit & 0xFFu));
-    out->push_back(static_cast<unsigned char>(unit >> 8));
+    *out++ = static_cast<unsigned char>(unit & 0xFFu);
+    *out++ = static_cast<unsigned char>(unit >> 8);
   }
-  out->push_back(0);
-  out->push_back(0);
+  *out++ = 0;
+  *out++ = 0;
+  return out;
 }
 
 bool ScanViewCorners(const std::wstring& text, double corners[4]) {
@@ -165,18 +167,24 @@ std::wstring PictureFolderOf(const std::wstring& path) {
   return folder;
 }
 
+PictureFileText GatherPictureFileText(Fractal& fractal) {
+  PictureFileText text;
+  text.typeNumber = fractal.typeId;
+  fractal.SaveParameters();
+  std::wstring parameters;
+  if (fractal.settings.ReadString(fractal.typeName.c_str(), &parameters, kParameterReadBytes)) {
+    text.parameters = std::move(parameters);
+  }
+  return text;
+}
+
 PictureFileFields GatherPictureFileFields(Fractal& fractal) {
   PictureFileFields fields;
   {
     std::lock_guard<std::mutex> lock(fractal.DrawingLock());
     fields.picture = fractal.picture;
   }
-  fields.typeNumber = fractal.typeId;
-  fractal.SaveParameters();
-  std::wstring parameters;
-  if (fractal.settings.ReadString(fractal.typeName.c_str(), &parameters, kParameterReadBytes)) {
-    fields.parameters = std::move(parameters);
-  }
+  static_cast<PictureFileText&>(fields) = GatherPictureFileText(fractal);
   return fields;
 }
 
@@ -187,14 +195,24 @@ FileResult Fractal::SaveToFile(const std::wstring& path) {
     errno = kFileNameIsEmpty;
     return kFileNotCreated;
   }
-  const PictureFileFields fields = GatherPictureFileFields(*this);
-  std::vector<unsigned char> bytes = EncodeBitmap24(fields.picture, width, height);
+  const PictureFileText fields = GatherPictureFileText(*this);
+  const std::size_t bitmapBytes = Bitmap24Bytes(width, height);
+  const std::size_t trailerBytes = 4 + (fields.parameters ? 2 * fields.parameters->size() + 2 : 0);
+  // Zeroed pages, first touched by the encoder's threads.
+  std::vector<unsigned char, ZeroedAllocator<unsigned char>> bytes(bitmapBytes + trailerBytes);
+  {
+    // Encoded from the picture itself, as it is at this moment (the
+    // calculation may be drawing), instead of from a copy.
+    std::lock_guard<std::mutex> lock(DrawingLock());
+    EncodeBitmap24Into(picture, width, height, bytes.data(), saveThreads);
+  }
+  unsigned char* trailer = bytes.data() + bitmapBytes;
   const auto type = static_cast<std::uint32_t>(fields.typeNumber);
   for (int shift = 0; shift < 32; shift += 8) {
-    bytes.push_back(static_cast<unsigned char>((type >> shift) & 0xFFu));
+    *trailer++ = static_cast<unsigned char>((type >> shift) & 0xFFu);
   }
-  if (fields.parameters) AppendUtf16(*fields.parameters, &bytes);
-  if (!ReplaceFileContents(path, bytes)) return kFileNotCreated;
+  if (fields.parameters) PutUtf16(*fields.parameters, trailer);
+  if (!ReplaceFileContents(path, bytes.data(), bytes.size())) return kFileNotCreated;
 
   imagePath = PictureFolderOf(path);
   settings.WriteString(L"ImagePath", imagePath.c_str());

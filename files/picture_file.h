@@ -20,12 +20,16 @@ class Fractal;
 // at this moment (the calculation may be drawing), the type number, and the
 // parameter text, none when the settings value was not readable. Calls
 // SaveParameters first, as a save does.
-struct PictureFileFields {
-  Picture picture;
+struct PictureFileText {
   int typeNumber = 0;
   std::optional<std::wstring> parameters;
 };
+struct PictureFileFields : PictureFileText {
+  Picture picture;
+};
 PictureFileFields GatherPictureFileFields(Fractal& fractal);
+// The same without the picture.
+PictureFileText GatherPictureFileText(Fractal& fractal);
 
 // A picture file read once and decoded, for Fractal::ShowPictureFile.
 struct PictureFile {

@@ -74,6 +74,23 @@ FractalPtr CreateWithPalette(int typeId, WindowSurface& surface, HostServices& h
   return fractal;
 }
 
+// The renderer's window: there is none, and only the fractal's own picture
+// is read, so what a window would show is not kept.
+class NoWindow : public WindowSurface {
+ public:
+  NoWindow(int width, int height) : width_(width), height_(height) {}
+  int Width() const override { return width_; }
+  int Height() const override { return height_; }
+  void SetPixel(int, int, Colorref) override {}
+  void FillRect(const PixelRect&, Colorref) override {}
+  void ShowPicture(const Picture&, int, int, int, int) override {}
+  void Outline(const PixelRect&, Colorref) override {}
+
+ private:
+  int width_;
+  int height_;
+};
+
 constexpr auto kProgressPeriod = std::chrono::milliseconds(200);
 // A sequence without --seed still gives the same frames in any run.
 constexpr std::uint32_t kSequenceSeed = 1;
@@ -188,7 +205,7 @@ int ReadStartPoint(const RenderOptions& options, int typeId, StartPoint* start, 
   }
   file.bytes = std::move(bytes);
   PrivateSettings privateSettings;
-  MemorySurface surface(options.width, options.height);
+  NoWindow surface(options.width, options.height);
   NullHost host;
   FractalPtr shown = CreateFractal(typeId, surface, host);
   shown->ShowPictureFile(file, false);
@@ -202,7 +219,7 @@ int ReadStartPoint(const RenderOptions& options, int typeId, StartPoint* start, 
 int ReadSequenceViews(const RenderOptions& options, const StartPoint& start, ViewWindow* first,
                       ViewWindow* last, std::FILE* err) {
   PrivateSettings privateSettings;
-  MemorySurface surface(options.width, options.height);
+  NoWindow surface(options.width, options.height);
   NullHost host;
   FractalPtr fractal = CreateStartFractal(start, surface, host, Palette());
   if (!FractalTypeFor(fractal->typeId).acceptsParameterText(*options.zoomTo)) {
@@ -260,7 +277,7 @@ int RunRender(const RenderOptions& options, std::FILE* err) {
     // Every frame on a fresh store and a fresh fractal: a frame never depends
     // on the ones before it, so pieces of a sequence equal the whole.
     PrivateSettings privateSettings;
-    MemorySurface surface(options.width, options.height);
+    NoWindow surface(options.width, options.height);
     NullHost host;
     FractalPtr fractal = CreateStartFractal(start, surface, host, filePalette);
     if (sequence && frame == options.frames) {
@@ -272,9 +289,11 @@ int RunRender(const RenderOptions& options, std::FILE* err) {
     }
     if (auto* orbit = dynamic_cast<OrbitFractal*>(fractal.get()))
       orbit->pointLimit = options.points;
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    const int threads = options.threads > 0 ? options.threads : (cores > 0 ? cores : 1);
+    fractal->saveThreads = threads;
     if (auto* complex = dynamic_cast<ComplexFractal*>(fractal.get())) {
-      const int cores = static_cast<int>(std::thread::hardware_concurrency());
-      complex->calculationThreads = options.threads > 0 ? options.threads : (cores > 0 ? cores : 1);
+      complex->calculationThreads = threads;
     }
     if (options.seed) {
       SeedRandom(*options.seed);

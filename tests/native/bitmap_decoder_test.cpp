@@ -264,6 +264,28 @@ TEST(bitmap_decoder, reads_what_the_picture_file_writes) {
   EXPECT_EQ(out.Pixels(), picture.Pixels());
 }
 
+// Rows shared among threads give the bytes of one thread, padding and rows
+// past a smaller picture (black) included.
+TEST(bitmap_decoder, rows_encoded_on_several_threads_are_the_same_bytes) {
+  constexpr int kWidth = 517;  // rows of 1551 bytes and one of padding
+  constexpr int kHeight = 389;
+  Picture picture(kWidth, kHeight - 5);
+  for (int y = 0; y < kHeight - 5; ++y) {
+    for (int x = 0; x < kWidth; ++x)
+      picture.SetPixel(x, y, MakeRgb(x & 255u, y & 255u, (x ^ y) & 255u));
+  }
+  const std::vector<unsigned char> one = EncodeBitmap24(picture, kWidth, kHeight);
+  for (int threads : {2, 3, 8}) {
+    std::vector<unsigned char> shared(Bitmap24Bytes(kWidth, kHeight), 0);
+    EncodeBitmap24Into(picture, kWidth, kHeight, shared.data(), threads);
+    EXPECT_TRUE(shared == one) << threads << " threads";
+  }
+  Picture out;
+  ASSERT_TRUE(DecodeBitmap(one.data(), one.size(), &out));
+  EXPECT_EQ(out.Pixel(516, 383), picture.Pixel(516, 383));
+  EXPECT_EQ(out.Pixel(3, 384), kBlack);
+}
+
 struct Malformed {
   const char* name;
   std::function<void(std::vector<unsigned char>&)> change;

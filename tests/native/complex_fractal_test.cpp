@@ -23,20 +23,33 @@ constexpr Colorref kUnpainted = 0x00ABCDEF;
 
 // A window that logs what is drawn on it and can clear `running` after a
 // given number of pixels, as a stop request arriving mid-way would.
-class RecordingSurface : public MemorySurface {
+// A run of pixels plotted in one call passed its stop tests before the
+// call: draws after the stop are counted from the end of that call on.
+class RecordingSurface : public PixelCallSurface {
  public:
-  RecordingSurface(int width, int height) : MemorySurface(width, height) {
+  RecordingSurface(int width, int height) : PixelCallSurface(width, height) {
     MutableShown().FillRect(PixelRect{0, 0, width, height}, kUnpainted);
   }
 
   void SetPixel(int x, int y, Colorref color) override {
     MemorySurface::SetPixel(x, y, color);
     ++pixels;
-    if (stopped) ++drawsAfterStop;
+    if (stopped && !inRun) ++drawsAfterStop;
     if (fractal != nullptr && pixels == stopAfter) {
       fractal->running = false;
       stopped = true;
     }
+    if (stopped && stoppedAt < 0 && !inRun) stoppedAt = pixels;
+  }
+  void ShowPlotted(const Picture& picture, int x, int y, int w, int h) override {
+    const bool after = stopped;
+    inRun = true;
+    PixelCallSurface::ShowPlotted(picture, x, y, w, h);
+    inRun = false;
+    if (after) ++drawsAfterStop;
+  }
+  void EndPlotted() override {
+    if (stopped && stoppedAt < 0) stoppedAt = pixels;
   }
   void FillRect(const PixelRect& rect, Colorref color) override {
     MemorySurface::FillRect(rect, color);
@@ -52,6 +65,8 @@ class RecordingSurface : public MemorySurface {
   long stopAfter = -1;
   long pixels = 0;
   bool stopped = false;
+  bool inRun = false;
+  long stoppedAt = -1;  // pixels drawn when the call that stopped ended
   int drawsAfterStop = 0;
   std::vector<PixelRect> fills;
 };
@@ -391,12 +406,13 @@ TEST_F(complex_fractal, stop_mid_way_keeps_what_is_drawn) {
       // The first pixel of a rectangle and the fill of a finished border are
       // not preceded by a stop test: at most one of them may follow.
       EXPECT_LE(surface.drawsAfterStop, 1);
-      EXPECT_LE(fractal.points.load(), 138u);
+      EXPECT_LE(fractal.points.load(), static_cast<std::uint32_t>(surface.stoppedAt) + 1);
     } else {
       EXPECT_EQ(surface.drawsAfterStop, 0);
-      EXPECT_EQ(fractal.points.load(), 137u);
+      EXPECT_EQ(fractal.points.load(), static_cast<std::uint32_t>(surface.stoppedAt));
     }
-    EXPECT_GT(surface.CountColor(kUnpainted), 40 * 30 - 200);
+    EXPECT_EQ(surface.pixels, fractal.points.load());
+    EXPECT_GT(surface.CountColor(kUnpainted), 40 * 30 - surface.stoppedAt - 200);
     EXPECT_EQ(surface.Shown().Pixels(), fractal.picture.Pixels());
   }
 }

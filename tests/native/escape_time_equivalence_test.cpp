@@ -30,16 +30,25 @@ struct DrawCall {
   }
 };
 
-// Records every drawing call; can clear `running` after a number of pixels.
-// Several workers draw on it at once (without the drawing lock), hence its own.
+// Records every drawing call, a run of plotted pixels as the pixel calls it
+// stands for; can clear `running` after a number of pixels. The pixels of a
+// run passed their stop tests before the call, so the stop is seen from the
+// end of the call on (stoppedAt). Several workers draw on it at once
+// (without the drawing lock), hence its own.
 class CallLog : public MemorySurface {
  public:
   using MemorySurface::MemorySurface;
   void SetPixel(int x, int y, Colorref color) override {
     std::lock_guard<std::mutex> lock(mutex);
-    MemorySurface::SetPixel(x, y, color);
-    calls.push_back({false, {x, y, x, y}, color});
-    if (fractal != nullptr && ++pixels == stopAfter) fractal->running = false;
+    Record(x, y, color);
+    EndCall();
+  }
+  void ShowPlotted(const Picture& picture, int x, int y, int w, int h) override {
+    std::lock_guard<std::mutex> lock(mutex);
+    for (int j = 0; j < w; ++j) {
+      for (int i = 0; i < h; ++i) Record(x + j, y + i, picture.Pixel(x + j, y + i));
+    }
+    EndCall();
   }
   void FillRect(const PixelRect& rect, Colorref color) override {
     std::lock_guard<std::mutex> lock(mutex);
@@ -50,7 +59,18 @@ class CallLog : public MemorySurface {
   Fractal* fractal = nullptr;
   long stopAfter = -1;
   long pixels = 0;
+  long stoppedAt = -1;
   std::mutex mutex;
+
+ private:
+  void Record(int x, int y, Colorref color) {
+    MemorySurface::SetPixel(x, y, color);
+    calls.push_back({false, {x, y, x, y}, color});
+    if (fractal != nullptr && ++pixels == stopAfter) fractal->running = false;
+  }
+  void EndCall() {
+    if (stopAfter >= 0 && pixels >= stopAfter && stoppedAt < 0) stoppedAt = pixels;
+  }
 };
 
 struct Case {
@@ -304,12 +324,17 @@ void Compare(const Case& c, Size size, int method, int maxIterations, bool integ
   surface.stopAfter = stopAfter;
   f->calculationThreads = threads;
 
-  Reference reference(*f, c, stopAfter);
-  reference.Run();
-
   f->running = true;
   f->Calculate();
   f->running = false;
+
+  // The reference stops where the production's stop took effect: after the
+  // call in which it came.
+  Reference reference(*f, c, stopAfter < 0 ? -1 : surface.stoppedAt);
+  reference.Run();
+  if (stopAfter >= 0 && surface.stoppedAt >= 0) {
+    EXPECT_GE(surface.stoppedAt, stopAfter);
+  }
 
   SCOPED_TRACE(std::string(c.name) + " " + std::to_string(size.w) + "x" + std::to_string(size.h) +
                " method " + std::to_string(method) + " max " + std::to_string(maxIterations) +

@@ -11,13 +11,13 @@
 namespace {
 
 // A window surface that keeps every full-window copy as a frame and every outline.
-class RecordingSurface : public MemorySurface {
+class RecordingSurface : public PixelCallSurface {
  public:
   struct OutlineCall {
     PixelRect rect;
     Colorref color;
   };
-  using MemorySurface::MemorySurface;
+  using PixelCallSurface::PixelCallSurface;
 
   void ShowPicture(const Picture& picture, int x, int y, int w, int h) override {
     if (x == 0 && y == 0 && w == Width() && h == Height()) {

@@ -9,10 +9,10 @@
 namespace {
 
 // Logs what reaches the window, and where the calculation was started again.
-class LoggingSurface : public MemorySurface {
+class LoggingSurface : public PixelCallSurface {
  public:
   enum Event { kFrame, kPartialCopy, kOutline, kPixel, kFill, kStart };
-  using MemorySurface::MemorySurface;
+  using PixelCallSurface::PixelCallSurface;
 
   void SetPixel(int x, int y, Colorref color) override {
     events.push_back(kPixel);

@@ -13,6 +13,21 @@
 #include "engine/host_services.h"
 #include "settings/memory_settings_store.h"
 
+// A memory surface that takes a run of plotted pixels (ShowPlotted) as the
+// SetPixel calls it stands for, in their order, so that a test that logs
+// SetPixel sees every plotted pixel. EndPlotted follows each call's pixels.
+class PixelCallSurface : public MemorySurface {
+ public:
+  using MemorySurface::MemorySurface;
+  void ShowPlotted(const Picture& picture, int x, int y, int w, int h) override {
+    for (int j = 0; j < w; ++j) {
+      for (int i = 0; i < h; ++i) SetPixel(x + j, y + i, picture.Pixel(x + j, y + i));
+    }
+    EndPlotted();
+  }
+  virtual void EndPlotted() {}
+};
+
 // Records what the core asks of its window.
 class FakeHost : public HostServices {
  public:

@@ -48,7 +48,7 @@ TEST_F(file_commands, opening_a_julia_picture_while_a_hopalong_runs) {
   // The picture: a Julia with parameters of its own, saved and then forgotten
   // by the settings, so that only the file can bring them back.
   std::wstring juliaText;
-  std::vector<Colorref> juliaPixels;
+  PixelVector juliaPixels;
   {
     MemorySurface surface(kScreenWidth, kScreenHeight);
     NullHost host;
@@ -118,7 +118,7 @@ TEST_F(file_commands, refused_or_plain_pictures_keep_the_type_and_its_parameters
   StartProgram();
   ASSERT_TRUE(WaitForCalculationEnd());
   Fractal* shown = App().currentFractal.get();
-  const std::vector<Colorref> before = shown->picture.Pixels();
+  const PixelVector before = shown->picture.Pixels();
   const ViewWindow viewBefore = shown->view;
 
   // Refused: a message names the file and why, and nothing else changes.

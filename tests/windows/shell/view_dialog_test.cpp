@@ -45,7 +45,7 @@ TEST_F(view_dialog, typed_view_is_widened_recorded_and_shown_again) {
   StartProgram();  // the default Mandelbrot
   ASSERT_TRUE(WaitForCalculationEnd());
   const ViewWindow before = Current().view;
-  const std::vector<Colorref> pictureBefore = Current().picture.Pixels();
+  const PixelVector pictureBefore = Current().picture.Pixels();
   const int history = Current().historyCount;
 
   RECT shown{};
