@@ -284,9 +284,9 @@ void ComplexFractal::CalculateSimple() {
     // after it, and one that guesses wrong holds the window for a while.
     const std::uint64_t perPixel = sum / static_cast<std::uint64_t>(count) + 1;
     const int limit = std::max(fewest, std::min(most, 2 * count));
-    pixelsPerCall = static_cast<int>(std::clamp<std::uint64_t>(
-        kCallIterations / perPixel, static_cast<std::uint64_t>(fewest),
-        static_cast<std::uint64_t>(limit)));
+    pixelsPerCall = static_cast<int>(std::clamp<std::uint64_t>(kCallIterations / perPixel,
+                                                               static_cast<std::uint64_t>(fewest),
+                                                               static_cast<std::uint64_t>(limit)));
   }
 }
 

@@ -48,7 +48,8 @@ double Milliseconds(WallClock::duration span) {
 void PrintTickGaps(const std::vector<WallClock::time_point>& ticks) {
   if (ticks.size() < 2) return;
   std::vector<double> gaps;
-  for (std::size_t i = 1; i < ticks.size(); ++i) gaps.push_back(Milliseconds(ticks[i] - ticks[i - 1]));
+  for (std::size_t i = 1; i < ticks.size(); ++i)
+    gaps.push_back(Milliseconds(ticks[i] - ticks[i - 1]));
   std::sort(gaps.begin(), gaps.end());
   const auto late = std::count_if(gaps.begin(), gaps.end(),
                                   [](double gap) { return gap > 1.5 * kFramePeriodMs; });
