@@ -43,19 +43,19 @@ double Milliseconds(WallClock::duration span) {
   return std::chrono::duration<double, std::milli>(span).count();
 }
 
-// Median and largest gap between the ticks, and how many were late (over
-// one and a half periods).
+// Median and largest gap between the ticks, and how many were late.
 void PrintTickGaps(const std::vector<WallClock::time_point>& ticks) {
   if (ticks.size() < 2) return;
+  constexpr double kLateMs = 1.5 * kFramePeriodMs;
   std::vector<double> gaps;
-  for (std::size_t i = 1; i < ticks.size(); ++i)
+  for (std::size_t i = 1; i < ticks.size(); ++i) {
     gaps.push_back(Milliseconds(ticks[i] - ticks[i - 1]));
+  }
   std::sort(gaps.begin(), gaps.end());
-  const auto late = std::count_if(gaps.begin(), gaps.end(),
-                                  [](double gap) { return gap > 1.5 * kFramePeriodMs; });
+  const auto late =
+      std::count_if(gaps.begin(), gaps.end(), [](double gap) { return gap > kLateMs; });
   std::printf("  timer ticks: %zu, gap median %.1f ms, largest %.1f ms, %ld over %.0f ms\n",
-              ticks.size(), gaps[gaps.size() / 2], gaps.back(), static_cast<long>(late),
-              1.5 * kFramePeriodMs);
+              ticks.size(), gaps[gaps.size() / 2], gaps.back(), static_cast<long>(late), kLateMs);
 }
 
 // Seconds for a whole 1024 x 768 Simple picture at one iteration a pixel (so
