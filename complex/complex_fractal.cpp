@@ -176,15 +176,23 @@ std::size_t ComplexFractal::RunLength() const {
 }
 
 int ComplexFractal::ComputeColumns(int first, int columns, RunWork& work) {
-  std::size_t k = 0;
-  for (int j = 0; j < columns; ++j) {
-    const double x = view.PlaneX(first + j);
-    for (int row = 0; row < height; ++row, ++k) {
-      work.x[k] = x;
-      work.y[k] = view.PlaneY(row);
+  return ComputePixels(first * height, columns * height, work);
+}
+
+int ComplexFractal::ComputePixels(int first, int count, RunWork& work) {
+  if (count <= 0) return 0;
+  int column = first / height;
+  int row = first % height;
+  double x = view.PlaneX(column);
+  for (int k = 0; k < count; ++k) {
+    work.x[k] = x;
+    work.y[k] = view.PlaneY(row);
+    if (++row == height) {
+      row = 0;
+      x = view.PlaneX(++column);
     }
   }
-  return IterateRun(work.x.data(), work.y.data(), columns * height, work.counts.data());
+  return IterateRun(work.x.data(), work.y.data(), count, work.counts.data());
 }
 
 void ComplexFractal::RunPoints(const PixelRun& run, RunWork& work, int offset) const {
@@ -231,8 +239,8 @@ int ComplexFractal::PaintRun(const PixelRun& run, const int* counts, int compute
   return plotted;
 }
 
-int ComplexFractal::PaintColumns(int first, int columns, int computed, RunWork& work) {
-  const int* counts = work.counts.data();
+int ComplexFractal::PaintColumns(int first, int columns, const int* counts, int computed,
+                                 RunWork& work) {
   Colorref* colors = work.colors.data();
   for (int p = 0; p < computed; ++p) colors[p] = countColors_(counts[p]);
   const int plotted = PlotBlock(first, 0, columns, height, colors, computed);
@@ -272,21 +280,46 @@ void ComplexFractal::FlushDone(RunWork& work) {
 }
 
 void ComplexFractal::CalculateSimple() {
-  // As many columns a call as take a few milliseconds, judged by the
+  // As many pixels a call as take a few milliseconds, judged by the
   // iterations of the last call, so that the window still sees the picture
-  // grow at every frame when the columns are slow.
+  // grow at every frame when the pixels are slow: a call may end inside a
+  // column. It starts small, as the first pixels may be the slowest.
   constexpr std::uint64_t kCallIterations = std::uint64_t{1} << 22;
-  int columnsPerCall = 1;
-  for (int first = 0; first < width;) {
-    const int columns = std::min(columnsPerCall, width - first);
-    const int computed = ComputeColumns(first, columns, work_);
-    if (PaintColumns(first, columns, computed, work_) < columns * height) return;
-    first += columns;
+  const int pixels = width * height;
+  const int fewest = std::min(kFewestPixelsPerCall, height);
+  const int most = kColumnsPerCall * height;
+  int pixelsPerCall = fewest;
+  for (int first = 0; first < pixels;) {
+    int count = std::min(pixelsPerCall, pixels - first);
+    // A call of a column or more ends where a column does, so that the calls
+    // after it draw whole columns as one block.
+    const int end = first + count;
+    if (count >= height && end < pixels) count = end - end % height - first;
+    const int computed = ComputePixels(first, count, work_);
+    // Whole columns as one block, a piece of a column as one run down it.
+    for (int k = 0; k < count;) {
+      const int column = (first + k) / height;
+      const int row = (first + k) % height;
+      const int* counts = &work_.counts[static_cast<std::size_t>(k)];
+      const int columns = row == 0 ? (count - k) / height : 0;
+      const int length = columns > 0 ? columns * height : std::min(height - row, count - k);
+      const int done = std::clamp(computed - k, 0, length);
+      const int plotted = columns > 0 ? PaintColumns(column, columns, counts, done, work_)
+                                      : PaintRun({column, row, 0, 1, length}, counts, done, true,
+                                                 Shading::kFlat, work_);
+      if (plotted < length) return;
+      k += length;
+    }
+    first += count;
     std::uint64_t sum = 0;
     for (int k = 0; k < computed; ++k) sum += static_cast<std::uint64_t>(work_.counts[k]);
-    const std::uint64_t perColumn = sum / static_cast<std::uint64_t>(columns) + 1;
-    columnsPerCall = static_cast<int>(
-        std::clamp<std::uint64_t>(kCallIterations / perColumn, 1, kColumnsPerCall));
+    // Growing at most twofold: a cheap call says little about the pixels
+    // after it, and one that guesses wrong holds the window for a while.
+    const std::uint64_t perPixel = sum / static_cast<std::uint64_t>(count) + 1;
+    const int limit = std::max(fewest, std::min(most, 2 * count));
+    pixelsPerCall = static_cast<int>(std::clamp<std::uint64_t>(kCallIterations / perPixel,
+                                                               static_cast<std::uint64_t>(fewest),
+                                                               static_cast<std::uint64_t>(limit)));
   }
 }
 

@@ -69,6 +69,11 @@ class ComplexFractal : public Fractal {
   // kernels' lanes stay busy past the end of a column, and the renderer's
   // workers take them as one task: sixteen pixels of a row fill a cache line.
   static constexpr int kColumnsPerCall = 16;
+  // The calculation thread's Simple order hands the kernel at least this many
+  // pixels a call (a column, when it is shorter), however slow they are; that
+  // keeps the lanes busy for most of a call while the window still sees the
+  // picture grow at every frame.
+  static constexpr int kFewestPixelsPerCall = 128;
 
   // Threads that compute the picture; 1, the calculation thread alone, draws
   // in the order of the method. The renderer asks for more: the same picture
@@ -154,15 +159,18 @@ class ComplexFractal : public Fractal {
   // The counts of columns first ... first + columns - 1, whole columns one
   // after the other, into work.counts; returns how many were computed.
   int ComputeColumns(int first, int columns, RunWork& work);
+  // The same for count pixels in that order (down each column, column after
+  // column) from pixel first = column * height + row on.
+  int ComputePixels(int first, int count, RunWork& work);
   // Colours and plots the computed pixels of a run (PlotRun's stop tests) and
   // counts the plotted ones in the statistics; a pixel computed but not
   // plotted is dropped. Returns how many were plotted.
   int PaintRun(const PixelRun& run, const int* counts, int computed, bool testFirst,
                Shading shading, RunWork& work);
   // Colours and plots (PlotBlock) the first `computed` pixels of the columns
-  // first ... first + columns - 1 that work.counts holds, and counts the
+  // first ... first + columns - 1, whose counts are counts[], and counts the
   // plotted ones. Returns how many were plotted.
-  int PaintColumns(int first, int columns, int computed, RunWork& work);
+  int PaintColumns(int first, int columns, const int* counts, int computed, RunWork& work);
   // Both; work.counts then holds the counts.
   int DrawRun(const PixelRun& run, bool testFirst, Shading shading, RunWork& work);
   void AddDone(std::uint32_t plotted, std::uint32_t iterationSum, std::uint32_t pixels,

@@ -108,7 +108,7 @@ void ComplexFractal::CalculateColumnsInParallel() {
       const int columns = std::min(kColumnsPerCall, width - first);
       const int pixels = columns * height;
       if (ComputeColumns(first, columns, work) < pixels) return;
-      if (PaintColumns(first, columns, pixels, work) < pixels) return;
+      if (PaintColumns(first, columns, work.counts.data(), pixels, work) < pixels) return;
     }
   });
 }

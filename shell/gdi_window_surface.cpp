@@ -1,6 +1,7 @@
 #include "shell/gdi_window_surface.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -124,18 +125,31 @@ void GdiWindowSurface::Present(int left, int top, int right, int bottom) {
 }
 
 bool GdiWindowSurface::PresentChanges(std::mutex* lock) {
+  using Clock = std::chrono::steady_clock;
+  const auto seconds = [](Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+  };
+  ++statistics_.ticks;
   PixelRect rect;
+  const auto start = Clock::now();
   {
     std::unique_lock<std::mutex> guard;
     if (lock != nullptr) guard = std::unique_lock<std::mutex>(*lock);
+    const auto locked = Clock::now();
+    statistics_.waitSeconds += seconds(start, locked);
     rect = changed_;
     changed_ = PixelRect{};
     if (rect.right <= rect.left) return false;
     CopyToFront(rect.left, rect.top, rect.right, rect.bottom);
+    statistics_.copySeconds += seconds(locked, Clock::now());
   }
   // The window copy runs outside the lock: the calculation never waits for GDI.
+  const auto copied = Clock::now();
   BlitToWindow(rect.left, rect.top, rect.right, rect.bottom);
-  ++presentedFrames_;
+  statistics_.blitSeconds += seconds(copied, Clock::now());
+  ++statistics_.frames;
+  statistics_.copiedPixels +=
+      static_cast<long long>(rect.right - rect.left) * (rect.bottom - rect.top);
   return true;
 }
 

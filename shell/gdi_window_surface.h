@@ -44,8 +44,16 @@ class GdiWindowSurface : public WindowSurface {
 
   // What the window was last given, as COLORREF (0 outside).
   Colorref ShownPixel(int x, int y) const;
-  // Frames that carried changes to the window; for the frame-rate benchmark.
-  long PresentedFrames() const { return presentedFrames_; }
+  // What the frame copies cost so far; for the frame-rate benchmark.
+  struct FrameStatistics {
+    long ticks = 0;              // PresentChanges calls
+    long frames = 0;             // of them, those that carried changes
+    long long copiedPixels = 0;  // pixels copied by those frames
+    double waitSeconds = 0.0;    // waiting for the drawing lock
+    double copySeconds = 0.0;    // copying to the shown bitmap, under the lock
+    double blitSeconds = 0.0;    // copying the shown bitmap to the window
+  };
+  const FrameStatistics& Statistics() const { return statistics_; }
 
  private:
   bool OnUiThread() const { return GetCurrentThreadId() == uiThread_; }
@@ -66,5 +74,5 @@ class GdiWindowSurface : public WindowSurface {
   HGDIOBJ previousObject_ = nullptr;
   std::uint32_t* frontBits_ = nullptr;  // 0x00RRGGBB, top-down
   HDC paintDc_ = nullptr;
-  long presentedFrames_ = 0;
+  FrameStatistics statistics_;
 };

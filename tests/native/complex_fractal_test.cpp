@@ -93,6 +93,17 @@ class ProbeFractal : public ComplexFractal {
   std::vector<std::pair<int, int>> visits;
 };
 
+// A probe that logs how many pixels each call hands the kernel.
+class RunLoggingProbe : public ProbeFractal {
+ public:
+  using ProbeFractal::ProbeFractal;
+  int IterateRun(const double* x, const double* y, int length, int* counts) override {
+    runs.push_back(length);
+    return ProbeFractal::IterateRun(x, y, length, counts);
+  }
+  std::vector<int> runs;
+};
+
 void RunSynchronously(Fractal& fractal) {
   fractal.running = true;
   fractal.Calculate();
@@ -215,6 +226,51 @@ TEST_F(complex_fractal, simple_visits_columns_top_down_and_counts) {
   EXPECT_EQ(surface.Shown().Pixel(2, 3), fractal.palette.ColorAt(33));
   EXPECT_EQ(fractal.picture.Pixel(2, 3), fractal.palette.ColorAt(33));
   EXPECT_TRUE(surface.fills.empty());
+}
+
+// Simple sizes its calls by their iterations: slow pixels go to the kernel a
+// part of a column at a time, so that the window sees the picture grow while
+// they are computed, fast ones many columns at once, so that the lanes stay
+// busy. Either way the order, the picture and the counts are unchanged.
+TEST_F(complex_fractal, simple_sizes_its_calls_by_their_iterations) {
+  struct Case {
+    const char* name;
+    int count;  // of every pixel
+    int width, height;
+    int largestCall;
+  } const cases[] = {
+      {"slow", 1000000, 5, 300, ComplexFractal::kFewestPixelsPerCall},
+      {"fast", 1, 40, 30, ComplexFractal::kColumnsPerCall * 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingSurface surface(c.width, c.height);
+    RunLoggingProbe fractal(surface, env.host);
+    fractal.method = kSimple;
+    fractal.maxIterations = 2 * c.count;
+    fractal.count = [&c](int, int) { return c.count; };
+    RunSynchronously(fractal);
+
+    ASSERT_FALSE(fractal.runs.empty());
+    EXPECT_EQ(*std::max_element(fractal.runs.begin(), fractal.runs.end()), c.largestCall);
+    // Starting small and growing at most twofold: a cheap stretch sends at
+    // most twice its last call into the slow pixels after it.
+    EXPECT_LE(fractal.runs.front(), ComplexFractal::kFewestPixelsPerCall);
+    for (std::size_t i = 1; i < fractal.runs.size(); ++i) {
+      EXPECT_LE(fractal.runs[i], 2 * fractal.runs[i - 1]) << "call " << i;
+    }
+    std::vector<std::pair<int, int>> expected;
+    for (int column = 0; column < c.width; ++column) {
+      for (int row = 0; row < c.height; ++row) expected.emplace_back(column, row);
+    }
+    EXPECT_EQ(fractal.visits, expected);
+    const auto pixels = static_cast<std::uint32_t>(c.width * c.height);
+    EXPECT_EQ(fractal.points.load(), pixels);
+    EXPECT_EQ(fractal.iterations.load(), pixels * static_cast<std::uint32_t>(c.count));
+    EXPECT_EQ(surface.pixels, static_cast<long>(pixels));
+    EXPECT_EQ(surface.CountColor(fractal.palette.ColorAt(static_cast<unsigned>(c.count))),
+              static_cast<int>(pixels));
+  }
 }
 
 TEST_F(complex_fractal, unknown_method_calculates_like_simple) {

@@ -417,6 +417,16 @@ TEST_P(escape_time_equivalence, several_workers_give_the_same_picture_and_counts
   }
 }
 
+// Tall surfaces at a high limit: Simple's calls then end inside a column,
+// and a stop may come in the middle of one.
+TEST_P(escape_time_equivalence, simple_calls_that_end_inside_a_column) {
+  for (const Case& c : {kCases[3], kCases[4]}) {
+    for (bool integer : {true, false}) {
+      for (long stopAfter : {-1L, 1500L}) Compare(c, {3, 700}, kSimple, 5000, integer, stopAfter);
+    }
+  }
+}
+
 // A stop while drawing: the same calls up to the stop, nothing after, and
 // only plotted pixels counted.
 TEST_P(escape_time_equivalence, stop_part_way) {

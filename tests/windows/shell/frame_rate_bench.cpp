@@ -21,16 +21,41 @@ namespace {
 
 using WallClock = std::chrono::steady_clock;
 
+// Times of the frame timer's ticks, seen as the messages are dispatched.
+std::vector<WallClock::time_point>* g_ticks = nullptr;
+
 void PumpFor(std::chrono::milliseconds span) {
   const auto end = WallClock::now() + span;
   while (WallClock::now() < end) {
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (g_ticks != nullptr && message.message == WM_TIMER && message.wParam == kFrameTimerId) {
+        g_ticks->push_back(WallClock::now());
+      }
       TranslateMessage(&message);
       DispatchMessageW(&message);
     }
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 2, QS_ALLINPUT);
   }
+}
+
+double Milliseconds(WallClock::duration span) {
+  return std::chrono::duration<double, std::milli>(span).count();
+}
+
+// Median and largest gap between the ticks, and how many were late.
+void PrintTickGaps(const std::vector<WallClock::time_point>& ticks) {
+  if (ticks.size() < 2) return;
+  constexpr double kLateMs = 1.5 * kFramePeriodMs;
+  std::vector<double> gaps;
+  for (std::size_t i = 1; i < ticks.size(); ++i) {
+    gaps.push_back(Milliseconds(ticks[i] - ticks[i - 1]));
+  }
+  std::sort(gaps.begin(), gaps.end());
+  const auto late =
+      std::count_if(gaps.begin(), gaps.end(), [](double gap) { return gap > kLateMs; });
+  std::printf("  timer ticks: %zu, gap median %.1f ms, largest %.1f ms, %ld over %.0f ms\n",
+              ticks.size(), gaps[gaps.size() / 2], gaps.back(), static_cast<long>(late), kLateMs);
 }
 
 // Seconds for a whole 1024 x 768 Simple picture at one iteration a pixel (so
@@ -73,16 +98,30 @@ int main() {
   HWND window = app.mainWindow;
   while (!app.currentFractal) PumpFor(std::chrono::milliseconds(10));
 
-  const long framesBefore = app.surface->PresentedFrames();
+  std::vector<WallClock::time_point> ticks;
+  g_ticks = &ticks;
+  const GdiWindowSurface::FrameStatistics before = app.surface->Statistics();
   const auto start = WallClock::now();
   while (app.currentFractal && app.currentFractal->running.load() &&
          WallClock::now() - start < std::chrono::seconds(5)) {
     PumpFor(std::chrono::milliseconds(50));
   }
   const double seconds = std::chrono::duration<double>(WallClock::now() - start).count();
-  const long frames = app.surface->PresentedFrames() - framesBefore;
+  g_ticks = nullptr;
+  const GdiWindowSurface::FrameStatistics& after = app.surface->Statistics();
+  const long frames = after.frames - before.frames;
+  const long calls = after.ticks - before.ticks;
   std::printf("calculation drew for %.2f s; frames shown meanwhile: %.1f per second (goal: 30)\n",
               seconds, static_cast<double>(frames) / seconds);
+  PrintTickGaps(ticks);
+  const auto perCall = [calls](double total) { return calls > 0 ? total * 1000.0 / calls : 0.0; };
+  std::printf(
+      "  per tick: waiting for the drawing lock %.3f ms, copying %.3f ms, to the window %.3f ms; "
+      "%ld of %ld ticks carried new pixels, %.0f pixels each\n",
+      perCall(after.waitSeconds - before.waitSeconds),
+      perCall(after.copySeconds - before.copySeconds),
+      perCall(after.blitSeconds - before.blitSeconds), frames, calls,
+      frames > 0 ? static_cast<double>(after.copiedPixels - before.copiedPixels) / frames : 0.0);
 
   constexpr int kPaints = 50;
   const auto paintStart = WallClock::now();
