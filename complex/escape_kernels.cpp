@@ -34,8 +34,14 @@ void ResetEscapeKernelForTesting() { SetEscapeKernelForTesting(DetectFastest());
 int EscapeCounts(const EscapeSetup& setup, const double* x, const double* y, int count, int* counts,
                  const std::atomic<bool>* running) {
   const EscapeKernel kernel = CurrentKernel().load(std::memory_order_relaxed);
-  // A lone point gains nothing from the lanes.
-  if (kernel == EscapeKernel::kScalar || count < 2) {
+  // A lone point gains nothing from the lanes, nor do points that stop after
+  // a few steps: filling and emptying the lanes then costs more than the
+  // steps (BM_EscapeKernel: even below these limits, faster above).
+  constexpr int kFewestDoubleLaneIterations = 16;
+  constexpr int kFewestQ28LaneIterations = 24;
+  const int fewest =
+      setup.integerAlgorithm ? kFewestQ28LaneIterations : kFewestDoubleLaneIterations;
+  if (kernel == EscapeKernel::kScalar || count < 2 || setup.maxIterations < fewest) {
     return EscapeCountsScalar(setup, x, y, count, counts, running);
   }
   if (setup.integerAlgorithm) {

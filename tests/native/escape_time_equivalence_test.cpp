@@ -369,7 +369,7 @@ void Compare(const Case& c, Size size, int method, int maxIterations, bool integ
 }
 
 constexpr int kMethods[] = {kSimple, kRelief, kTesseral, 7};
-constexpr int kLimits[] = {1, 2, 200, 5000};
+constexpr int kLimits[] = {1, 2, 24, 200, 5000};
 
 // Each case runs with each kernel forced; one the processor lacks is skipped.
 class escape_time_equivalence : public testing::TestWithParam<EscapeKernel> {
