@@ -4,6 +4,7 @@
 // statistics counters must match exactly, with each of the kernels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -24,6 +25,7 @@ struct DrawCall {
   bool fill;
   PixelRect rect;  // a pixel is the rectangle (x, y, x, y)
   Colorref color;
+  int hold = 0;  // the production's calls between two of its kernel calls
   bool operator==(const DrawCall& o) const {
     return fill == o.fill && rect.left == o.rect.left && rect.top == o.rect.top &&
            rect.right == o.rect.right && rect.bottom == o.rect.bottom && color == o.color;
@@ -33,8 +35,11 @@ struct DrawCall {
 // Records every drawing call, a run of plotted pixels as the pixel calls it
 // stands for; can clear `running` after a number of pixels. The pixels of a
 // run passed their stop tests before the call, so the stop is seen from the
-// end of the call on (stoppedAt). Several workers draw on it at once
-// (without the drawing lock), hence its own.
+// end of the call on (stoppedAt). Relief shows a block of diagonals in
+// several calls (a row each) after the tests of all its pixels, so there the
+// stop is seen from the end of the block: the next kernel call (EndHold) or
+// the end. Several workers draw on it at once (without the drawing lock),
+// hence its own.
 class CallLog : public MemorySurface {
  public:
   using MemorySurface::MemorySurface;
@@ -53,22 +58,32 @@ class CallLog : public MemorySurface {
   void FillRect(const PixelRect& rect, Colorref color) override {
     std::lock_guard<std::mutex> lock(mutex);
     MemorySurface::FillRect(rect, color);
-    calls.push_back({true, rect, color});
+    calls.push_back({true, rect, color, hold});
+  }
+  void EndHold() {
+    std::lock_guard<std::mutex> lock(mutex);
+    ++hold;
+    if (blocksSpanCalls) StopSeen();
   }
   std::vector<DrawCall> calls;
   Fractal* fractal = nullptr;
   long stopAfter = -1;
   long pixels = 0;
   long stoppedAt = -1;
+  bool blocksSpanCalls = false;
+  int hold = 0;
   std::mutex mutex;
 
  private:
   void Record(int x, int y, Colorref color) {
     MemorySurface::SetPixel(x, y, color);
-    calls.push_back({false, {x, y, x, y}, color});
+    calls.push_back({false, {x, y, x, y}, color, hold});
     if (fractal != nullptr && ++pixels == stopAfter) fractal->running = false;
   }
   void EndCall() {
+    if (!blocksSpanCalls) StopSeen();
+  }
+  void StopSeen() {
     if (stopAfter >= 0 && pixels >= stopAfter && stoppedAt < 0) stoppedAt = pixels;
   }
 };
@@ -296,13 +311,28 @@ struct Run {
   std::uint32_t iterations;
 };
 
-std::unique_ptr<ComplexFractal> Make(const Case& c, WindowSurface& surface, HostServices& host,
+// A type that tells its log where each kernel call begins.
+template <typename Type>
+class Logged : public Type {
+ public:
+  Logged(CallLog& log, HostServices& host) : Type(log, host), log_(log) {}
+  ~Logged() override { this->EndCalculationThread(); }
+  int IterateRun(const double* x, const double* y, int count, int* counts) override {
+    log_.EndHold();
+    return Type::IterateRun(x, y, count, counts);
+  }
+
+ private:
+  CallLog& log_;
+};
+
+std::unique_ptr<ComplexFractal> Make(const Case& c, CallLog& surface, HostServices& host,
                                      int method, int maxIterations, bool integer) {
   std::unique_ptr<ComplexFractal> f;
   if (c.julia) {
-    f = std::make_unique<JuliaFractal>(surface, host);
+    f = std::make_unique<Logged<JuliaFractal>>(surface, host);
   } else {
-    f = std::make_unique<MandelbrotFractal>(surface, host);
+    f = std::make_unique<Logged<MandelbrotFractal>>(surface, host);
   }
   f->loading = true;  // no thread: Calculate is called here
   f->view.SetCorners(c.x1, c.y1, c.x2, c.y2);
@@ -322,11 +352,13 @@ void Compare(const Case& c, Size size, int method, int maxIterations, bool integ
   std::unique_ptr<ComplexFractal> f = Make(c, surface, env.host, method, maxIterations, integer);
   surface.fractal = f.get();
   surface.stopAfter = stopAfter;
+  surface.blocksSpanCalls = method == kRelief;
   f->calculationThreads = threads;
 
   f->running = true;
   f->Calculate();
   f->running = false;
+  surface.EndHold();
 
   // The reference stops where the production's stop took effect: after the
   // call in which it came.
@@ -359,6 +391,18 @@ void Compare(const Case& c, Size size, int method, int maxIterations, bool integ
     return;
   }
   ASSERT_EQ(surface.calls.size(), reference.calls.size());
+  if (method == kRelief) {
+    // Inside one block the order of the shows is nobody's to see: compare
+    // each block's pixels in the reference's order, diagonal after diagonal.
+    const int h = size.h;
+    std::stable_sort(surface.calls.begin(), surface.calls.end(),
+                     [h](const DrawCall& a, const DrawCall& b) {
+                       const int da = a.rect.left - a.rect.top + h;
+                       const int db = b.rect.left - b.rect.top + h;
+                       if (a.hold != b.hold) return a.hold < b.hold;
+                       return da != db ? da < db : a.rect.top < b.rect.top;
+                     });
+  }
   for (std::size_t i = 0; i < surface.calls.size(); ++i) {
     const DrawCall& a = surface.calls[i];
     const DrawCall& b = reference.calls[i];
