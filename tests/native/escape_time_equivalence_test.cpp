@@ -60,6 +60,12 @@ class CallLog : public MemorySurface {
     MemorySurface::FillRect(rect, color);
     calls.push_back({true, rect, color, hold});
   }
+  // A stop that comes while the kernel computes pixels not yet drawn.
+  void StopNow() {
+    std::lock_guard<std::mutex> lock(mutex);
+    fractal->running = false;
+    stoppedAt = pixels;
+  }
   void EndHold() {
     std::lock_guard<std::mutex> lock(mutex);
     ++hold;
@@ -72,6 +78,8 @@ class CallLog : public MemorySurface {
   long stoppedAt = -1;
   bool blocksSpanCalls = false;
   int hold = 0;
+  long stopInKernelCall = -1;  // after that kernel call, counted from 1
+  long kernelCalls = 0;
   std::mutex mutex;
 
  private:
@@ -140,7 +148,7 @@ class Reference {
       : f_(f), c_(c), stopAfter_(stopAfter) {}
 
   void Run() {
-    running_ = true;
+    running_ = stopAfter_ != 0;  // a stop before the first pixel
     switch (f_.method.load()) {
       case kRelief:
         Relief();
@@ -319,7 +327,9 @@ class Logged : public Type {
   ~Logged() override { this->EndCalculationThread(); }
   int IterateRun(const double* x, const double* y, int count, int* counts) override {
     log_.EndHold();
-    return Type::IterateRun(x, y, count, counts);
+    const int computed = Type::IterateRun(x, y, count, counts);
+    if (++log_.kernelCalls == log_.stopInKernelCall) log_.StopNow();
+    return computed;
   }
 
  private:
@@ -346,13 +356,14 @@ std::unique_ptr<ComplexFractal> Make(const Case& c, CallLog& surface, HostServic
 // threads > 1: the renderer's workers, which draw in another order; then the
 // pictures and counters are compared, not the order of the calls.
 void Compare(const Case& c, Size size, int method, int maxIterations, bool integer, long stopAfter,
-             int threads = 1) {
+             int threads = 1, long stopInKernelCall = -1) {
   TestEnvironment env;
   CallLog surface(size.w, size.h);
   std::unique_ptr<ComplexFractal> f = Make(c, surface, env.host, method, maxIterations, integer);
   surface.fractal = f.get();
   surface.stopAfter = stopAfter;
   surface.blocksSpanCalls = method == kRelief;
+  surface.stopInKernelCall = stopInKernelCall;
   f->calculationThreads = threads;
 
   f->running = true;
@@ -362,7 +373,7 @@ void Compare(const Case& c, Size size, int method, int maxIterations, bool integ
 
   // The reference stops where the production's stop took effect: after the
   // call in which it came.
-  Reference reference(*f, c, stopAfter < 0 ? -1 : surface.stoppedAt);
+  Reference reference(*f, c, surface.stoppedAt);
   reference.Run();
   if (stopAfter >= 0 && surface.stoppedAt >= 0) {
     EXPECT_GE(surface.stoppedAt, stopAfter);
@@ -371,11 +382,11 @@ void Compare(const Case& c, Size size, int method, int maxIterations, bool integ
   SCOPED_TRACE(std::string(c.name) + " " + std::to_string(size.w) + "x" + std::to_string(size.h) +
                " method " + std::to_string(method) + " max " + std::to_string(maxIterations) +
                (integer ? " Q28" : " double") + " stop " + std::to_string(stopAfter) + " threads " +
-               std::to_string(threads));
+               std::to_string(threads) + " kernel stop " + std::to_string(stopInKernelCall));
   EXPECT_EQ(f->points.load(), reference.points);
   EXPECT_EQ(f->iterations.load(), reference.iterations);
   EXPECT_TRUE(f->picture.Pixels() == surface.Shown().Pixels());
-  if (stopAfter < 0) {
+  if (surface.stoppedAt < 0) {
     EXPECT_EQ(f->ShareDone(), 1.0);
   }
   if (threads > 1) {
@@ -479,6 +490,20 @@ TEST_P(escape_time_equivalence, stop_part_way) {
       for (bool integer : {true, false}) {
         Compare(kCases[1], {37, 29}, method, 200, integer, stopAfter);
         Compare(kCases[3], {37, 29}, method, 5000, integer, stopAfter);
+      }
+    }
+  }
+}
+
+// A stop while the kernel computes a block: the stop test before its first
+// pixel drops the whole block, uncounted. Relief's blocks start with short
+// corner diagonals, then grow.
+TEST_P(escape_time_equivalence, stop_while_a_block_is_computed) {
+  for (int method : {kSimple, kRelief}) {
+    for (long call : {1L, 2L, 3L, 5L}) {
+      for (bool integer : {true, false}) {
+        Compare(kCases[1], {37, 29}, method, 200, integer, -1, 1, call);
+        Compare(kCases[3], {64, 48}, method, 1, integer, -1, 1, call);
       }
     }
   }
