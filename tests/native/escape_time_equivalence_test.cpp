@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -355,8 +356,40 @@ std::unique_ptr<ComplexFractal> Make(const Case& c, CallLog& surface, HostServic
 // Runs production and reference alike and compares them; stopAfter < 0 runs to the end.
 // threads > 1: the renderer's workers, which draw in another order; then the
 // pictures and counters are compared, not the order of the calls.
+// Busy for a random while of up to 40 microseconds: sleeping would take far
+// longer on some systems.
+void SpinAWhile(std::mt19937& random) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::microseconds(random() % 40);
+  while (std::chrono::steady_clock::now() < end) {
+  }
+}
+
+// The calculation on its own thread, suspended and resumed at random moments
+// until it finishes, or stopped after `stopAfter` suspensions: each
+// suspension shows what passed its tests so far, often part of a block, and
+// the stop may come between any two tests. True when it was stopped.
+bool CalculateWithSuspensions(ComplexFractal& f, long stopAfter) {
+  std::mt19937 random(static_cast<std::mt19937::result_type>(7 + stopAfter));
+  f.loading = false;
+  f.StartCalculation();
+  bool stopped = false;
+  for (long n = 0; !f.finished.load(); ++n) {
+    if (n == stopAfter) {
+      f.running = false;
+      stopped = true;
+      break;
+    }
+    f.SuspendCalculation();
+    SpinAWhile(random);
+    f.ResumeCalculation();
+    SpinAWhile(random);
+  }
+  EXPECT_TRUE(f.WaitUntilFinished(std::chrono::steady_clock::now() + std::chrono::seconds(60)));
+  return stopped;
+}
+
 void Compare(const Case& c, Size size, int method, int maxIterations, bool integer, long stopAfter,
-             int threads = 1, long stopInKernelCall = -1) {
+             int threads = 1, long stopInKernelCall = -1, long suspensions = -1) {
   TestEnvironment env;
   CallLog surface(size.w, size.h);
   std::unique_ptr<ComplexFractal> f = Make(c, surface, env.host, method, maxIterations, integer);
@@ -366,9 +399,15 @@ void Compare(const Case& c, Size size, int method, int maxIterations, bool integ
   surface.stopInKernelCall = stopInKernelCall;
   f->calculationThreads = threads;
 
-  f->running = true;
-  f->Calculate();
-  f->running = false;
+  if (suspensions >= 0) {
+    // The stop is seen wherever it came: what was drawn by then is the part
+    // of the picture to compare.
+    if (CalculateWithSuspensions(*f, suspensions)) surface.stoppedAt = surface.pixels;
+  } else {
+    f->running = true;
+    f->Calculate();
+    f->running = false;
+  }
   surface.EndHold();
 
   // The reference stops where the production's stop took effect: after the
@@ -505,6 +544,20 @@ TEST_P(escape_time_equivalence, stop_while_a_block_is_computed) {
         Compare(kCases[1], {37, 29}, method, 200, integer, -1, 1, call);
         Compare(kCases[3], {64, 48}, method, 1, integer, -1, 1, call);
       }
+    }
+  }
+}
+
+TEST_P(escape_time_equivalence, suspended_and_resumed_at_any_moment) {
+  for (int method : {kSimple, kRelief, kTesseral}) {
+    for (bool integer : {true, false}) {
+      Compare(kCases[1], {160, 120}, method, 24, integer, -1, 1, -1, 1L << 30);
+    }
+  }
+  // And stopped at any moment: only what passed its test is drawn and counted.
+  for (int method : {kSimple, kRelief}) {
+    for (long suspensions : {3L, 20L, 60L, 150L}) {
+      Compare(kCases[1], {160, 120}, method, 24, false, -1, 1, -1, suspensions);
     }
   }
 }
