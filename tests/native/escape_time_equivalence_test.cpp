@@ -80,7 +80,7 @@ class CallLog : public MemorySurface {
   bool blocksSpanCalls = false;
   int hold = 0;
   long stopInKernelCall = -1;  // after that kernel call, counted from 1
-  long kernelCalls = 0;
+  std::atomic<long> kernelCalls{0};  // workers call the kernel at once
   std::mutex mutex;
 
  private:
