@@ -119,8 +119,7 @@ void ComplexFractal::CalculateDiagonalsInParallel() {
       const int first = next.fetch_add(kColumnsPerCall, std::memory_order_relaxed);
       if (first >= diagonalCount || !running.load(std::memory_order_relaxed)) return;
       const int diagonals = std::min(kColumnsPerCall, diagonalCount - first);
-      int pixels = 0;
-      for (int j = 0; j < diagonals; ++j) pixels += DiagonalAt(first + j, width, height).length;
+      const int pixels = DiagonalPixels(first, diagonals, width, height);
       const int computed = ComputeDiagonals(first, diagonals, work);
       if (PaintDiagonals(first, diagonals, work.counts.data(), computed, work) < pixels) return;
     }

@@ -173,12 +173,16 @@ Fractal::Diagonal Fractal::DiagonalAt(int d, int width, int height) {
   return {column, row, std::min(width - column, height - row)};
 }
 
+int Fractal::DiagonalPixels(int first, int diagonals, int width, int height) {
+  int pixels = 0;
+  for (int j = 0; j < diagonals; ++j) pixels += DiagonalAt(first + j, width, height).length;
+  return pixels;
+}
+
 int Fractal::PlotDiagonals(int first, int diagonals, const Colorref* colors, int count) {
   std::unique_lock<std::mutex> lock(drawingLock, std::defer_lock);
   if (!drawingLockHeld) lock.lock();
-  int total = 0;
-  for (int j = 0; j < diagonals; ++j) total += DiagonalAt(first + j, width, height).length;
-  if (count > total) count = total;
+  count = std::min(count, DiagonalPixels(first, diagonals, width, height));
   // As PlotBlock: the tests in the order of the diagonals, the stores after.
   int shown = 0;
   const auto show = [&](int to) {

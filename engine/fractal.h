@@ -116,6 +116,8 @@ class Fractal {
     int column, row, length;
   };
   static Diagonal DiagonalAt(int d, int width, int height);
+  // The pixels of the diagonals first ... first + diagonals - 1.
+  static int DiagonalPixels(int first, int diagonals, int width, int height);
   // The first count pixels of the diagonals first ... first + diagonals - 1
   // of this picture, in the order of PlotRun's diagonals one after the other
   // (colors holds them so), with the stop test before every pixel; stored and
