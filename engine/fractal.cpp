@@ -180,13 +180,27 @@ int Fractal::DiagonalPixels(int first, int diagonals, int width, int height) {
 }
 
 int Fractal::PlotDiagonals(int first, int diagonals, const Colorref* colors, int count) {
+  // base[j]: where diagonal j's colours begin less its first row, so that its
+  // pixel in row r is colors[base[j] + r]; begin[j]: where they begin.
+  // Allocated once a block, a few hundred pixels or more.
+  std::vector<int> begin(static_cast<std::size_t>(diagonals) + 1);
+  std::vector<int> base(static_cast<std::size_t>(diagonals));
+  int rowEnd = 0;
+  for (int j = 0; j < diagonals; ++j) {
+    const Diagonal diagonal = DiagonalAt(first + j, width, height);
+    const auto u = static_cast<std::size_t>(j);
+    begin[u + 1] = begin[u] + diagonal.length;
+    base[u] = begin[u] - diagonal.row;
+    rowEnd = std::max(rowEnd, diagonal.row + diagonal.length);
+  }
+  const DiagonalBlock block{first, begin, base, rowEnd};
   std::unique_lock<std::mutex> lock(drawingLock, std::defer_lock);
   if (!drawingLockHeld) lock.lock();
-  count = std::min(count, DiagonalPixels(first, diagonals, width, height));
+  count = std::min(count, begin.back());
   // As PlotBlock: the tests in the order of the diagonals, the stores after.
   int shown = 0;
   const auto show = [&](int to) {
-    DrawDiagonalsPart(first, diagonals, colors, shown, to);
+    DrawDiagonalsPart(block, colors, shown, to);
     shown = to;
   };
   int k = 0;
@@ -195,24 +209,12 @@ int Fractal::PlotDiagonals(int first, int diagonals, const Colorref* colors, int
   return k;
 }
 
-void Fractal::DrawDiagonalsPart(int first, int diagonals, const Colorref* colors, int from,
+void Fractal::DrawDiagonalsPart(const DiagonalBlock& block, const Colorref* colors, int from,
                                 int to) {
   if (to <= from) return;
-  // begin[j]: where diagonal j's colours begin; base[j] = begin[j] - its
-  // first row, so that its pixel in row r is colors[base[j] + r].
-  thread_local std::vector<int> begin;
-  thread_local std::vector<int> base;
-  begin.resize(static_cast<std::size_t>(diagonals) + 1);
-  base.resize(static_cast<std::size_t>(diagonals));
-  int rowEnd = 0;
-  begin[0] = 0;
-  for (int j = 0; j < diagonals; ++j) {
-    const Diagonal diagonal = DiagonalAt(first + j, width, height);
-    const auto u = static_cast<std::size_t>(j);
-    begin[u + 1] = begin[u] + diagonal.length;
-    base[u] = begin[u] - diagonal.row;
-    rowEnd = std::max(rowEnd, diagonal.row + diagonal.length);
-  }
+  const std::vector<int>& begin = block.begin;
+  const std::vector<int>& base = block.base;
+  const int first = block.first;
   // The diagonals of the first and of the last pixel, and those pixels' rows.
   const auto diagonalOf = [&](int k) {
     return static_cast<int>(std::upper_bound(begin.begin(), begin.end(), k) - begin.begin()) - 1;
@@ -224,7 +226,7 @@ void Fractal::DrawDiagonalsPart(int first, int diagonals, const Colorref* colors
   const int rowBegin = firstDiagonal == lastDiagonal
                            ? firstRow
                            : DiagonalAt(first + lastDiagonal, width, height).row;
-  for (int r = rowBegin; r < rowEnd; ++r) {
+  for (int r = rowBegin; r < block.rowEnd; ++r) {
     // Diagonal first + j crosses row r at column r + first + j - (height - 1).
     int a = std::max(firstDiagonal, height - 1 - r - first);
     int b = std::min(lastDiagonal, width + height - 2 - r - first);

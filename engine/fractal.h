@@ -244,8 +244,17 @@ class Fractal {
   }
   // Stores and shows pixels from ... to - 1 of a PlotBlock block.
   void DrawBlockPart(int column, int row, int rows, const Colorref* colors, int from, int to);
+  // A PlotDiagonals block: its first diagonal, where each diagonal's colours
+  // begin (and one past the last), the same less each one's first row, and
+  // the row below the block's lowest.
+  struct DiagonalBlock {
+    int first;
+    const std::vector<int>& begin;
+    const std::vector<int>& base;
+    int rowEnd;
+  };
   // Stores and shows pixels from ... to - 1 of a PlotDiagonals block.
-  void DrawDiagonalsPart(int first, int diagonals, const Colorref* colors, int from, int to);
+  void DrawDiagonalsPart(const DiagonalBlock& block, const Colorref* colors, int from, int to);
   void JoinFinishedThread();
   void ShowOnWindowLocked(const PixelRect& rect);
 
