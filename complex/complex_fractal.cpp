@@ -211,29 +211,54 @@ int ComplexFractal::ComputeRun(const PixelRun& run, RunWork& work, int* counts) 
 }
 
 int ComplexFractal::PaintRun(const PixelRun& run, const int* counts, int computed, bool testFirst,
-                             Shading shading, RunWork& work) {
+                             RunWork& work) {
   Colorref* colors = work.colors.data();
-  if (shading == Shading::kFlat) {
-    for (int k = 0; k < computed; ++k) colors[k] = countColors_(counts[k]);
-  } else {
-    // Against the previous pixel of the diagonal; the first is never shaded.
-    for (int k = 0; k < computed; ++k) {
+  for (int k = 0; k < computed; ++k) colors[k] = countColors_(counts[k]);
+  const int plotted =
+      PlotRun(run.column, run.row, run.stepColumn, run.stepRow, colors, computed, testFirst);
+  std::uint32_t sum = 0;
+  for (int k = 0; k < plotted; ++k) sum += static_cast<std::uint32_t>(counts[k]);
+  const auto n = static_cast<std::uint32_t>(plotted);
+  AddDone(n, sum, n, work);
+  return plotted;
+}
+
+int ComplexFractal::ComputeDiagonals(int first, int diagonals, RunWork& work) {
+  int count = 0;
+  for (int j = 0; j < diagonals; ++j) {
+    const Diagonal d = DiagonalAt(first + j, width, height);
+    const PixelRun run{d.column, d.row, 1, 1, d.length};
+    RunPoints(run, work, count);
+    count += d.length;
+  }
+  if (count <= 0) return 0;
+  return IterateRun(work.x.data(), work.y.data(), count, work.counts.data());
+}
+
+int ComplexFractal::PaintDiagonals(int first, int diagonals, const int* counts, int computed,
+                                   RunWork& work) {
+  Colorref* colors = work.colors.data();
+  const unsigned amount = reliefAmount.load(std::memory_order_relaxed);
+  // Against the previous pixel of the diagonal; the first is never shaded.
+  int k = 0;
+  for (int j = 0; j < diagonals && k < computed; ++j) {
+    const int end = std::min(computed, k + DiagonalAt(first + j, width, height).length);
+    for (const int start = k; k < end; ++k) {
       const int n = counts[k];
       Colorref color = countColors_(n);
-      if (k > 0 && n < maxIterations) {
+      if (k > start && n < maxIterations) {
         if (n > counts[k - 1]) {
-          color = Lighten(color, reliefAmount.load(std::memory_order_relaxed));
+          color = Lighten(color, amount);
         } else if (n < counts[k - 1]) {
-          color = Darken(color, reliefAmount.load(std::memory_order_relaxed));
+          color = Darken(color, amount);
         }
       }
       colors[k] = color;
     }
   }
-  const int plotted =
-      PlotRun(run.column, run.row, run.stepColumn, run.stepRow, colors, computed, testFirst);
+  const int plotted = PlotDiagonals(first, diagonals, colors, computed);
   std::uint32_t sum = 0;
-  for (int k = 0; k < plotted; ++k) sum += static_cast<std::uint32_t>(counts[k]);
+  for (int p = 0; p < plotted; ++p) sum += static_cast<std::uint32_t>(counts[p]);
   const auto n = static_cast<std::uint32_t>(plotted);
   AddDone(n, sum, n, work);
   return plotted;
@@ -249,11 +274,6 @@ int ComplexFractal::PaintColumns(int first, int columns, const int* counts, int 
   const auto n = static_cast<std::uint32_t>(plotted);
   AddDone(n, sum, n, work);
   return plotted;
-}
-
-int ComplexFractal::DrawRun(const PixelRun& run, bool testFirst, Shading shading, RunWork& work) {
-  const int computed = ComputeRun(run, work, work.counts.data());
-  return PaintRun(run, work.counts.data(), computed, testFirst, shading, work);
 }
 
 void ComplexFractal::AddDone(std::uint32_t plotted, std::uint32_t iterationSum,
@@ -280,11 +300,8 @@ void ComplexFractal::FlushDone(RunWork& work) {
 }
 
 void ComplexFractal::CalculateSimple() {
-  // As many pixels a call as take a few milliseconds, judged by the
-  // iterations of the last call, so that the window still sees the picture
-  // grow at every frame when the pixels are slow: a call may end inside a
-  // column. It starts small, as the first pixels may be the slowest.
-  constexpr std::uint64_t kCallIterations = std::uint64_t{1} << 22;
+  // Sized by NextPixelsPerCall: a call may end inside a column. It starts
+  // small, as the first pixels may be the slowest.
   const int pixels = width * height;
   const int fewest = std::min(kFewestPixelsPerCall, height);
   const int most = kColumnsPerCall * height;
@@ -306,31 +323,53 @@ void ComplexFractal::CalculateSimple() {
       const int done = std::clamp(computed - k, 0, length);
       const int plotted = columns > 0 ? PaintColumns(column, columns, counts, done, work_)
                                       : PaintRun({column, row, 0, 1, length}, counts, done, true,
-                                                 Shading::kFlat, work_);
+                                                 work_);
       if (plotted < length) return;
       k += length;
     }
     first += count;
-    std::uint64_t sum = 0;
-    for (int k = 0; k < computed; ++k) sum += static_cast<std::uint64_t>(work_.counts[k]);
-    // Growing at most twofold: a cheap call says little about the pixels
-    // after it, and one that guesses wrong holds the window for a while.
-    const std::uint64_t perPixel = sum / static_cast<std::uint64_t>(count) + 1;
-    const int limit = std::max(fewest, std::min(most, 2 * count));
-    pixelsPerCall = static_cast<int>(std::clamp<std::uint64_t>(kCallIterations / perPixel,
-                                                               static_cast<std::uint64_t>(fewest),
-                                                               static_cast<std::uint64_t>(limit)));
+    pixelsPerCall = NextPixelsPerCall(work_.counts.data(), computed, count, fewest, most);
   }
 }
 
+int ComplexFractal::NextPixelsPerCall(const int* counts, int computed, int count, int fewest,
+                                      int most) {
+  // As many pixels a call as take a few milliseconds, judged by the
+  // iterations of the last call, so that the window still sees the picture
+  // grow at every frame when the pixels are slow.
+  constexpr std::uint64_t kCallIterations = std::uint64_t{1} << 22;
+  std::uint64_t sum = 0;
+  for (int k = 0; k < computed; ++k) sum += static_cast<std::uint64_t>(counts[k]);
+  // Growing at most twofold: a cheap call says little about the pixels
+  // after it, and one that guesses wrong holds the window for a while.
+  const std::uint64_t perPixel = sum / static_cast<std::uint64_t>(std::max(count, 1)) + 1;
+  const int limit = std::max(fewest, std::min(most, 2 * count));
+  return static_cast<int>(std::clamp<std::uint64_t>(kCallIterations / perPixel,
+                                                    static_cast<std::uint64_t>(fewest),
+                                                    static_cast<std::uint64_t>(limit)));
+}
+
 void ComplexFractal::CalculateRelief() {
-  const int last = width + height - 2;
-  for (int d = 0; d <= last; ++d) {
+  // Whole diagonals, sized in pixels as Simple's calls: the corner diagonals
+  // are short, so one call takes several of them.
+  const int diagonalCount = width + height - 1;
+  const int most = kColumnsPerCall * height;
+  const int fewest = std::min(kFewestPixelsPerCall, most);
+  int pixelsPerCall = fewest;
+  for (int first = 0; first < diagonalCount;) {
     if (!KeepRunning()) return;
-    const int column = d < height ? 0 : d - height + 1;
-    const int row = d < height ? height - 1 - d : 0;
-    const int length = std::min(width - column, height - row);
-    if (DrawRun({column, row, 1, 1, length}, true, Shading::kRelief, work_) < length) return;
+    int diagonals = 0;
+    int pixels = 0;
+    while (first + diagonals < diagonalCount) {
+      const int length = DiagonalAt(first + diagonals, width, height).length;
+      if (diagonals > 0 && pixels + length > pixelsPerCall) break;
+      pixels += length;
+      ++diagonals;
+    }
+    const int computed = ComputeDiagonals(first, diagonals, work_);
+    if (PaintDiagonals(first, diagonals, work_.counts.data(), computed, work_) < pixels) return;
+    first += diagonals;
+    pixelsPerCall = NextPixelsPerCall(work_.counts.data(), computed, pixels, fewest, most);
   }
 }
 
@@ -395,7 +434,7 @@ bool ComplexFractal::PaintBorder(const Border& border, RunWork& work, int offset
   for (int e = 0; e < border.count; ++e) {
     const PixelRun& edge = border.edges[e];
     const int done = std::clamp(computedEnd - (offset + k), 0, edge.length);
-    if (PaintRun(edge, counts + k, done, border.testFirst[e], Shading::kFlat, work) < edge.length) {
+    if (PaintRun(edge, counts + k, done, border.testFirst[e], work) < edge.length) {
       return true;
     }
     for (int j = 0; uniform && j < edge.length; ++j) uniform = counts[k + j] == first;

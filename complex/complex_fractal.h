@@ -100,8 +100,8 @@ class ComplexFractal : public Fractal {
   bool TesseralBorder(int x, int y, int w, int h);
 
   // method and reliefAmount are changed by the parameters dialog while a
-  // calculation runs (Calculate reads method once, reliefAmount per shaded
-  // pixel), hence atomic. The other fields change only while it is stopped.
+  // calculation runs (Calculate reads method once, reliefAmount per block of
+  // diagonals), hence atomic. The other fields change only while it is stopped.
   std::atomic<int> method{kRelief};
   std::atomic<std::uint8_t> reliefAmount{100};
   int maxIterations = 100;
@@ -120,7 +120,6 @@ class ComplexFractal : public Fractal {
   struct PixelRun {
     int column, row, stepColumn, stepRow, length;
   };
-  enum class Shading { kFlat, kRelief };
   // One thread's buffers for its runs. The calculation thread alone writes
   // the statistics plainly; several workers (shared) add to them atomically.
   struct RunWork {
@@ -166,13 +165,21 @@ class ComplexFractal : public Fractal {
   // counts the plotted ones in the statistics; a pixel computed but not
   // plotted is dropped. Returns how many were plotted.
   int PaintRun(const PixelRun& run, const int* counts, int computed, bool testFirst,
-               Shading shading, RunWork& work);
+               RunWork& work);
   // Colours and plots (PlotBlock) the first `computed` pixels of the columns
   // first ... first + columns - 1, whose counts are counts[], and counts the
   // plotted ones. Returns how many were plotted.
   int PaintColumns(int first, int columns, const int* counts, int computed, RunWork& work);
-  // Both; work.counts then holds the counts.
-  int DrawRun(const PixelRun& run, bool testFirst, Shading shading, RunWork& work);
+  // Relief: the counts of the diagonals first ... first + diagonals - 1, one
+  // after the other, into work.counts; returns how many were computed.
+  int ComputeDiagonals(int first, int diagonals, RunWork& work);
+  // Shades each of those diagonals against its previous pixel and plots them
+  // (PlotDiagonals), counting the plotted ones. Returns how many were plotted.
+  int PaintDiagonals(int first, int diagonals, const int* counts, int computed, RunWork& work);
+  // The pixels of the next call: as many as took a few milliseconds in the
+  // last one (count pixels, of which computed have counts), at most twice
+  // as many, between fewest and most.
+  static int NextPixelsPerCall(const int* counts, int computed, int count, int fewest, int most);
   void AddDone(std::uint32_t plotted, std::uint32_t iterationSum, std::uint32_t pixels,
                RunWork& work);
   // Adds a worker's pending figures to the shared ones.
@@ -194,7 +201,8 @@ class ComplexFractal : public Fractal {
   // The renderer's calculation on calculationThreads workers
   // (parallel_calculation.cpp).
   void CalculateInParallel(int order);
-  void CalculateRunsInParallel(const std::vector<PixelRun>& runs, Shading shading);
+  // Relief: blocks of consecutive diagonals.
+  void CalculateDiagonalsInParallel();
   // Runs compute on calculationThreads workers, each with its own RunWork,
   // and waits for them.
   void OnWorkers(const std::function<void(RunWork&)>& compute);

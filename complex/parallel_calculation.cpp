@@ -1,5 +1,5 @@
 // The renderer's calculation on several workers. Simple and Relief: the
-// workers take whole runs (columns, diagonals) in turn and draw them.
+// workers take blocks of columns or of diagonals in turn and draw them.
 // Tesseral: the rectangles left after a non-uniform border are independent (each draws only inside
 // itself, and a thin quadrant's overhang only repeats the colours of its parent's finished border),
 // so workers take them from a queue. The picture and the statistics are those of one thread, the
@@ -70,13 +70,7 @@ void ComplexFractal::CalculateInParallel(int order) {
     CalculateColumnsInParallel();
     return;
   }
-  std::vector<PixelRun> runs;
-  for (int d = 0; d <= width + height - 2; ++d) {
-    const int column = d < height ? 0 : d - height + 1;
-    const int row = d < height ? height - 1 - d : 0;
-    runs.push_back({column, row, 1, 1, std::min(width - column, height - row)});
-  }
-  CalculateRunsInParallel(runs, Shading::kRelief);
+  CalculateDiagonalsInParallel();
 }
 
 void ComplexFractal::OnWorkers(const std::function<void(RunWork&)>& compute) {
@@ -113,15 +107,21 @@ void ComplexFractal::CalculateColumnsInParallel() {
   });
 }
 
-void ComplexFractal::CalculateRunsInParallel(const std::vector<PixelRun>& runs, Shading shading) {
-  // The runs are disjoint and a run's colours depend on its own counts only,
-  // so each worker draws what it computed: no thread waits for another.
-  std::atomic<std::size_t> next{0};
+void ComplexFractal::CalculateDiagonalsInParallel() {
+  // The diagonals are disjoint and a diagonal's colours depend on its own
+  // counts only, so each worker draws what it computed: no thread waits for
+  // another. A task of as many diagonals as Simple's of columns fits the
+  // buffers, however long the diagonals.
+  const int diagonalCount = width + height - 1;
+  std::atomic<int> next{0};
   OnWorkers([&](RunWork& work) {
     for (;;) {
-      const std::size_t i = next.fetch_add(1, std::memory_order_relaxed);
-      if (i >= runs.size() || !running.load(std::memory_order_relaxed)) return;
-      if (DrawRun(runs[i], true, shading, work) < runs[i].length) return;
+      const int first = next.fetch_add(kColumnsPerCall, std::memory_order_relaxed);
+      if (first >= diagonalCount || !running.load(std::memory_order_relaxed)) return;
+      const int diagonals = std::min(kColumnsPerCall, diagonalCount - first);
+      const int pixels = DiagonalPixels(first, diagonals, width, height);
+      const int computed = ComputeDiagonals(first, diagonals, work);
+      if (PaintDiagonals(first, diagonals, work.counts.data(), computed, work) < pixels) return;
     }
   });
 }

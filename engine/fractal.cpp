@@ -1,6 +1,7 @@
 #include "engine/fractal.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/random.h"
 
@@ -163,6 +164,79 @@ void Fractal::DrawBlockPart(int column, int row, int rows, const Colorref* color
     picture.SetBlock(column + j, row + i, w, h, colors + k);
     windowSurface.ShowPlotted(picture, column + j, row + i, w, h);
     k += w * h;
+  }
+}
+
+Fractal::Diagonal Fractal::DiagonalAt(int d, int width, int height) {
+  const int column = d < height ? 0 : d - height + 1;
+  const int row = d < height ? height - 1 - d : 0;
+  return {column, row, std::min(width - column, height - row)};
+}
+
+int Fractal::DiagonalPixels(int first, int diagonals, int width, int height) {
+  int pixels = 0;
+  for (int j = 0; j < diagonals; ++j) pixels += DiagonalAt(first + j, width, height).length;
+  return pixels;
+}
+
+int Fractal::PlotDiagonals(int first, int diagonals, const Colorref* colors, int count) {
+  // base[j]: where diagonal j's colours begin less its first row, so that its
+  // pixel in row r is colors[base[j] + r]; begin[j]: where they begin.
+  // Allocated once a block, a few hundred pixels or more.
+  std::vector<int> begin(static_cast<std::size_t>(diagonals) + 1);
+  std::vector<int> base(static_cast<std::size_t>(diagonals));
+  int rowEnd = 0;
+  for (int j = 0; j < diagonals; ++j) {
+    const Diagonal diagonal = DiagonalAt(first + j, width, height);
+    const auto u = static_cast<std::size_t>(j);
+    begin[u + 1] = begin[u] + diagonal.length;
+    base[u] = begin[u] - diagonal.row;
+    rowEnd = std::max(rowEnd, diagonal.row + diagonal.length);
+  }
+  const DiagonalBlock block{first, begin, base, rowEnd};
+  std::unique_lock<std::mutex> lock(drawingLock, std::defer_lock);
+  if (!drawingLockHeld) lock.lock();
+  count = std::min(count, begin.back());
+  // As PlotBlock: the tests in the order of the diagonals, the stores after.
+  int shown = 0;
+  const auto show = [&](int to) {
+    DrawDiagonalsPart(block, colors, shown, to);
+    shown = to;
+  };
+  int k = 0;
+  while (k < count && KeepPlotting(lock, [&] { show(k); })) ++k;
+  show(k);
+  return k;
+}
+
+void Fractal::DrawDiagonalsPart(const DiagonalBlock& block, const Colorref* colors, int from,
+                                int to) {
+  if (to <= from) return;
+  const std::vector<int>& begin = block.begin;
+  const std::vector<int>& base = block.base;
+  const int first = block.first;
+  // The diagonals of the first and of the last pixel, and those pixels' rows.
+  const auto diagonalOf = [&](int k) {
+    return static_cast<int>(std::upper_bound(begin.begin(), begin.end(), k) - begin.begin()) - 1;
+  };
+  const int firstDiagonal = diagonalOf(from);
+  const int lastDiagonal = diagonalOf(to - 1);
+  const int firstRow = from - base[static_cast<std::size_t>(firstDiagonal)];
+  const int lastRow = to - 1 - base[static_cast<std::size_t>(lastDiagonal)];
+  const int rowBegin = firstDiagonal == lastDiagonal
+                           ? firstRow
+                           : DiagonalAt(first + lastDiagonal, width, height).row;
+  for (int r = rowBegin; r < block.rowEnd; ++r) {
+    // Diagonal first + j crosses row r at column r + first + j - (height - 1).
+    int a = std::max(firstDiagonal, height - 1 - r - first);
+    int b = std::min(lastDiagonal, width + height - 2 - r - first);
+    if (a == firstDiagonal && r < firstRow) ++a;
+    if (b == lastDiagonal && r > lastRow) --b;
+    if (a > b) continue;
+    const int column = r + first + a - (height - 1);
+    Colorref* out = picture.MutableRow(r) + column;
+    for (int j = a; j <= b; ++j) out[j - a] = colors[base[static_cast<std::size_t>(j)] + r];
+    windowSurface.ShowPlotted(picture, column, r, b - a + 1, 1);
   }
 }
 

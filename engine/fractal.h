@@ -109,6 +109,21 @@ class Fractal {
   // stored a row at a time, so that each row's stores are adjacent, and shown
   // on the window in one call. Returns how many pixels were plotted.
   int PlotBlock(int column, int row, int columns, int rows, const Colorref* colors, int count);
+  // A diagonal of a width x height picture, numbered from the bottom-left
+  // corner (0) to the top-right one (width + height - 2), running down to
+  // the right from (column, row).
+  struct Diagonal {
+    int column, row, length;
+  };
+  static Diagonal DiagonalAt(int d, int width, int height);
+  // The pixels of the diagonals first ... first + diagonals - 1.
+  static int DiagonalPixels(int first, int diagonals, int width, int height);
+  // The first count pixels of the diagonals first ... first + diagonals - 1
+  // of this picture, in the order of PlotRun's diagonals one after the other
+  // (colors holds them so), with the stop test before every pixel; stored and
+  // shown a row at a time, where consecutive diagonals are adjacent columns.
+  // Returns how many pixels were plotted.
+  int PlotDiagonals(int first, int diagonals, const Colorref* colors, int count);
 
   // The type's default parameters and view, without starting a calculation.
   void LoadDefaults();
@@ -229,6 +244,17 @@ class Fractal {
   }
   // Stores and shows pixels from ... to - 1 of a PlotBlock block.
   void DrawBlockPart(int column, int row, int rows, const Colorref* colors, int from, int to);
+  // A PlotDiagonals block: its first diagonal, where each diagonal's colours
+  // begin (and one past the last), the same less each one's first row, and
+  // the row below the block's lowest.
+  struct DiagonalBlock {
+    int first;
+    const std::vector<int>& begin;
+    const std::vector<int>& base;
+    int rowEnd;
+  };
+  // Stores and shows pixels from ... to - 1 of a PlotDiagonals block.
+  void DrawDiagonalsPart(const DiagonalBlock& block, const Colorref* colors, int from, int to);
   void JoinFinishedThread();
   void ShowOnWindowLocked(const PixelRect& rect);
 

@@ -463,12 +463,20 @@ TEST_F(complex_fractal, stop_mid_way_keeps_what_is_drawn) {
       // not preceded by a stop test: at most one of them may follow.
       EXPECT_LE(surface.drawsAfterStop, 1);
       EXPECT_LE(fractal.points.load(), static_cast<std::uint32_t>(surface.stoppedAt) + 1);
+    } else if (method == kRelief) {
+      // A block of diagonals passes all its tests before its rows are shown:
+      // the rest of the block in which the stop came follows it, no more.
+      EXPECT_LE(fractal.points.load(), static_cast<std::uint32_t>(surface.stoppedAt) +
+                                           ComplexFractal::kColumnsPerCall * 30);
+      EXPECT_EQ(surface.CountColor(kUnpainted), 40 * 30 - surface.pixels);
     } else {
       EXPECT_EQ(surface.drawsAfterStop, 0);
       EXPECT_EQ(fractal.points.load(), static_cast<std::uint32_t>(surface.stoppedAt));
     }
     EXPECT_EQ(surface.pixels, fractal.points.load());
-    EXPECT_GT(surface.CountColor(kUnpainted), 40 * 30 - surface.stoppedAt - 200);
+    if (method != kRelief) {
+      EXPECT_GT(surface.CountColor(kUnpainted), 40 * 30 - surface.stoppedAt - 200);
+    }
     EXPECT_EQ(surface.Shown().Pixels(), fractal.picture.Pixels());
   }
 }

@@ -4,7 +4,9 @@
 // statistics counters must match exactly, with each of the kernels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -24,6 +26,7 @@ struct DrawCall {
   bool fill;
   PixelRect rect;  // a pixel is the rectangle (x, y, x, y)
   Colorref color;
+  int hold = 0;  // the production's calls between two of its kernel calls
   bool operator==(const DrawCall& o) const {
     return fill == o.fill && rect.left == o.rect.left && rect.top == o.rect.top &&
            rect.right == o.rect.right && rect.bottom == o.rect.bottom && color == o.color;
@@ -33,8 +36,11 @@ struct DrawCall {
 // Records every drawing call, a run of plotted pixels as the pixel calls it
 // stands for; can clear `running` after a number of pixels. The pixels of a
 // run passed their stop tests before the call, so the stop is seen from the
-// end of the call on (stoppedAt). Several workers draw on it at once
-// (without the drawing lock), hence its own.
+// end of the call on (stoppedAt). Relief shows a block of diagonals in
+// several calls (a row each) after the tests of all its pixels, so there the
+// stop is seen from the end of the block: the next kernel call (EndHold) or
+// the end. Several workers draw on it at once (without the drawing lock),
+// hence its own.
 class CallLog : public MemorySurface {
  public:
   using MemorySurface::MemorySurface;
@@ -53,22 +59,40 @@ class CallLog : public MemorySurface {
   void FillRect(const PixelRect& rect, Colorref color) override {
     std::lock_guard<std::mutex> lock(mutex);
     MemorySurface::FillRect(rect, color);
-    calls.push_back({true, rect, color});
+    calls.push_back({true, rect, color, hold});
+  }
+  // A stop that comes while the kernel computes pixels not yet drawn.
+  void StopNow() {
+    std::lock_guard<std::mutex> lock(mutex);
+    fractal->running = false;
+    stoppedAt = pixels;
+  }
+  void EndHold() {
+    std::lock_guard<std::mutex> lock(mutex);
+    ++hold;
+    if (blocksSpanCalls) StopSeen();
   }
   std::vector<DrawCall> calls;
   Fractal* fractal = nullptr;
   long stopAfter = -1;
   long pixels = 0;
   long stoppedAt = -1;
+  bool blocksSpanCalls = false;
+  int hold = 0;
+  long stopInKernelCall = -1;  // after that kernel call, counted from 1
+  std::atomic<long> kernelCalls{0};  // workers call the kernel at once
   std::mutex mutex;
 
  private:
   void Record(int x, int y, Colorref color) {
     MemorySurface::SetPixel(x, y, color);
-    calls.push_back({false, {x, y, x, y}, color});
+    calls.push_back({false, {x, y, x, y}, color, hold});
     if (fractal != nullptr && ++pixels == stopAfter) fractal->running = false;
   }
   void EndCall() {
+    if (!blocksSpanCalls) StopSeen();
+  }
+  void StopSeen() {
     if (stopAfter >= 0 && pixels >= stopAfter && stoppedAt < 0) stoppedAt = pixels;
   }
 };
@@ -125,7 +149,7 @@ class Reference {
       : f_(f), c_(c), stopAfter_(stopAfter) {}
 
   void Run() {
-    running_ = true;
+    running_ = stopAfter_ != 0;  // a stop before the first pixel
     switch (f_.method.load()) {
       case kRelief:
         Relief();
@@ -296,13 +320,30 @@ struct Run {
   std::uint32_t iterations;
 };
 
-std::unique_ptr<ComplexFractal> Make(const Case& c, WindowSurface& surface, HostServices& host,
+// A type that tells its log where each kernel call begins.
+template <typename Type>
+class Logged : public Type {
+ public:
+  Logged(CallLog& log, HostServices& host) : Type(log, host), log_(log) {}
+  ~Logged() override { this->EndCalculationThread(); }
+  int IterateRun(const double* x, const double* y, int count, int* counts) override {
+    log_.EndHold();
+    const int computed = Type::IterateRun(x, y, count, counts);
+    if (++log_.kernelCalls == log_.stopInKernelCall) log_.StopNow();
+    return computed;
+  }
+
+ private:
+  CallLog& log_;
+};
+
+std::unique_ptr<ComplexFractal> Make(const Case& c, CallLog& surface, HostServices& host,
                                      int method, int maxIterations, bool integer) {
   std::unique_ptr<ComplexFractal> f;
   if (c.julia) {
-    f = std::make_unique<JuliaFractal>(surface, host);
+    f = std::make_unique<Logged<JuliaFractal>>(surface, host);
   } else {
-    f = std::make_unique<MandelbrotFractal>(surface, host);
+    f = std::make_unique<Logged<MandelbrotFractal>>(surface, host);
   }
   f->loading = true;  // no thread: Calculate is called here
   f->view.SetCorners(c.x1, c.y1, c.x2, c.y2);
@@ -315,22 +356,63 @@ std::unique_ptr<ComplexFractal> Make(const Case& c, WindowSurface& surface, Host
 // Runs production and reference alike and compares them; stopAfter < 0 runs to the end.
 // threads > 1: the renderer's workers, which draw in another order; then the
 // pictures and counters are compared, not the order of the calls.
+// Busy for a random while of up to 40 microseconds: sleeping would take far
+// longer on some systems.
+void SpinAWhile(std::mt19937& random) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::microseconds(random() % 40);
+  while (std::chrono::steady_clock::now() < end) {
+  }
+}
+
+// The calculation on its own thread, suspended and resumed at random moments
+// until it finishes, or stopped after `stopAfter` suspensions: each
+// suspension shows what passed its tests so far, often part of a block, and
+// the stop may come between any two tests. True when it was stopped.
+bool CalculateWithSuspensions(ComplexFractal& f, long stopAfter) {
+  std::mt19937 random(static_cast<std::mt19937::result_type>(7 + stopAfter));
+  f.loading = false;
+  f.StartCalculation();
+  bool stopped = false;
+  for (long n = 0; !f.finished.load(); ++n) {
+    if (n == stopAfter) {
+      f.running = false;
+      stopped = true;
+      break;
+    }
+    f.SuspendCalculation();
+    SpinAWhile(random);
+    f.ResumeCalculation();
+    SpinAWhile(random);
+  }
+  EXPECT_TRUE(f.WaitUntilFinished(std::chrono::steady_clock::now() + std::chrono::seconds(60)));
+  return stopped;
+}
+
 void Compare(const Case& c, Size size, int method, int maxIterations, bool integer, long stopAfter,
-             int threads = 1) {
+             int threads = 1, long stopInKernelCall = -1, long suspensions = -1) {
   TestEnvironment env;
   CallLog surface(size.w, size.h);
   std::unique_ptr<ComplexFractal> f = Make(c, surface, env.host, method, maxIterations, integer);
   surface.fractal = f.get();
   surface.stopAfter = stopAfter;
+  surface.blocksSpanCalls = method == kRelief;
+  surface.stopInKernelCall = stopInKernelCall;
   f->calculationThreads = threads;
 
-  f->running = true;
-  f->Calculate();
-  f->running = false;
+  if (suspensions >= 0) {
+    // The stop is seen wherever it came: what was drawn by then is the part
+    // of the picture to compare.
+    if (CalculateWithSuspensions(*f, suspensions)) surface.stoppedAt = surface.pixels;
+  } else {
+    f->running = true;
+    f->Calculate();
+    f->running = false;
+  }
+  surface.EndHold();
 
   // The reference stops where the production's stop took effect: after the
   // call in which it came.
-  Reference reference(*f, c, stopAfter < 0 ? -1 : surface.stoppedAt);
+  Reference reference(*f, c, surface.stoppedAt);
   reference.Run();
   if (stopAfter >= 0 && surface.stoppedAt >= 0) {
     EXPECT_GE(surface.stoppedAt, stopAfter);
@@ -339,11 +421,11 @@ void Compare(const Case& c, Size size, int method, int maxIterations, bool integ
   SCOPED_TRACE(std::string(c.name) + " " + std::to_string(size.w) + "x" + std::to_string(size.h) +
                " method " + std::to_string(method) + " max " + std::to_string(maxIterations) +
                (integer ? " Q28" : " double") + " stop " + std::to_string(stopAfter) + " threads " +
-               std::to_string(threads));
+               std::to_string(threads) + " kernel stop " + std::to_string(stopInKernelCall));
   EXPECT_EQ(f->points.load(), reference.points);
   EXPECT_EQ(f->iterations.load(), reference.iterations);
   EXPECT_TRUE(f->picture.Pixels() == surface.Shown().Pixels());
-  if (stopAfter < 0) {
+  if (surface.stoppedAt < 0) {
     EXPECT_EQ(f->ShareDone(), 1.0);
   }
   if (threads > 1) {
@@ -359,6 +441,18 @@ void Compare(const Case& c, Size size, int method, int maxIterations, bool integ
     return;
   }
   ASSERT_EQ(surface.calls.size(), reference.calls.size());
+  if (method == kRelief) {
+    // Inside one block the order of the shows is nobody's to see: compare
+    // each block's pixels in the reference's order, diagonal after diagonal.
+    const int h = size.h;
+    std::stable_sort(surface.calls.begin(), surface.calls.end(),
+                     [h](const DrawCall& a, const DrawCall& b) {
+                       const int da = a.rect.left - a.rect.top + h;
+                       const int db = b.rect.left - b.rect.top + h;
+                       if (a.hold != b.hold) return a.hold < b.hold;
+                       return da != db ? da < db : a.rect.top < b.rect.top;
+                     });
+  }
   for (std::size_t i = 0; i < surface.calls.size(); ++i) {
     const DrawCall& a = surface.calls[i];
     const DrawCall& b = reference.calls[i];
@@ -436,6 +530,34 @@ TEST_P(escape_time_equivalence, stop_part_way) {
         Compare(kCases[1], {37, 29}, method, 200, integer, stopAfter);
         Compare(kCases[3], {37, 29}, method, 5000, integer, stopAfter);
       }
+    }
+  }
+}
+
+// A stop while the kernel computes a block: the stop test before its first
+// pixel drops the whole block, uncounted. Relief's blocks start with short
+// corner diagonals, then grow.
+TEST_P(escape_time_equivalence, stop_while_a_block_is_computed) {
+  for (int method : {kSimple, kRelief}) {
+    for (long call : {1L, 2L, 3L, 5L}) {
+      for (bool integer : {true, false}) {
+        Compare(kCases[1], {37, 29}, method, 200, integer, -1, 1, call);
+        Compare(kCases[3], {64, 48}, method, 1, integer, -1, 1, call);
+      }
+    }
+  }
+}
+
+TEST_P(escape_time_equivalence, suspended_and_resumed_at_any_moment) {
+  for (int method : {kSimple, kRelief, kTesseral}) {
+    for (bool integer : {true, false}) {
+      Compare(kCases[1], {160, 120}, method, 24, integer, -1, 1, -1, 1L << 30);
+    }
+  }
+  // And stopped at any moment: only what passed its test is drawn and counted.
+  for (int method : {kSimple, kRelief}) {
+    for (long suspensions : {3L, 20L, 60L, 150L}) {
+      Compare(kCases[1], {160, 120}, method, 24, false, -1, 1, -1, suspensions);
     }
   }
 }

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "engine/random.h"
 #include "tests/support/fakes.h"
 
@@ -196,4 +200,66 @@ TEST(fractal, copy_to_window_includes_right_and_bottom) {
   surface.MutableShown().FillRect(PixelRect{0, 0, 240, 320}, kBlack);
   fractal.CopyToWindow(fractal.clientRect);  // one column and row beyond: clipped
   EXPECT_EQ(surface.Shown().Pixel(239, 319), kWhite);
+}
+
+// A block of diagonals is stored and shown row by row: whatever prefix of it
+// is plotted lands on exactly those pixels, in the picture and on the window.
+TEST(fractal, plot_diagonals_draws_exactly_the_plotted_prefix) {
+  TestEnvironment env;
+  constexpr Colorref kPictureBefore = 0x00A0A0A0;
+  constexpr Colorref kWindowBefore = 0x00B0B0B0;
+  struct Size {
+    int w, h;
+  };
+  for (const Size size : {Size{1, 1}, Size{6, 3}, Size{3, 6}, Size{5, 5}, Size{1, 4}}) {
+    MemorySurface surface(size.w, size.h);
+    BareFractal fractal(surface, env.host);
+    const PixelRect all{0, 0, size.w, size.h};
+    const int diagonalCount = size.w + size.h - 1;
+    for (int first = 0; first < diagonalCount; ++first) {
+      for (int diagonals = 1; first + diagonals <= diagonalCount; ++diagonals) {
+        // The block's pixels in plotting order, each with a colour of its own.
+        std::vector<PixelRect> order;
+        for (int j = 0; j < diagonals; ++j) {
+          const Fractal::Diagonal d = Fractal::DiagonalAt(first + j, size.w, size.h);
+          for (int i = 0; i < d.length; ++i) order.push_back({d.column + i, d.row + i, 0, 0});
+        }
+        std::vector<Colorref> colors(order.size());
+        for (std::size_t k = 0; k < colors.size(); ++k) colors[k] = 0x00010000u + static_cast<Colorref>(k);
+        const int total = static_cast<int>(order.size());
+        for (int count = 0; count <= total + 1; ++count) {
+          SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h) + " first " +
+                       std::to_string(first) + " diagonals " + std::to_string(diagonals) +
+                       " count " + std::to_string(count));
+          fractal.picture.FillRect(all, kPictureBefore);
+          surface.MutableShown().FillRect(all, kWindowBefore);
+          Picture picture(size.w, size.h);
+          Picture shown(size.w, size.h);
+          picture.FillRect(all, kPictureBefore);
+          shown.FillRect(all, kWindowBefore);
+          const int plotted = std::min(count, total);
+          for (int k = 0; k < plotted; ++k) {
+            const auto u = static_cast<std::size_t>(k);
+            picture.SetPixel(order[u].left, order[u].top, colors[u]);
+            shown.SetPixel(order[u].left, order[u].top, colors[u]);
+          }
+          fractal.running = true;
+          ASSERT_EQ(fractal.PlotDiagonals(first, diagonals, colors.data(), count), plotted);
+          ASSERT_TRUE(fractal.picture.Pixels() == picture.Pixels());
+          ASSERT_TRUE(surface.Shown().Pixels() == shown.Pixels());
+        }
+        // Stopped: the test before the first pixel ends the block.
+        fractal.running = false;
+        fractal.picture.FillRect(all, kPictureBefore);
+        surface.MutableShown().FillRect(all, kWindowBefore);
+        EXPECT_EQ(fractal.PlotDiagonals(first, diagonals, colors.data(), total), 0);
+        EXPECT_EQ(std::count(fractal.picture.Pixels().begin(), fractal.picture.Pixels().end(),
+                             kPictureBefore),
+                  size.w * size.h);
+        EXPECT_EQ(std::count(surface.Shown().Pixels().begin(), surface.Shown().Pixels().end(),
+                             kWindowBefore),
+                  size.w * size.h);
+      }
+    }
+  }
 }
