@@ -321,9 +321,9 @@ void ComplexFractal::CalculateSimple() {
       const int columns = row == 0 ? (count - k) / height : 0;
       const int length = columns > 0 ? columns * height : std::min(height - row, count - k);
       const int done = std::clamp(computed - k, 0, length);
-      const int plotted = columns > 0 ? PaintColumns(column, columns, counts, done, work_)
-                                      : PaintRun({column, row, 0, 1, length}, counts, done, true,
-                                                 work_);
+      const int plotted = columns > 0
+                              ? PaintColumns(column, columns, counts, done, work_)
+                              : PaintRun({column, row, 0, 1, length}, counts, done, true, work_);
       if (plotted < length) return;
       k += length;
     }

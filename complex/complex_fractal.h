@@ -164,8 +164,7 @@ class ComplexFractal : public Fractal {
   // Colours and plots the computed pixels of a run (PlotRun's stop tests) and
   // counts the plotted ones in the statistics; a pixel computed but not
   // plotted is dropped. Returns how many were plotted.
-  int PaintRun(const PixelRun& run, const int* counts, int computed, bool testFirst,
-               RunWork& work);
+  int PaintRun(const PixelRun& run, const int* counts, int computed, bool testFirst, RunWork& work);
   // Colours and plots (PlotBlock) the first `computed` pixels of the columns
   // first ... first + columns - 1, whose counts are counts[], and counts the
   // plotted ones. Returns how many were plotted.

@@ -79,7 +79,7 @@ class CallLog : public MemorySurface {
   long stoppedAt = -1;
   bool blocksSpanCalls = false;
   int hold = 0;
-  long stopInKernelCall = -1;  // after that kernel call, counted from 1
+  long stopInKernelCall = -1;        // after that kernel call, counted from 1
   std::atomic<long> kernelCalls{0};  // workers call the kernel at once
   std::mutex mutex;
 

@@ -204,7 +204,8 @@ TEST(file_io, whole_file_reads_are_bounded_and_checked_at_their_start) {
   EXPECT_FALSE(ReadWholeFile(picture, 10, &bytes, {"BM"}, kFileIsNotBitmap));
   EXPECT_EQ(errno, EFBIG);
   errno = 0;
-  EXPECT_FALSE(ReadWholeFile(dir.Write(L"text.bmp", "hello"), 100, &bytes, {"BM"}, kFileIsNotBitmap));
+  EXPECT_FALSE(
+      ReadWholeFile(dir.Write(L"text.bmp", "hello"), 100, &bytes, {"BM"}, kFileIsNotBitmap));
   EXPECT_EQ(errno, kFileIsNotBitmap);
   errno = 0;
   EXPECT_FALSE(ReadWholeFile(dir.Write(L"short.bmp", "B"), 100, &bytes, {"BM"}, kFileIsNotBitmap));

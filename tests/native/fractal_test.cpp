@@ -225,7 +225,8 @@ TEST(fractal, plot_diagonals_draws_exactly_the_plotted_prefix) {
           for (int i = 0; i < d.length; ++i) order.push_back({d.column + i, d.row + i, 0, 0});
         }
         std::vector<Colorref> colors(order.size());
-        for (std::size_t k = 0; k < colors.size(); ++k) colors[k] = 0x00010000u + static_cast<Colorref>(k);
+        for (std::size_t k = 0; k < colors.size(); ++k)
+          colors[k] = 0x00010000u + static_cast<Colorref>(k);
         const int total = static_cast<int>(order.size());
         for (int count = 0; count <= total + 1; ++count) {
           SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h) + " first " +
