@@ -413,7 +413,7 @@ ComplexFractal::Border ComplexFractal::BorderOf(int x, int y, int w, int h) {
 int ComplexFractal::ComputeBorders(const Border* borders, int count, RunWork& work, int base) {
   int total = 0;
   for (int b = 0; b < count; ++b) total += borders[b].length;
-  work.Grow(static_cast<std::size_t>(base + total));
+  work.Grow(static_cast<std::size_t>(base) + static_cast<std::size_t>(total));
   int offset = base;
   for (int b = 0; b < count; ++b) {
     for (int e = 0; e < borders[b].count; ++e) {
