@@ -216,10 +216,7 @@ int ComplexFractal::PaintRun(const PixelRun& run, const int* counts, int compute
   for (int k = 0; k < computed; ++k) colors[k] = countColors_(counts[k]);
   const int plotted =
       PlotRun(run.column, run.row, run.stepColumn, run.stepRow, colors, computed, testFirst);
-  std::uint32_t sum = 0;
-  for (int k = 0; k < plotted; ++k) sum += static_cast<std::uint32_t>(counts[k]);
-  const auto n = static_cast<std::uint32_t>(plotted);
-  AddDone(n, sum, n, work);
+  AddPlotted(counts, plotted, work);
   return plotted;
 }
 
@@ -256,11 +253,8 @@ int ComplexFractal::PaintDiagonals(int first, int diagonals, const int* counts, 
       colors[k] = color;
     }
   }
-  const int plotted = PlotDiagonals(first, diagonals, colors, computed);
-  std::uint32_t sum = 0;
-  for (int p = 0; p < plotted; ++p) sum += static_cast<std::uint32_t>(counts[p]);
-  const auto n = static_cast<std::uint32_t>(plotted);
-  AddDone(n, sum, n, work);
+  const int plotted = PlotDiagonals(first, diagonals, colors, computed, work.diagonalOffsets);
+  AddPlotted(counts, plotted, work);
   return plotted;
 }
 
@@ -269,11 +263,15 @@ int ComplexFractal::PaintColumns(int first, int columns, const int* counts, int 
   Colorref* colors = work.colors.data();
   for (int p = 0; p < computed; ++p) colors[p] = countColors_(counts[p]);
   const int plotted = PlotBlock(first, 0, columns, height, colors, computed);
+  AddPlotted(counts, plotted, work);
+  return plotted;
+}
+
+void ComplexFractal::AddPlotted(const int* counts, int plotted, RunWork& work) {
   std::uint32_t sum = 0;
-  for (int p = 0; p < plotted; ++p) sum += static_cast<std::uint32_t>(counts[p]);
+  for (int k = 0; k < plotted; ++k) sum += static_cast<std::uint32_t>(counts[k]);
   const auto n = static_cast<std::uint32_t>(plotted);
   AddDone(n, sum, n, work);
-  return plotted;
 }
 
 void ComplexFractal::AddDone(std::uint32_t plotted, std::uint32_t iterationSum,

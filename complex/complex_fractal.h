@@ -127,6 +127,7 @@ class ComplexFractal : public Fractal {
     std::vector<double> y;
     std::vector<int> counts;
     std::vector<Colorref> colors;
+    DiagonalOffsets diagonalOffsets;
     bool shared = false;
     // A worker's figures not yet added to the shared ones: adding each run's
     // at once would have every worker contend for the same counters.
@@ -181,6 +182,9 @@ class ComplexFractal : public Fractal {
   static int NextPixelsPerCall(const int* counts, int computed, int count, int fewest, int most);
   void AddDone(std::uint32_t plotted, std::uint32_t iterationSum, std::uint32_t pixels,
                RunWork& work);
+  // AddDone for the first `plotted` pixels of a run or block, whose counts
+  // are counts[]: each one point, its count's iterations and a pixel done.
+  void AddPlotted(const int* counts, int plotted, RunWork& work);
   // Adds a worker's pending figures to the shared ones.
   void FlushDone(RunWork& work);
   // queue, when given, takes the larger interiors for other workers.

@@ -134,22 +134,29 @@ int Fractal::PlotRun(int column, int row, int stepColumn, int stepRow, const Col
   return k;
 }
 
-int Fractal::PlotBlock(int column, int row, int columns, int rows, const Colorref* colors,
-                       int count) {
+template <typename DrawPart>
+int Fractal::PlotAfterTests(int count, DrawPart&& drawPart) {
   std::unique_lock<std::mutex> lock(drawingLock, std::defer_lock);
   if (!drawingLockHeld) lock.lock();
-  if (count > columns * rows) count = columns * rows;
-  // Every pixel's test first, in the order of the columns; the stores after,
-  // still under this hold of the lock, so no one sees another order.
+  // Every pixel's test first; the stores after, still under this hold of the
+  // lock, so no one sees another order.
   int shown = 0;
   const auto show = [&](int to) {
-    DrawBlockPart(column, row, rows, colors, shown, to);
+    drawPart(shown, to);
     shown = to;
   };
   int k = 0;
   while (k < count && KeepPlotting(lock, [&] { show(k); })) ++k;
   show(k);
   return k;
+}
+
+int Fractal::PlotBlock(int column, int row, int columns, int rows, const Colorref* colors,
+                       int count) {
+  // The tests in the order of the columns.
+  return PlotAfterTests(std::min(count, columns * rows), [&](int from, int to) {
+    DrawBlockPart(column, row, rows, colors, from, to);
+  });
 }
 
 void Fractal::DrawBlockPart(int column, int row, int rows, const Colorref* colors, int from,
@@ -179,12 +186,16 @@ int Fractal::DiagonalPixels(int first, int diagonals, int width, int height) {
   return pixels;
 }
 
-int Fractal::PlotDiagonals(int first, int diagonals, const Colorref* colors, int count) {
+int Fractal::PlotDiagonals(int first, int diagonals, const Colorref* colors, int count,
+                           DiagonalOffsets& offsets) {
   // base[j]: where diagonal j's colours begin less its first row, so that its
-  // pixel in row r is colors[base[j] + r]; begin[j]: where they begin.
-  // Allocated once a block, a few hundred pixels or more.
-  std::vector<int> begin(static_cast<std::size_t>(diagonals) + 1);
-  std::vector<int> base(static_cast<std::size_t>(diagonals));
+  // pixel in row r is colors[base[j] + r]; begin[j]: where they begin. Sized
+  // exactly, as DrawDiagonalsPart searches the whole of begin.
+  std::vector<int>& begin = offsets.begin;
+  std::vector<int>& base = offsets.base;
+  begin.resize(static_cast<std::size_t>(diagonals) + 1);
+  base.resize(static_cast<std::size_t>(diagonals));
+  begin[0] = 0;
   int rowEnd = 0;
   for (int j = 0; j < diagonals; ++j) {
     const Diagonal diagonal = DiagonalAt(first + j, width, height);
@@ -194,19 +205,9 @@ int Fractal::PlotDiagonals(int first, int diagonals, const Colorref* colors, int
     rowEnd = std::max(rowEnd, diagonal.row + diagonal.length);
   }
   const DiagonalBlock block{first, begin, base, rowEnd};
-  std::unique_lock<std::mutex> lock(drawingLock, std::defer_lock);
-  if (!drawingLockHeld) lock.lock();
-  count = std::min(count, begin.back());
-  // As PlotBlock: the tests in the order of the diagonals, the stores after.
-  int shown = 0;
-  const auto show = [&](int to) {
-    DrawDiagonalsPart(block, colors, shown, to);
-    shown = to;
-  };
-  int k = 0;
-  while (k < count && KeepPlotting(lock, [&] { show(k); })) ++k;
-  show(k);
-  return k;
+  // The tests in the order of the diagonals.
+  return PlotAfterTests(std::min(count, begin.back()),
+                        [&](int from, int to) { DrawDiagonalsPart(block, colors, from, to); });
 }
 
 void Fractal::DrawDiagonalsPart(const DiagonalBlock& block, const Colorref* colors, int from,

@@ -118,12 +118,19 @@ class Fractal {
   static Diagonal DiagonalAt(int d, int width, int height);
   // The pixels of the diagonals first ... first + diagonals - 1.
   static int DiagonalPixels(int first, int diagonals, int width, int height);
+  // Where each diagonal's colours of a PlotDiagonals block begin. The caller
+  // keeps one per thread, so that once grown a block allocates nothing.
+  struct DiagonalOffsets {
+    std::vector<int> begin;
+    std::vector<int> base;
+  };
   // The first count pixels of the diagonals first ... first + diagonals - 1
   // of this picture, in the order of PlotRun's diagonals one after the other
   // (colors holds them so), with the stop test before every pixel; stored and
   // shown a row at a time, where consecutive diagonals are adjacent columns.
-  // Returns how many pixels were plotted.
-  int PlotDiagonals(int first, int diagonals, const Colorref* colors, int count);
+  // offsets is scratch. Returns how many pixels were plotted.
+  int PlotDiagonals(int first, int diagonals, const Colorref* colors, int count,
+                    DiagonalOffsets& offsets);
 
   // The type's default parameters and view, without starting a calculation.
   void LoadDefaults();
@@ -242,6 +249,12 @@ class Fractal {
     show();
     return KeepPlotting(lock);
   }
+  // PlotBlock's and PlotDiagonals' plotting under one hold of the lock: the
+  // stop tests of the first count pixels in plotting order, then
+  // drawPart(from, to) for those that passed, and for what passed before a
+  // suspension first. Returns how many passed.
+  template <typename DrawPart>
+  int PlotAfterTests(int count, DrawPart&& drawPart);
   // Stores and shows pixels from ... to - 1 of a PlotBlock block.
   void DrawBlockPart(int column, int row, int rows, const Colorref* colors, int from, int to);
   // A PlotDiagonals block: its first diagonal, where each diagonal's colours

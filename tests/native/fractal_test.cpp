@@ -211,6 +211,9 @@ TEST(fractal, plot_diagonals_draws_exactly_the_plotted_prefix) {
   struct Size {
     int w, h;
   };
+  // One scratch for every block, as a worker keeps it: blocks of all sizes
+  // after one another, larger and smaller, on pictures of all sizes.
+  Fractal::DiagonalOffsets offsets;
   for (const Size size : {Size{1, 1}, Size{6, 3}, Size{3, 6}, Size{5, 5}, Size{1, 4}}) {
     MemorySurface surface(size.w, size.h);
     BareFractal fractal(surface, env.host);
@@ -245,7 +248,8 @@ TEST(fractal, plot_diagonals_draws_exactly_the_plotted_prefix) {
             shown.SetPixel(order[u].left, order[u].top, colors[u]);
           }
           fractal.running = true;
-          ASSERT_EQ(fractal.PlotDiagonals(first, diagonals, colors.data(), count), plotted);
+          ASSERT_EQ(fractal.PlotDiagonals(first, diagonals, colors.data(), count, offsets),
+                    plotted);
           ASSERT_TRUE(fractal.picture.Pixels() == picture.Pixels());
           ASSERT_TRUE(surface.Shown().Pixels() == shown.Pixels());
         }
@@ -253,7 +257,7 @@ TEST(fractal, plot_diagonals_draws_exactly_the_plotted_prefix) {
         fractal.running = false;
         fractal.picture.FillRect(all, kPictureBefore);
         surface.MutableShown().FillRect(all, kWindowBefore);
-        EXPECT_EQ(fractal.PlotDiagonals(first, diagonals, colors.data(), total), 0);
+        EXPECT_EQ(fractal.PlotDiagonals(first, diagonals, colors.data(), total, offsets), 0);
         EXPECT_EQ(std::count(fractal.picture.Pixels().begin(), fractal.picture.Pixels().end(),
                              kPictureBefore),
                   size.w * size.h);
