@@ -8,7 +8,8 @@
 // The double iteration on many points at once: Isa::kVectors vectors of
 // Isa::kLanes doubles each, stepped together so that the multiplications of
 // one vector overlap those of the others. A lane whose point escapes, repeats
-// or reaches the limit takes the next point of the run at once. Every lane
+// or reaches the limit takes the next point of the run at once (the next one
+// still going after its first steps, below). Every lane
 // does exactly what IterateDouble does (the same operations in the same
 // order, no fused multiply-add), so the counts are the same.
 //
@@ -26,6 +27,107 @@
 // for one set is ever linked in place of another's.
 namespace {  // NOLINT(cert-dcl59-cpp, google-build-namespaces)
 
+// Most points of a picture escape within a few steps (four in five of the
+// default view's within sixteen), and for them a lane's refill costs more than
+// the steps. So the points first take their first kFirstSteps steps in groups,
+// every lane in step and none refilled; only those still going after them
+// enter the lanes, with the steps they have taken.
+constexpr int kFirstSteps = 16;
+// Points still going after their first steps, waiting for a lane.
+constexpr int kWaitingRoom = 64;
+struct Waiting {
+  int size = 0;
+  int taken = 0;
+  int point[kWaitingRoom];
+  double zr[kWaitingRoom];
+  double zi[kWaitingRoom];
+};
+
+// Takes the points from `next` on through their first `steps` steps, a
+// group of Isa::kLanes * Isa::kVectors at a time, until some are still going
+// or none are left; the counts of those that escaped are final (so are all
+// when steps is the limit). Returns the next point not yet taken.
+template <class Isa>
+__attribute__((noinline)) int TakeFirstSteps(const EscapeSetup& setup, const double* x,
+                                             const double* y, int next, int count, int steps,
+                                             int* counts, Waiting& waiting) {
+  constexpr int kLanes = Isa::kLanes;
+  constexpr int kVectors = Isa::kVectors;
+  constexpr int kGroup = kLanes * kVectors;
+  constexpr unsigned kAllLanes = (1u << kLanes) - 1;
+  using Vec = typename Isa::Vec;
+  using Mask = decltype(Vec{} < Vec{});
+  const double kNaN = __builtin_nan("");
+  // What a point still going after its first steps holds until its lane
+  // has counted it: nothing yet, or the limit when those were all its steps.
+  const int going = steps == setup.maxIterations ? setup.maxIterations : kStopped;
+  const int stays = steps == setup.maxIterations ? 0 : 1;
+  // Whole groups: a part group leaves lanes idle.
+  constexpr int kPass = kWaitingRoom / kGroup * kGroup;
+  static_assert(kPass > 0);
+  int size = 0;  // local: kept in memory, its updates chained every point
+  while (next < count && size == 0) {
+    const int end = count - next < kPass ? count : next + kPass;
+    for (int first = next; first < end; first += kGroup) {
+      Vec px[kVectors], py[kVectors];
+      if (end - first >= kGroup) {
+        __builtin_memcpy(px, x + first, sizeof px);
+        __builtin_memcpy(py, y + first, sizeof py);
+      } else {
+        for (int v = 0; v < kVectors; ++v) {
+          for (int l = 0; l < kLanes; ++l) {
+            // A lane without a point holds NaN, which never escapes.
+            const int k = first + v * kLanes + l;
+            px[v][l] = k < end ? x[k] : kNaN;
+            py[v][l] = k < end ? y[k] : kNaN;
+          }
+        }
+      }
+      Vec zr[kVectors], zi[kVectors], cr[kVectors], ci[kVectors];
+      // Per lane: all bits set once its point has escaped; the steps before.
+      Mask escaped[kVectors]{}, taken[kVectors]{};
+      for (int v = 0; v < kVectors; ++v) {
+        zr[v] = setup.pointIsStart ? px[v] : Vec{} + setup.real0;
+        zi[v] = setup.pointIsStart ? py[v] : Vec{} + setup.imag0;
+        cr[v] = setup.pointIsStart ? Vec{} + setup.real0 : px[v];
+        ci[v] = setup.pointIsStart ? Vec{} + setup.imag0 : py[v];
+      }
+      for (int s = 0; s < steps; ++s) {
+        Mask all = escaped[0];
+#pragma GCC unroll 4
+        for (int v = 0; v < kVectors; ++v) {
+          const Vec zr2 = zr[v] * zr[v];
+          const Vec zi2 = zi[v] * zi[v];
+          const Vec zizr = zi[v] * zr[v];
+          taken[v] -= ~escaped[v];  // one more step for a lane still going
+          escaped[v] |= zr2 + zi2 >= 4.0;
+          all &= escaped[v];
+          zi[v] = (zizr + zizr) + ci[v];
+          zr[v] = zr2 - zi2 + cr[v];
+        }
+        if (Isa::Bits(all) == kAllLanes) break;
+      }
+      const int points = end - first < kGroup ? end - first : kGroup;
+      for (int j = 0; j < points; ++j) {
+        const int v = j / kLanes;
+        const int l = j % kLanes;
+        const int k = first + j;
+        // Without branches: which way a point goes is not predictable.
+        const bool out = escaped[v][l] != 0;
+        counts[k] = out ? static_cast<int>(taken[v][l]) : going;
+        waiting.point[size] = k;
+        waiting.zr[size] = zr[v][l];
+        waiting.zi[size] = zi[v][l];
+        size += out ? 0 : stays;
+      }
+    }
+    next = end;
+  }
+  waiting.size = size;
+  waiting.taken = 0;
+  return next;
+}
+
 template <class Isa>
 int LaneEscapeCounts(const EscapeSetup& setup, const double* x, const double* y, int count,
                      int* counts, const std::atomic<bool>* running) {
@@ -33,8 +135,11 @@ int LaneEscapeCounts(const EscapeSetup& setup, const double* x, const double* y,
   constexpr int kVectors = Isa::kVectors;
   using Vec = typename Isa::Vec;
   using Mask = decltype(Vec{} < Vec{});
-  // IterateDouble's cap: cycles up to this long are caught.
-  constexpr std::int64_t kSaveInterval = ExactCycle<double>::kCap;
+  // Cycles up to this long are caught. Shorter than IterateDouble's cap: the
+  // interior orbits of common views settle on short cycles, and a shorter
+  // wait catches them sooner (a model of the default view at 5000: 5 % fewer
+  // steps than at 128, 10 % at 200); longer cycles run to the limit.
+  constexpr std::int64_t kSaveInterval = 64;
   // An idle lane holds NaN, which never escapes nor equals its saved value,
   // and starts so late that its limit never ends a stretch.
   constexpr std::int64_t kIdle = std::int64_t{1} << 62;
@@ -58,10 +163,15 @@ int LaneEscapeCounts(const EscapeSetup& setup, const double* x, const double* y,
   std::int64_t step = 0;
   int next = 0;
   int active = 0;
+  const int firstSteps = max < kFirstSteps ? static_cast<int>(max) : kFirstSteps;
+  Waiting waiting;
   // Inlined everywhere, so that the lanes' arrays stay in registers.
   auto fill = [&](int v, int l) __attribute__((always_inline)) {
     const Mask m = laneMask[l];
-    if (next >= count) {
+    if (waiting.taken == waiting.size && next < count) {
+      next = TakeFirstSteps<Isa>(setup, x, y, next, count, firstSteps, counts, waiting);
+    }
+    if (waiting.taken == waiting.size) {
       point[v][l] = -1;
       start[v][l] = kIdle;
       zr[v] = m ? Vec{} + kNaN : zr[v];
@@ -70,12 +180,14 @@ int LaneEscapeCounts(const EscapeSetup& setup, const double* x, const double* y,
       savedI[v] = m ? Vec{} + kNaN : savedI[v];
       return;
     }
-    const int k = next++;
+    const int q = waiting.taken++;
+    const int k = waiting.point[q];
     ++active;
     point[v][l] = k;
-    start[v][l] = step;
-    const Vec z0r = Vec{} + (setup.pointIsStart ? x[k] : setup.real0);
-    const Vec z0i = Vec{} + (setup.pointIsStart ? y[k] : setup.imag0);
+    // Counted from the first step it took before it came here.
+    start[v][l] = step - firstSteps;
+    const Vec z0r = Vec{} + waiting.zr[q];
+    const Vec z0i = Vec{} + waiting.zi[q];
     zr[v] = m ? z0r : zr[v];
     zi[v] = m ? z0i : zi[v];
     savedR[v] = m ? z0r : savedR[v];

@@ -598,6 +598,58 @@ TEST_P(escape_time_equivalence, a_run_ends_each_point_as_the_scalar_kernel_does)
   }
 }
 
+// The double lanes take a run's points through their first steps in groups
+// before any enters a lane: every run length around the groups' and the
+// waiting room's sizes, limits at and around those first steps (the kernels
+// called directly, below the limit EscapeCounts sends to the lanes), points
+// escaping at every early step, and a stop with the only restless point past
+// the first group, when the points before it must all be counted.
+TEST_P(escape_time_equivalence, runs_through_the_first_steps_as_the_reference) {
+  using Kernel = int (*)(const EscapeSetup&, const double*, const double*, int, int*,
+                         const std::atomic<bool>*);
+  const Kernel kernel = GetParam() == EscapeKernel::kAvx2   ? EscapeCountsAvx2
+                        : GetParam() == EscapeKernel::kSse2 ? EscapeCountsSse2
+                                                            : EscapeCountsScalar;
+  // A column of the default view, near its left edge: counts from 1 to the limit.
+  constexpr int kPoints = 300;
+  std::vector<double> x(kPoints), y(kPoints);
+  for (int k = 0; k < kPoints; ++k) {
+    x[k] = k % 3 == 0 ? -2.2 + 0.0005 * k : -0.75 + 0.002 * k - 0.3;
+    y[k] = -1.3125 + 2.625 * k / kPoints;
+  }
+  x[5] = 2.5;  // escapes at the first step
+  std::vector<int> counts(kPoints);
+  for (bool julia : {false, true}) {
+    const double real0 = julia ? -0.4 : 0.0;
+    const double imag0 = julia ? 0.6 : 0.0;
+    for (int limit : {1, 2, 8, 15, 16, 17, 200}) {
+      for (int run : {1, 2, 11, 12, 13, 59, 60, 61, 63, 64, 65, 77, 128, 129, kPoints}) {
+        SCOPED_TRACE((julia ? "julia limit " : "mandelbrot limit ") + std::to_string(limit) +
+                     " run " + std::to_string(run));
+        const EscapeSetup setup{limit, false, julia, real0, imag0};
+        ASSERT_EQ(kernel(setup, x.data(), y.data(), run, counts.data(), nullptr), run);
+        for (int k = 0; k < run; ++k) {
+          const int reference = julia ? ReferenceDouble(x[k], y[k], real0, imag0, limit)
+                                      : ReferenceDouble(0.0, 0.0, x[k], y[k], limit);
+          ASSERT_EQ(counts[k], reference) << k;
+        }
+      }
+    }
+  }
+  // Points that escape within a few steps, one restless point after them.
+  constexpr int kRestless = 70;
+  std::vector<double> fast(kPoints, 1.0), zero(kPoints, 0.0);
+  fast[kRestless] = -1.8;  // bounded, never repeats within the limit
+  const EscapeSetup largest{2147483647, false, false, 0.0, 0.0};
+  std::atomic<bool> running{false};
+  const int computed = kernel(largest, fast.data(), zero.data(), kPoints, counts.data(), &running);
+  if (GetParam() != EscapeKernel::kScalar) {
+    EXPECT_EQ(computed, kRestless);
+  }
+  ASSERT_LE(computed, kRestless);
+  for (int k = 0; k < computed; ++k) ASSERT_EQ(counts[k], 3) << k;
+}
+
 // The Q28 lanes multiply 32-bit values, which is exact while every start
 // value and every c of a run has |raw| < 2^30; a run with any value at that
 // edge or past it goes to the scalar kernel. Points spread over each range
