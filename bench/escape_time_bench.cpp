@@ -146,10 +146,11 @@ void PictureThreadArgs(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(BM_PictureOnThreads)->Name("BM_Picture")->Apply(PictureThreadArgs);
 
-// The kernels alone on the columns of a 1024 x 768 picture of the view
-// -2.5 ... 1 x -1.3125 ... 1.3125, sixteen columns a call as Simple computes
-// them: args are kernel (0 scalar, 1 SSE2 (Q28: SSE4.1), 2 AVX2), maxIterations,
-// Q28 (1) or double (0).
+// The kernels alone on the columns of a 1024 x 768 picture, sixteen columns a
+// call as Simple computes them: args are kernel (0 scalar, 1 SSE2 (Q28:
+// SSE4.1), 2 AVX2), maxIterations, Q28 (1) or double (0), and the view: 0 the
+// default -2.5 ... 1 x -1.3125 ... 1.3125, 1 a deep view of the boundary
+// (-1.769 ... -1.7686) where every point escapes late.
 void BM_EscapeKernel(benchmark::State& state) {
   const auto kernel = static_cast<EscapeKernel>(state.range(0));
   if (!EscapeKernelAvailable(kernel)) {
@@ -159,7 +160,12 @@ void BM_EscapeKernel(benchmark::State& state) {
   constexpr int kWidth = 1024;
   constexpr int kHeight = 768;
   constexpr int kColumns = ComplexFractal::kColumnsPerCall;
-  constexpr double kLeft = -2.5, kBottom = -1.3125, kStep = 3.5 / kWidth;
+  struct View {
+    double left, bottom, step;
+  };
+  constexpr View kViews[] = {{-2.5, -1.3125, 3.5 / kWidth}, {-1.769, -0.00015, 0.0004 / kWidth}};
+  const View& view = kViews[state.range(3)];
+  const double kLeft = view.left, kBottom = view.bottom, kStep = view.step;
   std::vector<double> x(kColumns * kHeight);
   std::vector<double> y(kColumns * kHeight);
   std::vector<int> counts(kColumns * kHeight);
@@ -183,8 +189,8 @@ void BM_EscapeKernel(benchmark::State& state) {
       static_cast<double>(iterations), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_EscapeKernel)
-    ->ArgNames({"kernel", "max", "int"})
-    ->ArgsProduct({{0, 1, 2}, {200, 5000}, {0, 1}})
+    ->ArgNames({"kernel", "max", "int", "view"})
+    ->ArgsProduct({{0, 1, 2}, {200, 5000}, {0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "complex/escape_kernels.h"
 
+#include <cmath>
 #include <cstdint>
 
 #include "complex/escape_kernels_q28.h"
@@ -17,7 +18,77 @@ std::atomic<EscapeKernel>& CurrentKernel() {
   return kernel;
 }
 
+// OrbitTrapped's bounds. One step z * z + c with |z| < 2 and both parts of
+// c within 4 rounds by less than 24 units in the last place of 1 (3e-15);
+// the bound taken is far above that, so that it also covers the rounding of
+// the test's own arithmetic.
+constexpr double kStepRounding = 1e-12;
+constexpr double kLargestC = 4.0;
+// Below 2, so that no value on the way is taken for an escape.
+constexpr double kTrapReach = 1.99;
+// The test's own magnitudes, rounded, are raised by this much.
+constexpr double kRoundUp = 1.0 + 1e-9;
+
+// Whether every value within some radius r of p_0 is back within r after
+// `period` steps, none of them reaching |z| = 2 on the way, given the
+// magnitudes of p's orbit p_0 ... p_period, gain (the product of the 2|p_j|,
+// j < period) and back (the distance from p_period to p_0). The distance
+// from p's orbit grows by at most 2|p_j| + (the distance so far) at each
+// step, plus the rounding of both orbits.
+bool ComesBackInside(const double* magnitude, int period, double gain, double back) {
+  const double smallest = (back + 2.0 * period * kStepRounding) / (1.0 - gain);
+  // The smallest radius that the linear bound allows, with room for the
+  // quadratic terms; a larger one only adds to them.
+  for (const double widen : {2.0, 8.0}) {
+    const double radius = widen * smallest;
+    double reach = radius;  // bounds |w_j - p_j| for every w within radius of p
+    bool inside = magnitude[0] + reach <= kTrapReach;
+    for (int j = 0; j < period && inside; ++j) {
+      reach = reach * (2.0 * magnitude[j] + reach) * kRoundUp + 2.0 * kStepRounding;
+      inside = magnitude[j + 1] + reach <= kTrapReach;
+    }
+    if (inside && reach + back <= radius) return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+bool OrbitTrapped(double zr, double zi, double cr, double ci) {
+  // NaN fails every comparison.
+  if (!(std::fabs(cr) <= kLargestC && std::fabs(ci) <= kLargestC)) return false;
+  if (!(zr * zr + zi * zi < kTrapReach * kTrapReach)) return false;
+  // The orbit of p = z; each step that comes back near p, by less than the
+  // attraction of a cycle that long could make up, is tried in turn. Squares
+  // first, cheaply: most orbits looked at are not trapped.
+  double pr = zr;
+  double pi = zi;
+  double square[kTrapPeriods + 1];
+  square[0] = zr * zr + zi * zi;
+  double gain2 = 1.0;
+  for (int k = 1; k <= kTrapPeriods; ++k) {
+    gain2 *= 4.0 * square[k - 1];
+    const double next = pr * pr - pi * pi + cr;
+    pi = (pi * pr) * 2.0 + ci;
+    pr = next;
+    square[k] = pr * pr + pi * pi;
+    const double dr = pr - zr;
+    const double di = pi - zi;
+    const double back2 = dr * dr + di * di;
+    if (!(gain2 < 1.0) || !(back2 < kTrapNear * kTrapNear)) continue;
+    // The bounds themselves, each rounded up.
+    double magnitude[kTrapPeriods + 1];
+    double gain = 1.0;
+    for (int j = 0; j <= k; ++j) {
+      magnitude[j] = std::sqrt(square[j]) * kRoundUp;
+      if (j < k) gain *= 2.0 * magnitude[j] * kRoundUp;
+    }
+    const double back = std::sqrt(back2) * kRoundUp;
+    if (!(gain < 1.0) || back * 4.0 > (1.0 - gain) * (1.0 - gain)) continue;
+    if (ComesBackInside(magnitude, k, gain, back)) return true;
+  }
+  return false;
+}
 
 bool EscapeKernelAvailable(EscapeKernel kernel) {
   return kernel != EscapeKernel::kAvx2 || __builtin_cpu_supports("avx2");

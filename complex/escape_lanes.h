@@ -20,7 +20,10 @@
 // escape or a repeat. The cycle test saves every lane's value together every
 // kSaveInterval steps, not on IterateDouble's schedule: a value that comes
 // back exactly means the point never escapes, whenever it is caught, so the
-// count (the limit) is the same.
+// count (the limit) is the same. At each save, a lane back near its value of
+// the save before is handed to OrbitTrapped; a lane proven trapped is given
+// its own next value as the saved one, so that the next step ends it as a
+// repeat, at the limit.
 //
 // Included only by the kernels' own translation units, each built for its own
 // instruction set: everything here has internal linkage, so that no code built
@@ -128,6 +131,28 @@ __attribute__((noinline)) int TakeFirstSteps(const EscapeSetup& setup, const dou
   return next;
 }
 
+// Whether the orbit through z is trapped, and z's next value formed as the
+// lanes form it.
+struct Trap {
+  bool trapped;
+  double nextR;
+  double nextI;
+};
+__attribute__((noinline)) inline Trap TrapOf(double zr, double zi, double cr, double ci) {
+  if (!OrbitTrapped(zr, zi, cr, ci)) return {false, 0.0, 0.0};
+  const double zr2 = zr * zr;
+  const double zi2 = zi * zi;
+  const double zizr = zi * zr;
+  return {true, zr2 - zi2 + cr, (zizr + zizr) + ci};
+}
+// Lanes that come back near their value without being trapped (orbits that
+// only pass close to a cycle) cost a proof each for nothing. A call has this
+// many tries; a trapped lane earns kTrapReward more, up to kTrapTriesMost,
+// and a call out of tries stops looking.
+constexpr int kTrapTries = 16;
+constexpr int kTrapReward = 4;
+constexpr int kTrapTriesMost = 256;
+
 template <class Isa>
 int LaneEscapeCounts(const EscapeSetup& setup, const double* x, const double* y, int count,
                      int* counts, const std::atomic<bool>* running) {
@@ -210,6 +235,7 @@ int LaneEscapeCounts(const EscapeSetup& setup, const double* x, const double* y,
 
   std::int64_t firstStart = earliestStart();
   std::int64_t nextSave = kSaveInterval;
+  int trapTries = kTrapTries;
   std::int64_t nextStopTest = kStopTestInterval;
   while (active > 0) {
     std::int64_t end = firstStart + max;
@@ -282,8 +308,28 @@ int LaneEscapeCounts(const EscapeSetup& setup, const double* x, const double* y,
       nextSave += kSaveInterval;
 #pragma GCC unroll 4
       for (int v = 0; v < kVectors; ++v) {
+        // A lane back near its value of the last save is looked at further;
+        // one proven trapped gets its own next value to repeat, so the next
+        // step ends it at the limit as a repeat does (the steps are not
+        // touched for it).
+        const Vec dr = zr[v] - savedR[v];
+        const Vec di = zi[v] - savedI[v];
+        const unsigned near =
+            trapTries > 0 ? Isa::Bits(dr * dr + di * di < kTrapNear * kTrapNear) : 0u;
         savedR[v] = zr[v];
         savedI[v] = zi[v];
+        for (unsigned lanes = near; lanes != 0; lanes &= lanes - 1) {
+          const int l = __builtin_ctz(lanes);
+          const Trap trap = TrapOf(zr[v][l], zi[v][l], cr[v][l], ci[v][l]);
+          if (!trap.trapped) {
+            --trapTries;
+            continue;
+          }
+          trapTries =
+              trapTries < kTrapTriesMost - kTrapReward ? trapTries + kTrapReward : kTrapTriesMost;
+          savedR[v][l] = trap.nextR;
+          savedI[v][l] = trap.nextI;
+        }
       }
     }
     if (step == nextStopTest) {

@@ -258,3 +258,71 @@ TEST(complex_iteration, an_exact_cycle_ends_the_point_at_the_limit) {
     EXPECT_EQ(IterateQ28(0, 0, ToQ28(c), 0, kLargestLimit, &running), kLargestLimit);
   }
 }
+
+namespace {
+// One step as every kernel forms it.
+void Step(double& zr, double& zi, double cr, double ci) {
+  const double zr2 = zr * zr;
+  const double zi2 = zi * zi;
+  zi = (zi * zr) * 2.0 + ci;
+  zr = zr2 - zi2 + cr;
+}
+}  // namespace
+
+// A trapped orbit must never escape. Orbits that linger near a cycle and then
+// escape (just outside the cusp, in the necks between the bulbs) are the hard
+// cases: not one of their values may be taken for trapped. Orbits settled on
+// attracting cycles of one, two and four steps are.
+TEST(complex_iteration, orbit_trapped_only_where_it_never_escapes) {
+  struct Escaper {
+    double cr, ci;
+  };
+  const Escaper escapers[] = {{0.25 + 1e-3, 0.0}, {0.25 + 1e-5, 0.0}, {0.25 + 1e-7, 0.0},
+                              {-0.75, 1e-3},      {-0.75, 1e-5},      {-1.25, 1e-4},
+                              {0.26, 1e-6},       {0.2505, 0.0},      {-0.75, 3e-6},
+                              {0.4, 0.3},         {-0.75, 0.1}};
+  for (const Escaper& e : escapers) {
+    double zr = 0.0, zi = 0.0;
+    int n = 0;
+    for (; n < 10000000 && zr * zr + zi * zi < 4.0; ++n) {
+      ASSERT_FALSE(OrbitTrapped(zr, zi, e.cr, e.ci)) << e.cr << " " << e.ci << " step " << n;
+      Step(zr, zi, e.cr, e.ci);
+    }
+    ASSERT_LT(n, 10000000) << "the case must escape: " << e.cr << " " << e.ci;
+  }
+  struct Settled {
+    double cr, ci;
+    int period;
+  };
+  const Settled settled[] = {
+      {-0.1, 0.0, 1}, {0.2, 0.3, 1}, {-1.0, 0.0, 2}, {-0.1226, 0.7449, 3}, {-1.3107, 0.0, 4}};
+  for (const Settled& s : settled) {
+    double zr = 0.0, zi = 0.0;
+    for (int n = 0; n < 1000; ++n) Step(zr, zi, s.cr, s.ci);
+    EXPECT_TRUE(OrbitTrapped(zr, zi, s.cr, s.ci)) << s.cr << " period " << s.period;
+  }
+  // Random c near the boundary: whatever is taken for trapped stays bounded
+  // for a long run of steps more.
+  std::uint64_t seed = 7;
+  auto uniform = [&seed](double lo, double hi) {
+    seed = seed * 6364136223846793005u + 1442695040888963407u;
+    return lo + (hi - lo) * static_cast<double>(seed >> 11) / 9007199254740992.0;
+  };
+  int trapped = 0;
+  for (int k = 0; k < 4000; ++k) {
+    const double cr = uniform(-2.0, 0.5);
+    const double ci = uniform(0.0, 1.2);
+    double zr = 0.0, zi = 0.0;
+    for (int n = 1; n <= 512 && zr * zr + zi * zi < 4.0; ++n) {
+      Step(zr, zi, cr, ci);
+      if (n % 64 != 0 || !OrbitTrapped(zr, zi, cr, ci)) continue;
+      ++trapped;
+      for (int m = 0; m < 20000; ++m) {
+        ASSERT_LT(zr * zr + zi * zi, 4.0) << cr << " " << ci;
+        Step(zr, zi, cr, ci);
+      }
+      break;
+    }
+  }
+  EXPECT_GT(trapped, 400);  // the region holds a good part of the set's interior
+}
