@@ -29,18 +29,19 @@ constexpr double kTrapReach = 1.99;
 // The test's own magnitudes, rounded, are raised by this much.
 constexpr double kRoundUp = 1.0 + 1e-9;
 
-// Whether every value within some radius r of p_0 is back within r after
-// `period` steps, none of them reaching |z| = 2 on the way, given the
+// Whether every value within some radius r >= nearest of p_0 is back within r
+// after `period` steps, none of them reaching |z| = 2 on the way, given the
 // magnitudes of p's orbit p_0 ... p_period, gain (the product of the 2|p_j|,
 // j < period) and back (the distance from p_period to p_0). The distance
 // from p's orbit grows by at most 2|p_j| + (the distance so far) at each
 // step, plus the rounding of both orbits.
-bool ComesBackInside(const double* magnitude, int period, double gain, double back) {
+bool ComesBackInside(const double* magnitude, int period, double gain, double back,
+                     double nearest) {
   const double smallest = (back + 2.0 * period * kStepRounding) / (1.0 - gain);
   // The smallest radius that the linear bound allows, with room for the
   // quadratic terms; a larger one only adds to them.
   for (const double widen : {2.0, 8.0}) {
-    const double radius = widen * smallest;
+    const double radius = widen * smallest > nearest ? widen * smallest : nearest;
     double reach = radius;  // bounds |w_j - p_j| for every w within radius of p
     bool inside = magnitude[0] + reach <= kTrapReach;
     for (int j = 0; j < period && inside; ++j) {
@@ -52,40 +53,68 @@ bool ComesBackInside(const double* magnitude, int period, double gain, double ba
   return false;
 }
 
-}  // namespace
+double Distance(double dr, double di) { return std::sqrt(dr * dr + di * di); }
 
-bool OrbitTrapped(double zr, double zi, double cr, double ci) {
-  // NaN fails every comparison.
-  if (!(std::fabs(cr) <= kLargestC && std::fabs(ci) <= kLargestC)) return false;
-  if (!(zr * zr + zi * zi < kTrapReach * kTrapReach)) return false;
-  // The orbit of p = z; each step that comes back near p, by less than the
-  // attraction of a cycle that long could make up, is tried in turn. Squares
-  // first, cheaply: most orbits looked at are not trapped.
-  double pr = zr;
-  double pi = zi;
-  double square[kTrapPeriods + 1];
-  square[0] = zr * zr + zi * zi;
-  double gain2 = 1.0;
-  for (int k = 1; k <= kTrapPeriods; ++k) {
-    gain2 *= 4.0 * square[k - 1];
+// Whether the disc around (pr, pi) that also holds z comes back inside
+// itself after `period` steps. Any centre gives a sound answer; a good one
+// (near the cycle) makes the disc small enough to pass.
+bool DiscTrapped(double pr, double pi, double zr, double zi, double cr, double ci, int period) {
+  double magnitude[kTrapPeriods + 1];
+  double gain = 1.0;
+  const double startR = pr;
+  const double startI = pi;
+  magnitude[0] = std::sqrt(pr * pr + pi * pi) * kRoundUp;
+  for (int j = 1; j <= period; ++j) {
+    gain *= 2.0 * magnitude[j - 1] * kRoundUp;
     const double next = pr * pr - pi * pi + cr;
     pi = (pi * pr) * 2.0 + ci;
     pr = next;
-    square[k] = pr * pr + pi * pi;
-    const double dr = pr - zr;
-    const double di = pi - zi;
-    const double back2 = dr * dr + di * di;
-    if (!(gain2 < 1.0) || !(back2 < kTrapNear * kTrapNear)) continue;
-    // The bounds themselves, each rounded up.
-    double magnitude[kTrapPeriods + 1];
-    double gain = 1.0;
-    for (int j = 0; j <= k; ++j) {
-      magnitude[j] = std::sqrt(square[j]) * kRoundUp;
-      if (j < k) gain *= 2.0 * magnitude[j] * kRoundUp;
-    }
-    const double back = std::sqrt(back2) * kRoundUp;
-    if (!(gain < 1.0) || back * 4.0 > (1.0 - gain) * (1.0 - gain)) continue;
-    if (ComesBackInside(magnitude, k, gain, back)) return true;
+    magnitude[j] = std::sqrt(pr * pr + pi * pi) * kRoundUp;
+  }
+  if (!(gain < 1.0)) return false;
+  const double back = Distance(pr - startR, pi - startI) * kRoundUp;
+  // z's distance from the centre, with room for the rounding of forming it.
+  const double nearest = Distance(zr - startR, zi - startI) * kRoundUp + kStepRounding;
+  return ComesBackInside(magnitude, period, gain, back, nearest);
+}
+
+}  // namespace
+
+bool OrbitTrapped(double zr, double zi, double cr, double ci, int longest) {
+  // NaN fails every comparison.
+  if (!(std::fabs(cr) <= kLargestC && std::fabs(ci) <= kLargestC)) return false;
+  if (!(zr * zr + zi * zi < kTrapReach * kTrapReach)) return false;
+  // The orbit of p = z; the first step that comes back near p where a cycle
+  // that long could attract (the product of the 2|p_j| below 1) is tried.
+  // Squares first, cheaply: most orbits looked at are not trapped.
+  double pr = zr;
+  double pi = zi;
+  double gain2 = 1.0;
+  // The derivative of p_k by z: the cycle's multiplier, once p has settled.
+  double dr = 1.0;
+  double di = 0.0;
+  const int periods = longest < kTrapPeriods ? longest : kTrapPeriods;
+  for (int k = 1; k <= periods; ++k) {
+    gain2 *= 4.0 * (pr * pr + pi * pi);
+    const double derivative = 2.0 * (dr * pr - di * pi);
+    di = 2.0 * (dr * pi + di * pr);
+    dr = derivative;
+    const double next = pr * pr - pi * pi + cr;
+    pi = (pi * pr) * 2.0 + ci;
+    pr = next;
+    const double backR = pr - zr;
+    const double backI = pi - zi;
+    if (!(gain2 < 1.0) || !(backR * backR + backI * backI < kTrapNear * kTrapNear)) continue;
+    // One Newton step towards the cycle, z + (p_k - z) / (1 - derivative):
+    // an orbit still spiralling in is far from z's own disc's reach.
+    const double ar = 1.0 - dr;
+    const double ai = -di;
+    const double inverse = 1.0 / (ar * ar + ai * ai);
+    const double centreR = zr + (backR * ar + backI * ai) * inverse;
+    const double centreI = zi + (backI * ar - backR * ai) * inverse;
+    // Only the first period that comes back is tried: its multiples seldom
+    // pass where it failed, and a try costs about as much as a few steps.
+    return DiscTrapped(centreR, centreI, zr, zi, cr, ci, k);
   }
   return false;
 }

@@ -138,20 +138,26 @@ struct Trap {
   double nextR;
   double nextI;
 };
-__attribute__((noinline)) inline Trap TrapOf(double zr, double zi, double cr, double ci) {
-  if (!OrbitTrapped(zr, zi, cr, ci)) return {false, 0.0, 0.0};
+__attribute__((noinline)) inline Trap TrapOf(double zr, double zi, double cr, double ci,
+                                             int longest) {
+  if (!OrbitTrapped(zr, zi, cr, ci, longest)) return {false, 0.0, 0.0};
   const double zr2 = zr * zr;
   const double zi2 = zi * zi;
   const double zizr = zi * zr;
   return {true, zr2 - zi2 + cr, (zizr + zizr) + ci};
 }
 // Lanes that come back near their value without being trapped (orbits that
-// only pass close to a cycle) cost a proof each for nothing. A call has this
-// many tries; a trapped lane earns kTrapReward more, up to kTrapTriesMost,
-// and a call out of tries stops looking.
+// only pass close to a cycle, or not yet settled enough) cost a proof each
+// for nothing. A call has this many tries; a trapped lane earns kTrapReward
+// more, up to kTrapTriesMost, and a call out of tries stops looking but gets
+// one back every kSavesPerTry saves.
 constexpr int kTrapTries = 16;
 constexpr int kTrapReward = 4;
 constexpr int kTrapTriesMost = 256;
+constexpr int kSavesPerTry = 4;
+// A proof for a cycle of k steps costs about as much as k times this many
+// steps of one lane: a lane nearer its limit is left to reach it.
+constexpr std::int64_t kTrapStepsPerPeriod = 32;
 
 template <class Isa>
 int LaneEscapeCounts(const EscapeSetup& setup, const double* x, const double* y, int count,
@@ -162,9 +168,11 @@ int LaneEscapeCounts(const EscapeSetup& setup, const double* x, const double* y,
   using Mask = decltype(Vec{} < Vec{});
   // Cycles up to this long are caught. Shorter than IterateDouble's cap: the
   // interior orbits of common views settle on short cycles, and a shorter
-  // wait catches them sooner (a model of the default view at 5000: 5 % fewer
-  // steps than at 128, 10 % at 200); longer cycles run to the limit.
-  constexpr std::int64_t kSaveInterval = 64;
+  // wait catches them sooner; longer cycles run to the limit. A multiple of
+  // every cycle of up to four steps, of six and of eight, so that a lane
+  // settled on one of them is back near its saved value at a save (a model
+  // of the default view at 5000: 27 % fewer steps than 64 with the trap).
+  constexpr std::int64_t kSaveInterval = 48;
   // An idle lane holds NaN, which never escapes nor equals its saved value,
   // and starts so late that its limit never ends a stretch.
   constexpr std::int64_t kIdle = std::int64_t{1} << 62;
@@ -306,6 +314,9 @@ int LaneEscapeCounts(const EscapeSetup& setup, const double* x, const double* y,
     if (refilledFirst) firstStart = earliestStart();
     if (step == nextSave) {
       nextSave += kSaveInterval;
+      // Orbits not yet settled spend the tries early in a call; they come
+      // back, slowly, so that the same orbits are looked at again later.
+      if (step % (kSaveInterval * kSavesPerTry) == 0 && trapTries < kTrapTries) ++trapTries;
 #pragma GCC unroll 4
       for (int v = 0; v < kVectors; ++v) {
         // A lane back near its value of the last save is looked at further;
@@ -320,7 +331,12 @@ int LaneEscapeCounts(const EscapeSetup& setup, const double* x, const double* y,
         savedI[v] = zi[v];
         for (unsigned lanes = near; lanes != 0; lanes &= lanes - 1) {
           const int l = __builtin_ctz(lanes);
-          const Trap trap = TrapOf(zr[v][l], zi[v][l], cr[v][l], ci[v][l]);
+          const std::int64_t left = start[v][l] + max - step;
+          if (left < kTrapStepsPerPeriod) continue;
+          const int longest = left < kTrapStepsPerPeriod * kTrapPeriods
+                                  ? static_cast<int>(left / kTrapStepsPerPeriod)
+                                  : kTrapPeriods;
+          const Trap trap = TrapOf(zr[v][l], zi[v][l], cr[v][l], ci[v][l], longest);
           if (!trap.trapped) {
             --trapTries;
             continue;

@@ -69,15 +69,16 @@ struct ExactCycle {
 
 // The longest cycle OrbitTrapped looks for, and how near a value must come
 // back to be looked at further.
-constexpr int kTrapPeriods = 4;
-constexpr double kTrapNear = 1e-3;
+constexpr int kTrapPeriods = 8;
+constexpr double kTrapNear = 1e-2;
 
 // True when the double orbit through z provably never escapes: z comes back
-// near itself after k <= kTrapPeriods steps, and every value within a radius
-// r of z is back within r after k steps with |z| < 2 on the way, rounding of
-// each step included. Then the count is maxIterations, as with an exact
-// repeat. Built with the scalar kernel, never for a vector instruction set.
-bool OrbitTrapped(double zr, double zi, double cr, double ci);
+// near itself after k <= longest (at most kTrapPeriods) steps, and a disc
+// that holds z, centred on a Newton step from z towards the cycle, comes back
+// inside itself after k steps with |z| < 2 on the way, rounding of each step
+// included. Then the count is maxIterations, as with an exact repeat. Built
+// with the scalar kernel, never for a vector instruction set.
+bool OrbitTrapped(double zr, double zi, double cr, double ci, int longest = kTrapPeriods);
 
 // The end of the next stretch of iterations between two stop tests.
 inline int StretchEnd(int i, int maxIterations) {

@@ -272,15 +272,19 @@ void Step(double& zr, double& zi, double cr, double ci) {
 // A trapped orbit must never escape. Orbits that linger near a cycle and then
 // escape (just outside the cusp, in the necks between the bulbs) are the hard
 // cases: not one of their values may be taken for trapped. Orbits settled on
-// attracting cycles of one, two and four steps are.
+// attracting cycles of one to eight steps are, and so is an orbit still
+// spiralling slowly in to its cycle.
 TEST(complex_iteration, orbit_trapped_only_where_it_never_escapes) {
   struct Escaper {
     double cr, ci;
   };
-  const Escaper escapers[] = {{0.25 + 1e-3, 0.0}, {0.25 + 1e-5, 0.0}, {0.25 + 1e-7, 0.0},
-                              {-0.75, 1e-3},      {-0.75, 1e-5},      {-1.25, 1e-4},
-                              {0.26, 1e-6},       {0.2505, 0.0},      {-0.75, 3e-6},
-                              {0.4, 0.3},         {-0.75, 0.1}};
+  // The last four stay near cycles of five to seven steps for thousands of
+  // steps.
+  const Escaper escapers[] = {
+      {0.25 + 1e-3, 0.0},    {0.25 + 1e-5, 0.0},   {0.25 + 1e-7, 0.0},  {-0.75, 1e-3},
+      {-0.75, 1e-5},         {-1.25, 1e-4},        {0.26, 1e-6},        {0.2505, 0.0},
+      {-0.75, 3e-6},         {0.4, 0.3},           {-0.75, 0.1},        {-0.097844, 0.876156},
+      {-0.635741, 0.408347}, {0.400285, 0.346900}, {0.443874, 0.372081}};
   for (const Escaper& e : escapers) {
     double zr = 0.0, zi = 0.0;
     int n = 0;
@@ -294,12 +298,25 @@ TEST(complex_iteration, orbit_trapped_only_where_it_never_escapes) {
     double cr, ci;
     int period;
   };
-  const Settled settled[] = {
-      {-0.1, 0.0, 1}, {0.2, 0.3, 1}, {-1.0, 0.0, 2}, {-0.1226, 0.7449, 3}, {-1.3107, 0.0, 4}};
+  const Settled settled[] = {{-0.1, 0.0, 1},       {0.2, 0.3, 1},        {-1.0, 0.0, 2},
+                             {-0.1226, 0.7449, 3}, {-1.3107, 0.0, 4},    {-0.5043, 0.5627, 5},
+                             {-1.7728, 0.0, 6},    {-0.6216, 0.4252, 7}, {-1.3815, 0.0, 8}};
   for (const Settled& s : settled) {
     double zr = 0.0, zi = 0.0;
     for (int n = 0; n < 1000; ++n) Step(zr, zi, s.cr, s.ci);
     EXPECT_TRUE(OrbitTrapped(zr, zi, s.cr, s.ci)) << s.cr << " period " << s.period;
+    // Asked for shorter cycles only, it looks no further.
+    EXPECT_FALSE(OrbitTrapped(zr, zi, s.cr, s.ci, s.period - 1)) << s.cr << " period " << s.period;
+  }
+  // On the main cardioid's edge a quarter turn round, the fixed point's
+  // multiplier is 0.995i: after 1500 steps the orbit is still about 1e-4
+  // from it, turning a quarter round at each step.
+  {
+    const double cr = 0.24750625;
+    const double ci = 0.4975;
+    double zr = 0.0, zi = 0.0;
+    for (int n = 0; n < 1500; ++n) Step(zr, zi, cr, ci);
+    EXPECT_TRUE(OrbitTrapped(zr, zi, cr, ci));
   }
   // Random c near the boundary: whatever is taken for trapped stays bounded
   // for a long run of steps more.
