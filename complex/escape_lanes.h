@@ -23,7 +23,9 @@
 // count (the limit) is the same. At each save, a lane back near its value of
 // the save before is handed to OrbitTrapped; a lane proven trapped is given
 // its own next value as the saved one, so that the next step ends it as a
-// repeat, at the limit.
+// repeat, at the limit. Once no point is left to take and the lanes still
+// going fit in fewer vectors, they go on in fewer (OneFewer), so that the
+// last slow points of a run do not pay for idle vectors.
 //
 // Included only by the kernels' own translation units, each built for its own
 // instruction set: everything here has internal linkage, so that no code built
@@ -44,6 +46,7 @@ struct Waiting {
   int point[kWaitingRoom];
   double zr[kWaitingRoom];
   double zi[kWaitingRoom];
+  int stepsDone[kWaitingRoom];  // the steps it has taken
 };
 
 // Takes the points from `next` on through their first `steps` steps, a
@@ -121,6 +124,7 @@ __attribute__((noinline)) int TakeFirstSteps(const EscapeSetup& setup, const dou
         waiting.point[size] = k;
         waiting.zr[size] = zr[v][l];
         waiting.zi[size] = zi[v][l];
+        waiting.stepsDone[size] = steps;
         size += out ? 0 : stays;
       }
     }
@@ -159,9 +163,19 @@ constexpr int kSavesPerTry = 4;
 // steps of one lane: a lane nearer its limit is left to reach it.
 constexpr std::int64_t kTrapStepsPerPeriod = 32;
 
+// The same instruction set with one vector fewer in flight.
 template <class Isa>
-int LaneEscapeCounts(const EscapeSetup& setup, const double* x, const double* y, int count,
-                     int* counts, const std::atomic<bool>* running) {
+struct OneFewer : Isa {
+  static constexpr int kVectors = Isa::kVectors - 1;
+};
+
+// Runs the lanes over points next .. count - 1, after the points of
+// `resumed` (each with the steps it has taken), until every one has its
+// count or a stop comes; the first stop test comes after stopTestIn steps.
+template <class Isa>
+void RunLanes(const EscapeSetup& setup, const double* x, const double* y, int next, int count,
+              int* counts, const std::atomic<bool>* running, const Waiting* resumed,
+              std::int64_t stopTestIn) {
   constexpr int kLanes = Isa::kLanes;
   constexpr int kVectors = Isa::kVectors;
   using Vec = typename Isa::Vec;
@@ -178,8 +192,6 @@ int LaneEscapeCounts(const EscapeSetup& setup, const double* x, const double* y,
   constexpr std::int64_t kIdle = std::int64_t{1} << 62;
   const double kNaN = __builtin_nan("");
   const std::int64_t max = setup.maxIterations;
-  // No step at all: the stretches below need a limit ahead of them.
-  if (max < 1) return EscapeCountsScalar(setup, x, y, count, counts, running);
 
   // The lanes stay in vectors: a finished lane is refilled by blending the
   // next point's values into it.
@@ -191,13 +203,12 @@ int LaneEscapeCounts(const EscapeSetup& setup, const double* x, const double* y,
   }
   int point[kVectors][kLanes];
   std::int64_t start[kVectors][kLanes];
-  for (int k = 0; k < count; ++k) counts[k] = kStopped;
 
   std::int64_t step = 0;
-  int next = 0;
   int active = 0;
   const int firstSteps = max < kFirstSteps ? static_cast<int>(max) : kFirstSteps;
   Waiting waiting;
+  if (resumed != nullptr) waiting = *resumed;
   // Inlined everywhere, so that the lanes' arrays stay in registers.
   auto fill = [&](int v, int l) __attribute__((always_inline)) {
     const Mask m = laneMask[l];
@@ -218,7 +229,7 @@ int LaneEscapeCounts(const EscapeSetup& setup, const double* x, const double* y,
     ++active;
     point[v][l] = k;
     // Counted from the first step it took before it came here.
-    start[v][l] = step - firstSteps;
+    start[v][l] = step - waiting.stepsDone[q];
     const Vec z0r = Vec{} + waiting.zr[q];
     const Vec z0i = Vec{} + waiting.zi[q];
     zr[v] = m ? z0r : zr[v];
@@ -244,8 +255,29 @@ int LaneEscapeCounts(const EscapeSetup& setup, const double* x, const double* y,
   std::int64_t firstStart = earliestStart();
   std::int64_t nextSave = kSaveInterval;
   int trapTries = kTrapTries;
-  std::int64_t nextStopTest = kStopTestInterval;
+  std::int64_t nextStopTest = stopTestIn;
   while (active > 0) {
+    if constexpr (kVectors > 1) {
+      if (active <= kLanes * (kVectors - 1) && next >= count && waiting.taken == waiting.size) {
+        // The last points on fewer vectors: a vector's step costs about as
+        // much in the lanes' loop as its share of the work (BM_EscapeKernel:
+        // a step of one vector costs 0.4 of a step of three), and an idle
+        // vector still costs its share.
+        Waiting last;
+        for (int v = 0; v < kVectors; ++v) {
+          for (int l = 0; l < kLanes; ++l) {
+            if (point[v][l] < 0) continue;
+            last.point[last.size] = point[v][l];
+            last.zr[last.size] = zr[v][l];
+            last.zi[last.size] = zi[v][l];
+            last.stepsDone[last.size++] = static_cast<int>(step - start[v][l]);
+          }
+        }
+        RunLanes<OneFewer<Isa>>(setup, x, y, count, count, counts, running, &last,
+                                nextStopTest - step);
+        return;
+      }
+    }
     std::int64_t end = firstStart + max;
     end = nextSave < end ? nextSave : end;
     end = nextStopTest < end ? nextStopTest : end;
@@ -353,6 +385,15 @@ int LaneEscapeCounts(const EscapeSetup& setup, const double* x, const double* y,
       if (StopRequested(running)) break;
     }
   }
+}
+
+template <class Isa>
+int LaneEscapeCounts(const EscapeSetup& setup, const double* x, const double* y, int count,
+                     int* counts, const std::atomic<bool>* running) {
+  // No step at all: the stretches need a limit ahead of them.
+  if (setup.maxIterations < 1) return EscapeCountsScalar(setup, x, y, count, counts, running);
+  for (int k = 0; k < count; ++k) counts[k] = kStopped;
+  RunLanes<Isa>(setup, x, y, 0, count, counts, running, nullptr, kStopTestInterval);
   int computed = 0;
   while (computed < count && counts[computed] != kStopped) ++computed;
   return computed;
