@@ -46,7 +46,11 @@ struct Waiting {
   int point[kWaitingRoom];
   double zr[kWaitingRoom];
   double zi[kWaitingRoom];
-  int stepsDone[kWaitingRoom];  // the steps it has taken
+};
+// Points taken from the lanes to go on in fewer vectors, with the steps each
+// has taken.
+struct Resumed : Waiting {
+  int stepsDone[kWaitingRoom];
 };
 
 // Takes the points from `next` on through their first `steps` steps, a
@@ -124,7 +128,6 @@ __attribute__((noinline)) int TakeFirstSteps(const EscapeSetup& setup, const dou
         waiting.point[size] = k;
         waiting.zr[size] = zr[v][l];
         waiting.zi[size] = zi[v][l];
-        waiting.stepsDone[size] = steps;
         size += out ? 0 : stays;
       }
     }
@@ -172,9 +175,9 @@ struct OneFewer : Isa {
 // Runs the lanes over points next .. count - 1, after the points of
 // `resumed` (each with the steps it has taken), until every one has its
 // count or a stop comes; the first stop test comes after stopTestIn steps.
-template <class Isa>
+template <class Isa, bool kResumes>
 void RunLanes(const EscapeSetup& setup, const double* x, const double* y, int next, int count,
-              int* counts, const std::atomic<bool>* running, const Waiting* resumed,
+              int* counts, const std::atomic<bool>* running, Resumed* resumed,
               std::int64_t stopTestIn) {
   constexpr int kLanes = Isa::kLanes;
   constexpr int kVectors = Isa::kVectors;
@@ -192,6 +195,9 @@ void RunLanes(const EscapeSetup& setup, const double* x, const double* y, int ne
   constexpr std::int64_t kIdle = std::int64_t{1} << 62;
   const double kNaN = __builtin_nan("");
   const std::int64_t max = setup.maxIterations;
+  // The stretches need a limit ahead of them (the caller sees to it; said
+  // here, the compiler builds a faster loop).
+  if (max < 1) return;
 
   // The lanes stay in vectors: a finished lane is refilled by blending the
   // next point's values into it.
@@ -207,8 +213,9 @@ void RunLanes(const EscapeSetup& setup, const double* x, const double* y, int ne
   std::int64_t step = 0;
   int active = 0;
   const int firstSteps = max < kFirstSteps ? static_cast<int>(max) : kFirstSteps;
-  Waiting waiting;
-  if (resumed != nullptr) waiting = *resumed;
+  // The points resumed wait where they are: none is added to them.
+  Waiting room;
+  Waiting& waiting = kResumes ? *resumed : room;
   // Inlined everywhere, so that the lanes' arrays stay in registers.
   auto fill = [&](int v, int l) __attribute__((always_inline)) {
     const Mask m = laneMask[l];
@@ -229,7 +236,7 @@ void RunLanes(const EscapeSetup& setup, const double* x, const double* y, int ne
     ++active;
     point[v][l] = k;
     // Counted from the first step it took before it came here.
-    start[v][l] = step - waiting.stepsDone[q];
+    start[v][l] = step - (kResumes ? resumed->stepsDone[q] : firstSteps);
     const Vec z0r = Vec{} + waiting.zr[q];
     const Vec z0i = Vec{} + waiting.zi[q];
     zr[v] = m ? z0r : zr[v];
@@ -263,7 +270,7 @@ void RunLanes(const EscapeSetup& setup, const double* x, const double* y, int ne
         // much in the lanes' loop as its share of the work (BM_EscapeKernel:
         // a step of one vector costs 0.4 of a step of three), and an idle
         // vector still costs its share.
-        Waiting last;
+        Resumed last;
         for (int v = 0; v < kVectors; ++v) {
           for (int l = 0; l < kLanes; ++l) {
             if (point[v][l] < 0) continue;
@@ -273,8 +280,8 @@ void RunLanes(const EscapeSetup& setup, const double* x, const double* y, int ne
             last.stepsDone[last.size++] = static_cast<int>(step - start[v][l]);
           }
         }
-        RunLanes<OneFewer<Isa>>(setup, x, y, count, count, counts, running, &last,
-                                nextStopTest - step);
+        RunLanes<OneFewer<Isa>, true>(setup, x, y, count, count, counts, running, &last,
+                                      nextStopTest - step);
         return;
       }
     }
@@ -393,7 +400,7 @@ int LaneEscapeCounts(const EscapeSetup& setup, const double* x, const double* y,
   // No step at all: the stretches need a limit ahead of them.
   if (setup.maxIterations < 1) return EscapeCountsScalar(setup, x, y, count, counts, running);
   for (int k = 0; k < count; ++k) counts[k] = kStopped;
-  RunLanes<Isa>(setup, x, y, 0, count, counts, running, nullptr, kStopTestInterval);
+  RunLanes<Isa, false>(setup, x, y, 0, count, counts, running, nullptr, kStopTestInterval);
   int computed = 0;
   while (computed < count && counts[computed] != kStopped) ++computed;
   return computed;
