@@ -29,6 +29,8 @@ constexpr double kTrapReach = 1.99;
 // The test's own magnitudes, rounded, are raised by this much.
 constexpr double kRoundUp = 1.0 + 1e-9;
 
+double Distance(double dr, double di) { return std::sqrt(dr * dr + di * di); }
+
 // Whether every value within some radius r >= nearest of p_0 is back within r
 // after `period` steps, none of them reaching |z| = 2 on the way, given the
 // magnitudes of p's orbit p_0 ... p_period, gain (the product of the 2|p_j|,
@@ -40,8 +42,12 @@ bool ComesBackInside(const double* magnitude, int period, double gain, double ba
   const double smallest = (back + 2.0 * period * kStepRounding) / (1.0 - gain);
   // The smallest radius that the linear bound allows, with room for the
   // quadratic terms; a larger one only adds to them.
+  double tried = 0.0;
   for (const double widen : {2.0, 8.0}) {
     const double radius = widen * smallest > nearest ? widen * smallest : nearest;
+    // Held up to z's distance, both widths may give the same radius.
+    if (radius == tried) break;
+    tried = radius;
     double reach = radius;  // bounds |w_j - p_j| for every w within radius of p
     bool inside = magnitude[0] + reach <= kTrapReach;
     for (int j = 0; j < period && inside; ++j) {
@@ -53,8 +59,6 @@ bool ComesBackInside(const double* magnitude, int period, double gain, double ba
   return false;
 }
 
-double Distance(double dr, double di) { return std::sqrt(dr * dr + di * di); }
-
 // Whether the disc around (pr, pi) that also holds z comes back inside
 // itself after `period` steps. Any centre gives a sound answer; a good one
 // (near the cycle) makes the disc small enough to pass.
@@ -63,13 +67,13 @@ bool DiscTrapped(double pr, double pi, double zr, double zi, double cr, double c
   double gain = 1.0;
   const double startR = pr;
   const double startI = pi;
-  magnitude[0] = std::sqrt(pr * pr + pi * pi) * kRoundUp;
+  magnitude[0] = Distance(pr, pi) * kRoundUp;
   for (int j = 1; j <= period; ++j) {
     gain *= 2.0 * magnitude[j - 1] * kRoundUp;
     const double next = pr * pr - pi * pi + cr;
     pi = (pi * pr) * 2.0 + ci;
     pr = next;
-    magnitude[j] = std::sqrt(pr * pr + pi * pi) * kRoundUp;
+    magnitude[j] = Distance(pr, pi) * kRoundUp;
   }
   if (!(gain < 1.0)) return false;
   const double back = Distance(pr - startR, pi - startI) * kRoundUp;
