@@ -5,6 +5,7 @@
 
 #include "complex/escape_kernels_q28.h"
 #include "complex/escape_time.h"
+#include "complex/trap_proof.h"
 
 namespace {
 
@@ -18,76 +19,10 @@ std::atomic<EscapeKernel>& CurrentKernel() {
   return kernel;
 }
 
-// OrbitTrapped's bounds. One step z * z + c with |z| < 2 and both parts of
-// c within 4 rounds by less than 24 units in the last place of 1 (3e-15);
-// the bound taken is far above that, so that it also covers the rounding of
-// the test's own arithmetic.
-constexpr double kStepRounding = 1e-12;
-constexpr double kLargestC = 4.0;
-// Below 2, so that no value on the way is taken for an escape.
-constexpr double kTrapReach = 1.99;
-// The test's own magnitudes, rounded, are raised by this much.
-constexpr double kRoundUp = 1.0 + 1e-9;
-
-double Distance(double dr, double di) { return std::sqrt(dr * dr + di * di); }
-
-// Whether every value within some radius r >= nearest of p_0 is back within r
-// after `period` steps, none of them reaching |z| = 2 on the way, given the
-// magnitudes of p's orbit p_0 ... p_period, gain (the product of the 2|p_j|,
-// j < period) and back (the distance from p_period to p_0). The distance
-// from p's orbit grows by at most 2|p_j| + (the distance so far) at each
-// step, plus the rounding of both orbits.
-bool ComesBackInside(const double* magnitude, int period, double gain, double back,
-                     double nearest) {
-  const double smallest = (back + 2.0 * period * kStepRounding) / (1.0 - gain);
-  // The smallest radius that the linear bound allows, with room for the
-  // quadratic terms; a larger one only adds to them.
-  double tried = 0.0;
-  for (const double widen : {2.0, 8.0}) {
-    const double radius = widen * smallest > nearest ? widen * smallest : nearest;
-    // Held up to z's distance, both widths may give the same radius.
-    if (radius == tried) break;
-    tried = radius;
-    double reach = radius;  // bounds |w_j - p_j| for every w within radius of p
-    bool inside = magnitude[0] + reach <= kTrapReach;
-    for (int j = 0; j < period && inside; ++j) {
-      reach = reach * (2.0 * magnitude[j] + reach) * kRoundUp + 2.0 * kStepRounding;
-      inside = magnitude[j + 1] + reach <= kTrapReach;
-    }
-    if (inside && reach + back <= radius) return true;
-  }
-  return false;
-}
-
-// Whether the disc around (pr, pi) that also holds z comes back inside
-// itself after `period` steps. Any centre gives a sound answer; a good one
-// (near the cycle) makes the disc small enough to pass.
-bool DiscTrapped(double pr, double pi, double zr, double zi, double cr, double ci, int period) {
-  double magnitude[kTrapPeriods + 1];
-  double gain = 1.0;
-  const double startR = pr;
-  const double startI = pi;
-  magnitude[0] = Distance(pr, pi) * kRoundUp;
-  for (int j = 1; j <= period; ++j) {
-    gain *= 2.0 * magnitude[j - 1] * kRoundUp;
-    const double next = pr * pr - pi * pi + cr;
-    pi = (pi * pr) * 2.0 + ci;
-    pr = next;
-    magnitude[j] = Distance(pr, pi) * kRoundUp;
-  }
-  if (!(gain < 1.0)) return false;
-  const double back = Distance(pr - startR, pi - startI) * kRoundUp;
-  // z's distance from the centre, with room for the rounding of forming it.
-  const double nearest = Distance(zr - startR, zi - startI) * kRoundUp + kStepRounding;
-  return ComesBackInside(magnitude, period, gain, back, nearest);
-}
-
 }  // namespace
 
 bool OrbitTrapped(double zr, double zi, double cr, double ci, int longest) {
-  // NaN fails every comparison.
-  if (!(std::fabs(cr) <= kLargestC && std::fabs(ci) <= kLargestC)) return false;
-  if (!(zr * zr + zi * zi < kTrapReach * kTrapReach)) return false;
+  if (!InReach(zr, zi, cr, ci)) return false;
   // The orbit of p = z; the first step that comes back near p where a cycle
   // that long could attract (the product of the 2|p_j| below 1) is tried.
   // Squares first, cheaply: most orbits looked at are not trapped.
@@ -100,27 +35,20 @@ bool OrbitTrapped(double zr, double zi, double cr, double ci, int longest) {
   const int periods = longest < kTrapPeriods ? longest : kTrapPeriods;
   for (int k = 1; k <= periods; ++k) {
     gain2 *= 4.0 * (pr * pr + pi * pi);
-    const double derivative = 2.0 * (dr * pr - di * pi);
-    di = 2.0 * (dr * pi + di * pr);
-    dr = derivative;
-    const double next = pr * pr - pi * pi + cr;
-    pi = (pi * pr) * 2.0 + ci;
-    pr = next;
+    StepWithDerivative(pr, pi, dr, di, cr, ci);
     const double backR = pr - zr;
     const double backI = pi - zi;
     if (!(gain2 < 1.0) || !(backR * backR + backI * backI < kTrapNear * kTrapNear)) continue;
-    // One Newton step towards the cycle, z + (p_k - z) / (1 - derivative):
-    // an orbit still spiralling in is far from z's own disc's reach.
-    const double ar = 1.0 - dr;
-    const double ai = -di;
-    const double inverse = 1.0 / (ar * ar + ai * ai);
-    const double centreR = zr + (backR * ar + backI * ai) * inverse;
-    const double centreI = zi + (backI * ar - backR * ai) * inverse;
     // Only the first period that comes back is tried: its multiples seldom
     // pass where it failed, and a try costs about as much as a few steps.
-    return DiscTrapped(centreR, centreI, zr, zi, cr, ci, k);
+    return NewtonDiscProof<ScalarProof>(zr, zi, cr, ci, pr, pi, dr, di, k);
   }
   return false;
+}
+
+bool CycleTrapped(double zr, double zi, double cr, double ci, int period) {
+  if (period < 1 || period > kTrapPeriods) return false;
+  return CycleProof<ScalarProof>(zr, zi, cr, ci, period);
 }
 
 bool EscapeKernelAvailable(EscapeKernel kernel) {

@@ -10,6 +10,9 @@ struct Avx2 {
   static constexpr int kLanes = 4;
   static constexpr int kVectors = 3;
   typedef double Vec __attribute__((vector_size(32)));
+  static Vec Sqrt(Vec v) {
+    return reinterpret_cast<Vec>(_mm256_sqrt_pd(reinterpret_cast<__m256d>(v)));
+  }
   // The lanes whose mask is set, one bit each.
   template <typename Mask>
   static unsigned Bits(Mask m) {

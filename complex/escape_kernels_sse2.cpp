@@ -9,6 +9,9 @@ struct Sse2 {
   // Four vectors in flight cover the latency of the multiplications.
   static constexpr int kVectors = 4;
   typedef double Vec __attribute__((vector_size(16)));
+  static Vec Sqrt(Vec v) {
+    return reinterpret_cast<Vec>(_mm_sqrt_pd(reinterpret_cast<__m128d>(v)));
+  }
   // The lanes whose mask is set, one bit each.
   template <typename Mask>
   static unsigned Bits(Mask m) {

@@ -4,6 +4,7 @@
 
 #include "complex/escape_kernels.h"
 #include "complex/escape_time.h"  // its constants only: its functions are built elsewhere
+#include "complex/trap_proof.h"
 
 // The double iteration on many points at once: Isa::kVectors vectors of
 // Isa::kLanes doubles each, stepped together so that the multiplications of
@@ -117,6 +118,23 @@ __attribute__((noinline)) int TakeFirstSteps(const EscapeSetup& setup, const dou
         }
         if (Isa::Bits(all) == kAllLanes) break;
       }
+      // A point still going in the main cardioid or the disc of period two
+      // (most of a picture's interior) is tried for its cycle at once,
+      // instead of taking a lane until it comes back near itself.
+      unsigned trapped[kVectors]{};
+      if (stays != 0) {
+        for (int v = 0; v < kVectors; ++v) {
+          const unsigned stillGoing = ~Isa::Bits(escaped[v]) & kAllLanes;
+          const unsigned cardioid = stillGoing & Isa::Bits(InCardioid(cr[v], ci[v]));
+          const unsigned bulb = stillGoing & Isa::Bits(InPeriodTwoDisc(cr[v], ci[v]));
+          if (cardioid != 0) {
+            trapped[v] |= cardioid & Isa::Bits(CycleProof<Isa>(zr[v], zi[v], cr[v], ci[v], 1));
+          }
+          if (bulb != 0) {
+            trapped[v] |= bulb & Isa::Bits(CycleProof<Isa>(zr[v], zi[v], cr[v], ci[v], 2));
+          }
+        }
+      }
       const int points = end - first < kGroup ? end - first : kGroup;
       for (int j = 0; j < points; ++j) {
         const int v = j / kLanes;
@@ -128,6 +146,10 @@ __attribute__((noinline)) int TakeFirstSteps(const EscapeSetup& setup, const dou
         waiting.point[size] = k;
         waiting.zr[size] = zr[v][l];
         waiting.zi[size] = zi[v][l];
+        if ((trapped[v] >> l & 1u) != 0) {
+          counts[k] = setup.maxIterations;
+          continue;
+        }
         size += out ? 0 : stays;
       }
     }

@@ -79,6 +79,10 @@ constexpr double kTrapNear = 1e-2;
 // included. Then the count is maxIterations, as with an exact repeat. Built
 // with the scalar kernel, never for a vector instruction set.
 bool OrbitTrapped(double zr, double zi, double cr, double ci, int longest = kTrapPeriods);
+// The same proof for a cycle of `period` (at most kTrapPeriods) steps known
+// to attract z, without waiting for z to come back near itself: c in the
+// main cardioid (a fixed point) or in the disc of period two.
+bool CycleTrapped(double zr, double zi, double cr, double ci, int period);
 
 // The end of the next stretch of iterations between two stop tests.
 inline int StretchEnd(int i, int maxIterations) {

@@ -267,6 +267,18 @@ void Step(double& zr, double& zi, double cr, double ci) {
   zi = (zi * zr) * 2.0 + ci;
   zr = zr2 - zi2 + cr;
 }
+
+struct Escaper {
+  double cr, ci;
+};
+// Orbits that linger near a cycle and then escape: just outside the cusp, in
+// the necks between the bulbs; the last four stay near cycles of five to
+// seven steps for thousands of steps.
+const Escaper kEscapers[] = {
+    {0.25 + 1e-3, 0.0},    {0.25 + 1e-5, 0.0},   {0.25 + 1e-7, 0.0},  {-0.75, 1e-3},
+    {-0.75, 1e-5},         {-1.25, 1e-4},        {0.26, 1e-6},        {0.2505, 0.0},
+    {-0.75, 3e-6},         {0.4, 0.3},           {-0.75, 0.1},        {-0.097844, 0.876156},
+    {-0.635741, 0.408347}, {0.400285, 0.346900}, {0.443874, 0.372081}};
 }  // namespace
 
 // A trapped orbit must never escape. Orbits that linger near a cycle and then
@@ -275,17 +287,7 @@ void Step(double& zr, double& zi, double cr, double ci) {
 // attracting cycles of one to eight steps are, and so is an orbit still
 // spiralling slowly in to its cycle.
 TEST(complex_iteration, orbit_trapped_only_where_it_never_escapes) {
-  struct Escaper {
-    double cr, ci;
-  };
-  // The last four stay near cycles of five to seven steps for thousands of
-  // steps.
-  const Escaper escapers[] = {
-      {0.25 + 1e-3, 0.0},    {0.25 + 1e-5, 0.0},   {0.25 + 1e-7, 0.0},  {-0.75, 1e-3},
-      {-0.75, 1e-5},         {-1.25, 1e-4},        {0.26, 1e-6},        {0.2505, 0.0},
-      {-0.75, 3e-6},         {0.4, 0.3},           {-0.75, 0.1},        {-0.097844, 0.876156},
-      {-0.635741, 0.408347}, {0.400285, 0.346900}, {0.443874, 0.372081}};
-  for (const Escaper& e : escapers) {
+  for (const Escaper& e : kEscapers) {
     double zr = 0.0, zi = 0.0;
     int n = 0;
     for (; n < 10000000 && zr * zr + zi * zi < 4.0; ++n) {
@@ -342,4 +344,37 @@ TEST(complex_iteration, orbit_trapped_only_where_it_never_escapes) {
     }
   }
   EXPECT_GT(trapped, 400);  // the region holds a good part of the set's interior
+}
+
+// The cycles known in the main cardioid (one step) and in the disc of period
+// two, tried without waiting for the orbit to come back near itself: never
+// for an orbit that escapes, whichever cycle is asked for; soon after the
+// start well inside; on the cardioid's edge once the orbit is near enough.
+TEST(complex_iteration, cycle_trapped_only_where_it_never_escapes) {
+  for (const Escaper& e : kEscapers) {
+    double zr = 0.0, zi = 0.0;
+    for (int n = 0; n < 10000000 && zr * zr + zi * zi < 4.0; ++n) {
+      for (int period : {1, 2}) {
+        ASSERT_FALSE(CycleTrapped(zr, zi, e.cr, e.ci, period))
+            << e.cr << " " << e.ci << " step " << n << " period " << period;
+      }
+      Step(zr, zi, e.cr, e.ci);
+    }
+  }
+  struct Inside {
+    double cr, ci;
+    int period;
+    int steps;  // before the proof passes
+  };
+  // Multipliers 0.18, 0.73, 0, 0.57, 0.89 and 0.995.
+  const Inside inside[] = {{-0.1, 0.0, 1, 16}, {0.2, 0.3, 1, 16},   {-1.0, 0.0, 2, 16},
+                           {-1.1, 0.1, 2, 16}, {-0.8, 0.1, 2, 200}, {0.24750625, 0.4975, 1, 1500}};
+  for (const Inside& p : inside) {
+    double zr = 0.0, zi = 0.0;
+    for (int n = 0; n < p.steps; ++n) Step(zr, zi, p.cr, p.ci);
+    EXPECT_TRUE(CycleTrapped(zr, zi, p.cr, p.ci, p.period)) << p.cr << " " << p.ci;
+  }
+  // Only cycles the proof is built for.
+  EXPECT_FALSE(CycleTrapped(0.0, 0.0, -0.1, 0.0, 0));
+  EXPECT_FALSE(CycleTrapped(0.0, 0.0, -0.1, 0.0, kTrapPeriods + 1));
 }

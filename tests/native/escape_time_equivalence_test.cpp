@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -598,6 +599,15 @@ TEST_P(escape_time_equivalence, a_run_ends_each_point_as_the_scalar_kernel_does)
   }
 }
 
+// The double kernels themselves, below the limits EscapeCounts sends to them.
+using DoubleKernel = int (*)(const EscapeSetup&, const double*, const double*, int, int*,
+                             const std::atomic<bool>*);
+DoubleKernel DoubleKernelOf(EscapeKernel kernel) {
+  return kernel == EscapeKernel::kAvx2   ? EscapeCountsAvx2
+         : kernel == EscapeKernel::kSse2 ? EscapeCountsSse2
+                                         : EscapeCountsScalar;
+}
+
 // The double lanes take a run's points through their first steps in groups
 // before any enters a lane: every run length around the groups' and the
 // waiting room's sizes, limits at and around those first steps (the kernels
@@ -605,11 +615,7 @@ TEST_P(escape_time_equivalence, a_run_ends_each_point_as_the_scalar_kernel_does)
 // escaping at every early step, and a stop with the only restless point past
 // the first group, when the points before it must all be counted.
 TEST_P(escape_time_equivalence, runs_through_the_first_steps_as_the_reference) {
-  using Kernel = int (*)(const EscapeSetup&, const double*, const double*, int, int*,
-                         const std::atomic<bool>*);
-  const Kernel kernel = GetParam() == EscapeKernel::kAvx2   ? EscapeCountsAvx2
-                        : GetParam() == EscapeKernel::kSse2 ? EscapeCountsSse2
-                                                            : EscapeCountsScalar;
+  const DoubleKernel kernel = DoubleKernelOf(GetParam());
   // A column of the default view, near its left edge: counts from 1 to the limit.
   constexpr int kPoints = 300;
   std::vector<double> x(kPoints), y(kPoints);
@@ -648,6 +654,50 @@ TEST_P(escape_time_equivalence, runs_through_the_first_steps_as_the_reference) {
   }
   ASSERT_LE(computed, kRestless);
   for (int k = 0; k < computed; ++k) ASSERT_EQ(counts[k], 3) << k;
+}
+
+// Points still going after their first steps in the main cardioid or the
+// disc of period two are proven trapped there at once. Points on both sides
+// of both edges, where orbits settle slowest (inside) or linger longest
+// before they escape (outside), and Julia starts around the sets of a c in
+// each, against the reference.
+TEST_P(escape_time_equivalence, points_at_the_edges_of_the_cardioid_and_the_period_two_disc) {
+  const DoubleKernel kernel = DoubleKernelOf(GetParam());
+  constexpr double kPi = 3.14159265358979323846;
+  std::vector<double> x, y;
+  // Inside and outside mixed in every group of lanes.
+  for (int k = 0; k < 24; ++k) {
+    for (const double ratio : {0.5, 1.01, 0.99, 1.0001, 0.9999, 1.000001, 0.999999}) {
+      // The multiplier of the fixed point (of the cycle of two) at this c.
+      const double angle = 2.0 * kPi * (k + 0.37) / 24.0;
+      const double lr = ratio * std::cos(angle);
+      const double li = ratio * std::sin(angle);
+      x.push_back(lr / 2.0 - (lr * lr - li * li) / 4.0);  // c = l/2 - l^2/4
+      y.push_back(li / 2.0 - lr * li / 2.0);
+      x.push_back(-1.0 + lr / 4.0);  // c = -1 + l/4
+      y.push_back(li / 4.0);
+    }
+  }
+  const int count = static_cast<int>(x.size());
+  std::vector<int> counts(x.size());
+  struct Setup {
+    bool julia;
+    double real0, imag0;
+  };
+  const Setup setups[] = {{false, 0.0, 0.0}, {true, -0.1, 0.6}, {true, -1.05, 0.2}};
+  for (const Setup& s : setups) {
+    for (int limit : {17, 200, 5000, 30000}) {
+      SCOPED_TRACE((s.julia ? "julia " : "mandelbrot ") + std::to_string(s.real0) + " limit " +
+                   std::to_string(limit));
+      const EscapeSetup setup{limit, false, s.julia, s.real0, s.imag0};
+      ASSERT_EQ(kernel(setup, x.data(), y.data(), count, counts.data(), nullptr), count);
+      for (int k = 0; k < count; ++k) {
+        const int reference = s.julia ? ReferenceDouble(x[k], y[k], s.real0, s.imag0, limit)
+                                      : ReferenceDouble(0.0, 0.0, x[k], y[k], limit);
+        ASSERT_EQ(counts[k], reference) << k << " at " << x[k] << " " << y[k];
+      }
+    }
+  }
 }
 
 // The Q28 lanes multiply 32-bit values, which is exact while every start

@@ -1,0 +1,152 @@
+#pragma once
+#include "complex/escape_time.h"  // its constants only
+
+// The proof that an orbit is trapped, written once for one value (T double,
+// with ScalarProof) and for the lanes' vectors (T an instruction set's Vec,
+// with that set's struct): GCC's vectors take the same operators, each lane
+// on its own, and a comparison gives a mask of lanes (a bool for one value).
+// Ops provides Sqrt, Bits (one bit per lane of a mask) and kLanes.
+//
+// Internal linkage, as in escape_lanes.h: the vector instances are built for
+// their own instruction sets and must never be linked in place of another's.
+namespace {  // NOLINT(cert-dcl59-cpp, google-build-namespaces)
+
+// The bounds. One step z * z + c with |z| < 2 and both parts of c within 4
+// rounds by less than 24 units in the last place of 1 (3e-15); the bound
+// taken is far above that, so that it also covers the rounding of the
+// proof's own arithmetic.
+constexpr double kStepRounding = 1e-12;
+constexpr double kLargestC = 4.0;
+// Below 2, so that no value on the way is taken for an escape.
+constexpr double kTrapReach = 1.99;
+// The proof's own magnitudes, rounded, are raised by this much.
+constexpr double kRoundUp = 1.0 + 1e-9;
+
+struct ScalarProof {
+  static constexpr int kLanes = 1;
+  static double Sqrt(double x) { return __builtin_sqrt(x); }
+  static unsigned Bits(bool m) { return m ? 1u : 0u; }
+};
+
+// One step of p, and of d, the derivative of p by the value the steps began
+// from.
+template <class T>
+void Step(T& pr, T& pi, T cr, T ci) {
+  const T next = pr * pr - pi * pi + cr;
+  pi = (pi * pr) * 2.0 + ci;
+  pr = next;
+}
+template <class T>
+void StepWithDerivative(T& pr, T& pi, T& dr, T& di, T cr, T ci) {
+  const T derivative = 2.0 * (dr * pr - di * pi);
+  di = 2.0 * (dr * pi + di * pr);
+  dr = derivative;
+  Step(pr, pi, cr, ci);
+}
+
+template <class Ops, class T>
+T Distance(T dr, T di) {
+  return Ops::Sqrt(dr * dr + di * di);
+}
+
+// Whether z and c can be looked at. NaN fails every comparison.
+template <class T>
+auto InReach(T zr, T zi, T cr, T ci) {
+  return cr <= kLargestC && cr >= -kLargestC && ci <= kLargestC && ci >= -kLargestC &&
+         zr * zr + zi * zi < kTrapReach * kTrapReach;
+}
+
+// Whether the disc around p = (pr, pi) that also holds z comes back inside
+// itself after `period` steps, none of its values reaching |z| = 2 on the
+// way: then z's orbit never escapes. Any centre gives a sound answer; a good
+// one (near the cycle) makes the disc small enough to pass. The distance of
+// a value w from p's orbit grows by at most 2|p_j| + (the distance so far)
+// at each step, plus the rounding of both orbits; the product of the 2|p_j|
+// (gain) must be below 1 for any radius to come back.
+template <class Ops, class T>
+auto DiscProof(T pr, T pi, T zr, T zi, T cr, T ci, int period) {
+  T magnitude[kTrapPeriods + 1];
+  T gain = T{} + 1.0;
+  const T startR = pr;
+  const T startI = pi;
+  magnitude[0] = Distance<Ops>(pr, pi) * kRoundUp;
+  for (int j = 1; j <= period; ++j) {
+    gain *= 2.0 * magnitude[j - 1] * kRoundUp;
+    Step(pr, pi, cr, ci);
+    magnitude[j] = Distance<Ops>(pr, pi) * kRoundUp;
+  }
+  auto attracts = gain < 1.0;
+  decltype(attracts) passed{};
+  if (Ops::Bits(attracts) == 0) return passed;
+  // From p_period back to p_0, and z's distance from the centre with room for
+  // the rounding of forming it.
+  const T back = Distance<Ops>(pr - startR, pi - startI) * kRoundUp;
+  const T nearest = Distance<Ops>(zr - startR, zi - startI) * kRoundUp + kStepRounding;
+  // The smallest radius that the linear bound allows, with room for the
+  // quadratic terms; a larger one only adds to them.
+  const T smallest = (back + 2.0 * period * kStepRounding) / (1.0 - gain);
+  T tried = T{};
+  for (const double widen : {2.0, 8.0}) {
+    const T wide = widen * smallest;
+    const T radius = wide > nearest ? wide : nearest;
+    // Held up to z's distance, both widths may give the same radius.
+    const auto open = attracts && !passed && radius != tried;
+    if (Ops::Bits(open) == 0) break;
+    tried = radius;
+    T reach = radius;  // bounds |w_j - p_j| for every w within radius of p
+    auto inside = magnitude[0] + reach <= kTrapReach;
+    for (int j = 0; j < period; ++j) {
+      reach = reach * (2.0 * magnitude[j] + reach) * kRoundUp + 2.0 * kStepRounding;
+      inside = inside && magnitude[j + 1] + reach <= kTrapReach;
+    }
+    passed = passed || (open && inside && reach + back <= radius);
+  }
+  return passed;
+}
+
+// The disc centred one Newton step from z towards the cycle through p, z's
+// value after `period` steps, z + (p - z) / (1 - d) with d the derivative of
+// p by z: an orbit still spiralling in is far from z's own disc's reach.
+template <class Ops, class T>
+auto NewtonDiscProof(T zr, T zi, T cr, T ci, T pr, T pi, T dr, T di, int period) {
+  const T ar = 1.0 - dr;
+  const T ai = -di;
+  const T backR = pr - zr;
+  const T backI = pi - zi;
+  const T inverse = 1.0 / (ar * ar + ai * ai);
+  const T centreR = zr + (backR * ar + backI * ai) * inverse;
+  const T centreI = zi + (backI * ar - backR * ai) * inverse;
+  return DiscProof<Ops>(centreR, centreI, zr, zi, cr, ci, period);
+}
+
+// The proof for a cycle of `period` (1 .. kTrapPeriods) steps known to
+// attract z.
+template <class Ops, class T>
+auto CycleProof(T zr, T zi, T cr, T ci, int period) {
+  const auto reachable = InReach(zr, zi, cr, ci);
+  if (Ops::Bits(reachable) == 0) return reachable;
+  T pr = zr;
+  T pi = zi;
+  T dr = T{} + 1.0;
+  T di = T{};
+  for (int k = 1; k <= period; ++k) StepWithDerivative(pr, pi, dr, di, cr, ci);
+  return reachable && NewtonDiscProof<Ops>(zr, zi, cr, ci, pr, pi, dr, di, period);
+}
+
+// Whether c lies in the main cardioid, q (q + x - 1/4) < y^2 / 4 with
+// q = |c - 1/4|^2, whose points settle on a fixed point, and in the disc of
+// period two, |c + 1| < 1/4. Most of a picture's interior lies in one of them.
+template <class T>
+auto InCardioid(T cr, T ci) {
+  const T fromCusp = cr - 0.25;
+  const T ci2 = ci * ci;
+  const T q = fromCusp * fromCusp + ci2;
+  return q * (q + fromCusp) < 0.25 * ci2;
+}
+template <class T>
+auto InPeriodTwoDisc(T cr, T ci) {
+  const T fromCentre = cr + 1.0;
+  return fromCentre * fromCentre + ci * ci < 1.0 / 16.0;
+}
+
+}  // namespace
