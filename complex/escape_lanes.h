@@ -170,10 +170,8 @@ struct Trap {
 __attribute__((noinline)) inline Trap TrapOf(double zr, double zi, double cr, double ci,
                                              int longest) {
   if (!OrbitTrapped(zr, zi, cr, ci, longest)) return {false, 0.0, 0.0};
-  const double zr2 = zr * zr;
-  const double zi2 = zi * zi;
-  const double zizr = zi * zr;
-  return {true, zr2 - zi2 + cr, (zizr + zizr) + ci};
+  Step(zr, zi, cr, ci);  // the lanes' operations: zizr + zizr is exactly (zi * zr) * 2.0
+  return {true, zr, zi};
 }
 // Lanes that come back near their value without being trapped (orbits that
 // only pass close to a cycle, or not yet settled enough) cost a proof each
