@@ -1,18 +1,18 @@
 #pragma once
 #include <cstdint>
-#include <cstdlib>
 #include <new>
 #include <utility>
 #include <vector>
 
 #include "engine/colors.h"
 #include "engine/geometry.h"
+#include "engine/zeroed_memory.h"
 
-// Storage whose elements start as 0 without being written: calloc takes
-// large blocks from the system already zeroed, so a picture that is never
-// drawn touches no page, and one that is drawn takes each page where it is
-// first drawn. Only elements made by the sized constructor are 0; a vector
-// of it must not grow into memory it used before.
+// Storage whose elements start as 0 without being written (AllocateZeroed),
+// so that a picture that is never drawn touches no page, and one that is
+// drawn takes each page where it is first drawn. Only elements made by the
+// sized constructor are 0; a vector of it must not grow into memory it used
+// before.
 template <typename T>
 struct ZeroedAllocator {
   using value_type = T;
@@ -20,11 +20,12 @@ struct ZeroedAllocator {
   template <typename U>
   explicit ZeroedAllocator(const ZeroedAllocator<U>&) noexcept {}
   T* allocate(std::size_t n) {
-    void* p = std::calloc(n, sizeof(T));
+    if (n > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
+    void* p = AllocateZeroed(n * sizeof(T));
     if (p == nullptr) throw std::bad_alloc();
     return static_cast<T*>(p);
   }
-  void deallocate(T* p, std::size_t) noexcept { std::free(p); }
+  void deallocate(T* p, std::size_t n) noexcept { FreeZeroed(p, n * sizeof(T)); }
   template <typename U>
   void construct(U* p) noexcept {
     ::new (static_cast<void*>(p)) U;  // calloc's zero stays
