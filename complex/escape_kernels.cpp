@@ -1,6 +1,5 @@
 #include "complex/escape_kernels.h"
 
-#include <cmath>
 #include <cstdint>
 
 #include "complex/escape_kernels_q28.h"

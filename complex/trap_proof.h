@@ -5,7 +5,7 @@
 // with ScalarProof) and for the lanes' vectors (T an instruction set's Vec,
 // with that set's struct): GCC's vectors take the same operators, each lane
 // on its own, and a comparison gives a mask of lanes (a bool for one value).
-// Ops provides Sqrt, Bits (one bit per lane of a mask) and kLanes.
+// Ops provides Sqrt and Bits (one bit per lane of a mask).
 //
 // Internal linkage, as in escape_lanes.h: the vector instances are built for
 // their own instruction sets and must never be linked in place of another's.
@@ -23,7 +23,6 @@ constexpr double kTrapReach = 1.99;
 constexpr double kRoundUp = 1.0 + 1e-9;
 
 struct ScalarProof {
-  static constexpr int kLanes = 1;
   static double Sqrt(double x) { return __builtin_sqrt(x); }
   static unsigned Bits(bool m) { return m ? 1u : 0u; }
 };
@@ -134,8 +133,9 @@ auto CycleProof(T zr, T zi, T cr, T ci, int period) {
 }
 
 // Whether c lies in the main cardioid, q (q + x - 1/4) < y^2 / 4 with
-// q = |c - 1/4|^2, whose points settle on a fixed point, and in the disc of
-// period two, |c + 1| < 1/4. Most of a picture's interior lies in one of them.
+// q = |c - 1/4|^2, whose points settle on a fixed point; whether it lies in
+// the disc of period two, |c + 1| < 1/4. Most of a picture's interior lies in
+// one of them.
 template <class T>
 auto InCardioid(T cr, T ci) {
   const T fromCusp = cr - 0.25;
