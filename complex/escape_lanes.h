@@ -182,6 +182,10 @@ constexpr int kTrapTries = 16;
 constexpr int kTrapReward = 4;
 constexpr int kTrapTriesMost = 256;
 constexpr int kSavesPerTry = 4;
+// A lane whose proof failed has seldom settled enough by the next save: it is
+// looked at again after this many (Tesseral at 5000: 36 600 proofs instead of
+// 57 500, the same 20 700 passing, 1 % more steps).
+constexpr std::int64_t kSavesPerLook = 4;
 // A proof for a cycle of k steps costs about as much as k times this many
 // steps of one lane: a lane nearer its limit is left to reach it.
 constexpr std::int64_t kTrapStepsPerPeriod = 32;
@@ -229,6 +233,8 @@ void RunLanes(const EscapeSetup& setup, const double* x, const double* y, int ne
   }
   int point[kVectors][kLanes];
   std::int64_t start[kVectors][kLanes];
+  // The step from which a lane whose proof failed is looked at again.
+  std::int64_t nextLook[kVectors][kLanes]{};
 
   std::int64_t step = 0;
   int active = 0;
@@ -255,6 +261,7 @@ void RunLanes(const EscapeSetup& setup, const double* x, const double* y, int ne
     const int k = waiting.point[q];
     ++active;
     point[v][l] = k;
+    nextLook[v][l] = 0;
     // Counted from the first step it took before it came here.
     start[v][l] = step - (kResumes ? resumed->stepsDone[q] : firstSteps);
     const Vec z0r = Vec{} + waiting.zr[q];
@@ -391,13 +398,14 @@ void RunLanes(const EscapeSetup& setup, const double* x, const double* y, int ne
         for (unsigned lanes = near; lanes != 0; lanes &= lanes - 1) {
           const int l = __builtin_ctz(lanes);
           const std::int64_t left = start[v][l] + max - step;
-          if (left < kTrapStepsPerPeriod) continue;
+          if (left < kTrapStepsPerPeriod || step < nextLook[v][l]) continue;
           const int longest = left < kTrapStepsPerPeriod * kTrapPeriods
                                   ? static_cast<int>(left / kTrapStepsPerPeriod)
                                   : kTrapPeriods;
           const Trap trap = TrapOf(zr[v][l], zi[v][l], cr[v][l], ci[v][l], longest);
           if (!trap.trapped) {
             --trapTries;
+            nextLook[v][l] = step + kSavesPerLook * kSaveInterval;
             continue;
           }
           trapTries =
