@@ -142,15 +142,12 @@ __attribute__((noinline)) int TakeFirstSteps(const EscapeSetup& setup, const dou
         const int k = first + j;
         // Without branches: which way a point goes is not predictable.
         const bool out = escaped[v][l] != 0;
-        counts[k] = out ? static_cast<int>(taken[v][l]) : going;
+        const bool held = (trapped[v] >> l & 1u) != 0;
+        counts[k] = held ? setup.maxIterations : out ? static_cast<int>(taken[v][l]) : going;
         waiting.point[size] = k;
         waiting.zr[size] = zr[v][l];
         waiting.zi[size] = zi[v][l];
-        if ((trapped[v] >> l & 1u) != 0) {
-          counts[k] = setup.maxIterations;
-          continue;
-        }
-        size += out ? 0 : stays;
+        size += out || held ? 0 : stays;
       }
     }
     next = end;

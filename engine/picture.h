@@ -28,7 +28,7 @@ struct ZeroedAllocator {
   void deallocate(T* p, std::size_t n) noexcept { FreeZeroed(p, n * sizeof(T)); }
   template <typename U>
   void construct(U* p) noexcept {
-    ::new (static_cast<void*>(p)) U;  // calloc's zero stays
+    ::new (static_cast<void*>(p)) U;  // the block's zero stays
   }
   template <typename U, typename... Args>
   void construct(U* p, Args&&... args) {
