@@ -2,6 +2,41 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+#if defined(__SSE2__)
+// A column-major 4 x 4 tile turned in registers and stored as four row
+// pieces: four loads of a column's neighbours instead of sixteen loads a
+// column apart.
+void StoreTurnedTile(const Colorref* from, std::size_t columnStride, Colorref* to,
+                     std::size_t rowStride) {
+  const auto load = [&](int j) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + j * columnStride));
+  };
+  const __m128i c0 = load(0);
+  const __m128i c1 = load(1);
+  const __m128i c2 = load(2);
+  const __m128i c3 = load(3);
+  const __m128i low01 = _mm_unpacklo_epi32(c0, c1);
+  const __m128i low23 = _mm_unpacklo_epi32(c2, c3);
+  const __m128i high01 = _mm_unpackhi_epi32(c0, c1);
+  const __m128i high23 = _mm_unpackhi_epi32(c2, c3);
+  const auto store = [&](int i, __m128i row) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i * rowStride), row);
+  };
+  store(0, _mm_unpacklo_epi64(low01, low23));
+  store(1, _mm_unpackhi_epi64(low01, low23));
+  store(2, _mm_unpacklo_epi64(high01, high23));
+  store(3, _mm_unpackhi_epi64(high01, high23));
+}
+#endif
+
+}  // namespace
+
 Picture::Picture(int width, int height) {
   if (width > 0 && height > 0) {
     width_ = width;
@@ -61,7 +96,23 @@ void Picture::CopyFrom(const Picture& source, int dx, int dy, int width, int hei
 void Picture::SetBlock(int x, int y, int columns, int rows, const Colorref* columnMajor) {
   const bool inside =
       x >= 0 && y >= 0 && columns >= 0 && rows >= 0 && x <= width_ - columns && y <= height_ - rows;
-  for (int i = 0; i < rows; ++i) {
+  int i = 0;
+#if defined(__SSE2__)
+  if (inside) {
+    const auto stride = static_cast<std::size_t>(rows);
+    const auto rowStride = static_cast<std::size_t>(width_);
+    for (; i + 4 <= rows; i += 4) {
+      Colorref* row = MutableRow(y + i) + x;
+      int j = 0;
+      for (; j + 4 <= columns; j += 4)
+        StoreTurnedTile(columnMajor + j * stride + i, stride, row + j, rowStride);
+      for (; j < columns; ++j) {
+        for (int r = 0; r < 4; ++r) row[r * rowStride + j] = columnMajor[j * stride + i + r];
+      }
+    }
+  }
+#endif
+  for (; i < rows; ++i) {
     const Colorref* from = columnMajor + i;
     if (!inside) {
       for (int j = 0; j < columns; ++j)
