@@ -1,7 +1,9 @@
 #include "files/bitmap_encoder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -24,7 +26,20 @@ void Put32(unsigned char* p, std::uint32_t value) {
 namespace {
 
 // Fewer pixels than this are not worth a thread of their own.
-constexpr long long kPixelsPerThread = 1 << 16;
+constexpr long long kPixelsPerThread = 1 << 19;
+
+// A pixel's three bytes, blue first, as the low 24 bits of a word: the
+// colour's bytes reversed (red lowest) and the spare top byte shifted out.
+std::uint32_t BgrOf(Colorref c) { return __builtin_bswap32(c) >> 8; }
+
+static_assert(std::endian::native == std::endian::little, "words are stored as they lie");
+void StoreWord(unsigned char* p, std::uint32_t word) { std::memcpy(p, &word, sizeof word); }
+
+void PutBgr(unsigned char* p, std::uint32_t bgr) {
+  p[0] = static_cast<unsigned char>(bgr & 0xFFu);
+  p[1] = static_cast<unsigned char>((bgr >> 8) & 0xFFu);
+  p[2] = static_cast<unsigned char>(bgr >> 16);
+}
 
 void EncodeRows(const Picture& picture, int w, int h, int firstRow, int endRow,
                 unsigned char* pixels) {
@@ -34,12 +49,19 @@ void EncodeRows(const Picture& picture, int w, int h, int firstRow, int endRow,
     // The picture's own row where it has one; black beyond it.
     const int inside = y < picture.Height() ? std::min(w, picture.Width()) : 0;
     const Colorref* source = inside > 0 ? picture.Row(y) : nullptr;
-    for (int x = 0; x < w; ++x) {
-      const Colorref c = x < inside ? source[x] : kBlack;
-      row[3 * x] = static_cast<unsigned char>(BlueOf(c));
-      row[3 * x + 1] = static_cast<unsigned char>(GreenOf(c));
-      row[3 * x + 2] = static_cast<unsigned char>(RedOf(c));
+    int x = 0;
+    // Four pixels fill three words: whole words instead of a byte at a time.
+    for (; x + 4 <= inside; x += 4) {
+      const std::uint32_t p0 = BgrOf(source[x]);
+      const std::uint32_t p1 = BgrOf(source[x + 1]);
+      const std::uint32_t p2 = BgrOf(source[x + 2]);
+      const std::uint32_t p3 = BgrOf(source[x + 3]);
+      unsigned char* out = row + 3 * x;
+      StoreWord(out, p0 | p1 << 24);
+      StoreWord(out + 4, p1 >> 8 | p2 << 16);
+      StoreWord(out + 8, p2 >> 16 | p3 << 8);
     }
+    for (; x < w; ++x) PutBgr(row + 3 * x, x < inside ? BgrOf(source[x]) : BgrOf(kBlack));
   }
 }
 
