@@ -37,9 +37,15 @@ std::string FileErrorText(int error);
 // completely and then renamed over it, keeping the mode of a replaced file.
 // A target that exists and is read-only or not a regular file is refused.
 // false leaves the target as it was and no temporary behind; errno tells why.
-bool ReplaceFileContents(const std::wstring& path, const unsigned char* bytes, std::size_t size);
-inline bool ReplaceFileContents(const std::wstring& path, const std::vector<unsigned char>& bytes) {
-  return ReplaceFileContents(path, bytes.data(), bytes.size());
+// kOnDisk waits until the disk holds the new contents before the rename, so
+// that not even a system crash loses both files; kLeftToSystem lets the
+// system write them when it will (a program failure still loses nothing).
+enum class Durability { kOnDisk, kLeftToSystem };
+bool ReplaceFileContents(const std::wstring& path, const unsigned char* bytes, std::size_t size,
+                         Durability durability = Durability::kOnDisk);
+inline bool ReplaceFileContents(const std::wstring& path, const std::vector<unsigned char>& bytes,
+                                Durability durability = Durability::kOnDisk) {
+  return ReplaceFileContents(path, bytes.data(), bytes.size(), durability);
 }
 
 // Reads a whole file in one pass, so that a pipe or terminal works too. It is

@@ -75,7 +75,8 @@ bool FileExists(const std::wstring& path) {
 
 bool RemoveFile(const std::wstring& path) { return std::remove(ToUtf8(path).c_str()) == 0; }
 
-bool ReplaceFileContents(const std::wstring& path, const unsigned char* bytes, std::size_t size) {
+bool ReplaceFileContents(const std::wstring& path, const unsigned char* bytes, std::size_t size,
+                         Durability durability) {
   if (path.empty()) {
     errno = kFileNameIsEmpty;
     return false;
@@ -106,7 +107,7 @@ bool ReplaceFileContents(const std::wstring& path, const unsigned char* bytes, s
     // Only root can give the file back to its owner; anyone else keeps it.
     if (::fchown(fd, existing.st_uid, existing.st_gid) != 0) errno = 0;
   }
-  ok = ok && ::fsync(fd) == 0;
+  ok = ok && (durability == Durability::kLeftToSystem || ::fsync(fd) == 0);
   int reason = errno;
   if (::close(fd) != 0 && ok) {
     ok = false;

@@ -113,7 +113,8 @@ bool FileExists(const std::wstring& path) {
 
 bool RemoveFile(const std::wstring& path) { return DeleteFileW(path.c_str()) != 0; }
 
-bool ReplaceFileContents(const std::wstring& path, const unsigned char* bytes, std::size_t size) {
+bool ReplaceFileContents(const std::wstring& path, const unsigned char* bytes, std::size_t size,
+                         Durability durability) {
   if (path.empty()) {
     errno = kFileNameIsEmpty;
     return false;
@@ -164,7 +165,8 @@ bool ReplaceFileContents(const std::wstring& path, const unsigned char* bytes, s
   }
   if (!file.Valid()) return FailWithLastError();
 
-  bool ok = WriteAllTo(file.Get(), bytes, size) && FlushFileBuffers(file.Get()) != 0;
+  bool ok = WriteAllTo(file.Get(), bytes, size) &&
+            (durability == Durability::kLeftToSystem || FlushFileBuffers(file.Get()) != 0);
   DWORD error = ok ? ERROR_SUCCESS : GetLastError();
   if (!file.Close() && ok) {
     ok = false;

@@ -12,6 +12,7 @@
 
 #include "engine/clock.h"
 #include "engine/colors.h"
+#include "engine/file_io.h"
 #include "engine/file_result.h"
 #include "engine/geometry.h"
 #include "engine/host_services.h"
@@ -220,6 +221,8 @@ class Fractal {
   int maxFileNumber = kMaxFileNumber;
   // Threads that may encode a picture being saved (the renderer's --threads).
   int saveThreads = 1;
+  // Whether a save waits for the disk (the renderer's --no-sync leaves it to the system).
+  Durability saveDurability = Durability::kOnDisk;
   std::wstring imagePath;
   std::wstring palettePath;
   ViewWindow fileView;

@@ -212,7 +212,8 @@ FileResult Fractal::SaveToFile(const std::wstring& path) {
     *trailer++ = static_cast<unsigned char>((type >> shift) & 0xFFu);
   }
   if (fields.parameters) PutUtf16(*fields.parameters, trailer);
-  if (!ReplaceFileContents(path, bytes.data(), bytes.size())) return kFileNotCreated;
+  if (!ReplaceFileContents(path, bytes.data(), bytes.size(), saveDurability))
+    return kFileNotCreated;
 
   imagePath = PictureFolderOf(path);
   settings.WriteString(L"ImagePath", imagePath.c_str());

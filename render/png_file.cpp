@@ -19,7 +19,7 @@ bool SavePngFile(Fractal& fractal, const std::wstring& path, std::string* reason
     return false;
   }
   errno = 0;
-  if (!ReplaceFileContents(path, png)) {
+  if (!ReplaceFileContents(path, png, fractal.saveDurability)) {
     *reason = std::strerror(errno != 0 ? errno : EIO);
     return false;
   }

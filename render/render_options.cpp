@@ -196,6 +196,11 @@ std::string ApplyQuiet(Parsing& p, const OptionValue&) {
   return {};
 }
 
+std::string ApplyNoSync(Parsing& p, const OptionValue&) {
+  p.options.sync = false;
+  return {};
+}
+
 std::string ApplyHelp(Parsing& p, const OptionValue&) {
   p.help = true;
   return {};
@@ -241,6 +246,9 @@ constexpr OptionRow kOptions[] = {
     {L"--progress", false, ApplyProgress,
      "  --progress       the progress line even when standard error is not a terminal\n"},
     {L"--quiet", false, ApplyQuiet, "  --quiet          no progress line\n"},
+    {L"--no-sync", false, ApplyNoSync,
+     "  --no-sync        end without waiting for the disk to hold the file: faster, but a\n"
+     "                   system crash soon after may lose it, or the file it replaced\n"},
     {L"--version", false, ApplyVersion, "  --version        the program's name and version\n"},
     {L"--help", false, ApplyHelp, "  --help           this text\n"},
 };

@@ -21,6 +21,7 @@ struct RenderOptions {
   int threads = 0;  // escape-time workers; 0: one per processor
   bool quiet = false;
   bool progress = false;  // the progress line even when stderr is no terminal
+  bool sync = true;       // wait until the disk holds each file
   // A zoom sequence: frames views from the start view to the view of zoomTo.
   std::optional<std::wstring> zoomTo;
   std::uint32_t frames = 0;  // 0: a single picture

@@ -292,6 +292,7 @@ int RunRender(const RenderOptions& options, std::FILE* err) {
     const int cores = static_cast<int>(std::thread::hardware_concurrency());
     const int threads = options.threads > 0 ? options.threads : (cores > 0 ? cores : 1);
     fractal->saveThreads = threads;
+    fractal->saveDurability = options.sync ? Durability::kOnDisk : Durability::kLeftToSystem;
     if (auto* complex = dynamic_cast<ComplexFractal*>(fractal.get())) {
       complex->calculationThreads = threads;
     }

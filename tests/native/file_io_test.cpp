@@ -50,6 +50,11 @@ TEST(file_io, replace_writes_a_new_file_or_replaces_an_old_one) {
   ASSERT_TRUE(ReplaceFileContents(target, kNew));
   EXPECT_EQ(ReadFileBytes(target), kNewText);
   EXPECT_EQ(NamesIn(dir.Path()), std::vector<std::string>{"pic.bmp"});
+  // Left to the system, the replace is the same step.
+  dir.Write(L"pic.bmp", "old");
+  ASSERT_TRUE(ReplaceFileContents(target, kNew, Durability::kLeftToSystem));
+  EXPECT_EQ(ReadFileBytes(target), kNewText);
+  EXPECT_EQ(NamesIn(dir.Path()), std::vector<std::string>{"pic.bmp"});
 }
 
 TEST(file_io, refused_targets_stay_as_they_were_and_leave_no_temporary) {

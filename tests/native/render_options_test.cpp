@@ -20,12 +20,13 @@ TEST(render_options, defaults_and_every_option) {
   EXPECT_EQ(o.points, 1000000u);
   EXPECT_FALSE(o.seed.has_value());
   EXPECT_FALSE(o.quiet);
+  EXPECT_TRUE(o.sync);
   EXPECT_EQ(o.threads, 0);  // one per processor
   EXPECT_EQ(o.output, L"out.bmp");
 
   ASSERT_EQ(ParseRenderOptions({L"--type", L"JULIA", L"--size=1024x768", L"--params", L"1,2",
                                 L"--points", L"4294967295", L"--seed", L"0", L"--palette", L"p.pal",
-                                L"--threads", L"256", L"--quiet", L"x.bmp"},
+                                L"--threads", L"256", L"--quiet", L"--no-sync", L"x.bmp"},
                                &o)
                 .command,
             RenderCommand::kRender);
@@ -37,6 +38,7 @@ TEST(render_options, defaults_and_every_option) {
   EXPECT_EQ(o.seed.value_or(7), 0u);
   EXPECT_EQ(o.palettePath, L"p.pal");
   EXPECT_TRUE(o.quiet);
+  EXPECT_FALSE(o.sync);
   EXPECT_EQ(o.threads, 256);
   EXPECT_EQ(o.output, L"x.bmp");
 
