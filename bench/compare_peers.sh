@@ -3,13 +3,17 @@
 # size and iteration limit, one thread each, the pairs interleaved (A B A B ...)
 # so that a drift of the machine's speed hits both; prints the median of the
 # pair-by-pair ratios time(vortaxa-render) / time(peer).
-#   bench/compare_peers.sh path/to/vortaxa-render [RUNS]
+#   bench/compare_peers.sh path/to/vortaxa-render [RUNS [RENDER_OPTIONS]]
+# RENDER_OPTIONS go to every vortaxa-render run: "--no-sync" leaves the file to
+# the system as the peers do, instead of waiting for the disk to hold it.
 set -u
-render=${1:?usage: compare_peers.sh path/to/vortaxa-render [RUNS]}
+render=${1:?usage: compare_peers.sh path/to/vortaxa-render [RUNS [RENDER_OPTIONS]]}
 runs=${2:-5}
+extra=${3:-}
 # The runs start in the scratch folder: a relative path is made absolute first.
 render=$(command -v "$render" || echo "$render")
 case $render in /*) ;; *) render=$PWD/$render ;; esac
+render="$render $extra"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
