@@ -38,4 +38,24 @@ void BM_DecodeBitmap24(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeBitmap24)->Args({240, 268})->Args({1024, 768});
 
+// Simple's drawing: blocks of sixteen whole columns, each given column after
+// column, stored into the picture's rows.
+void BM_SetBlock(benchmark::State& state) {
+  const int width = static_cast<int>(state.range(0));
+  const int height = static_cast<int>(state.range(1));
+  constexpr int kColumns = 16;
+  std::vector<Colorref> colors(static_cast<std::size_t>(kColumns) * height);
+  for (std::size_t k = 0; k < colors.size(); ++k)
+    colors[k] = static_cast<Colorref>(k * 2654435761u);
+  Picture picture(width, height);
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
+    for (int x = 0; x + kColumns <= width; x += kColumns)
+      picture.SetBlock(x, 0, kColumns, height, colors.data());
+    benchmark::DoNotOptimize(picture.Pixels().data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * width * height);
+}
+BENCHMARK(BM_SetBlock)->Args({240, 268})->Args({1024, 768});
+
 }  // namespace
