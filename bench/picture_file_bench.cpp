@@ -4,6 +4,7 @@
 
 #include "files/bitmap_decoder.h"
 #include "files/bitmap_encoder.h"
+#include "render/png_encoder.h"
 
 namespace {
 
@@ -37,6 +38,24 @@ void BM_DecodeBitmap24(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0) * state.range(1));
 }
 BENCHMARK(BM_DecodeBitmap24)->Args({240, 268})->Args({1024, 768});
+
+// The renderer's PNG output: a picture of flat areas, as fractals mostly are.
+void BM_EncodePng(benchmark::State& state) {
+  const int width = static_cast<int>(state.range(0));
+  const int height = static_cast<int>(state.range(1));
+  Picture picture(width, height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x)
+      picture.SetPixel(x, y, MakeRgb((x / 40) * 30u, (y / 30) * 20u, 200));
+  }
+  std::vector<unsigned char> png;
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
+    if (!EncodePng(picture, &png)) state.SkipWithError("the encoder failed");
+    benchmark::DoNotOptimize(png.data());
+  }
+  state.SetItemsProcessed(state.iterations() * width * height);
+}
+BENCHMARK(BM_EncodePng)->Args({1024, 768})->Unit(benchmark::kMillisecond);
 
 // Simple's drawing: blocks of sixteen whole columns, each given column after
 // column, stored into the picture's rows.
