@@ -1,9 +1,7 @@
 #include "files/bitmap_encoder.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
-#include <cstring>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -32,8 +30,13 @@ constexpr long long kPixelsPerThread = 1 << 19;
 // colour's bytes reversed (red lowest) and the spare top byte shifted out.
 std::uint32_t BgrOf(Colorref c) { return __builtin_bswap32(c) >> 8; }
 
-static_assert(std::endian::native == std::endian::little, "words are stored as they lie");
-void StoreWord(unsigned char* p, std::uint32_t word) { std::memcpy(p, &word, sizeof word); }
+// Low byte first, whatever the processor's order (one store where it is the same).
+void StoreWord(unsigned char* p, std::uint32_t word) {
+  p[0] = static_cast<unsigned char>(word & 0xFFu);
+  p[1] = static_cast<unsigned char>((word >> 8) & 0xFFu);
+  p[2] = static_cast<unsigned char>((word >> 16) & 0xFFu);
+  p[3] = static_cast<unsigned char>(word >> 24);
+}
 
 void PutBgr(unsigned char* p, std::uint32_t bgr) {
   p[0] = static_cast<unsigned char>(bgr & 0xFFu);
