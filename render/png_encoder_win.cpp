@@ -60,14 +60,31 @@ std::vector<BYTE> BgrRows(const Picture& picture, UINT stride) {
   return bgr;
 }
 
+// Rows written unfiltered, as the other build writes them: our pictures' flat
+// areas compress as well without the adaptive filters, in far less time. An
+// encoder that does not know the option keeps its own choice.
+void AskForUnfilteredRows(IPropertyBag2* options) {
+  wchar_t name[] = L"FilterOption";
+  PROPBAG2 option{};
+  option.pstrName = name;
+  VARIANT value;
+  VariantInit(&value);
+  value.vt = VT_UI1;
+  value.bVal = WICPngFilterNone;
+  (void)options->Write(1, &option, &value);
+}
+
 bool WriteFrame(IWICImagingFactory* factory, IStream* stream, const Picture& picture) {
   ComRef<IWICBitmapEncoder> encoder;
   ComRef<IWICBitmapFrameEncode> frame;
+  ComRef<IPropertyBag2> options;
   if (FAILED(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, encoder.Put())) ||
       FAILED(encoder->Initialize(stream, WICBitmapEncoderNoCache)) ||
-      FAILED(encoder->CreateNewFrame(frame.Put(), nullptr)) || FAILED(frame->Initialize(nullptr))) {
+      FAILED(encoder->CreateNewFrame(frame.Put(), options.Put()))) {
     return false;
   }
+  if (options.get() != nullptr) AskForUnfilteredRows(options.get());
+  if (FAILED(frame->Initialize(options.get()))) return false;
   const auto width = static_cast<UINT>(picture.Width());
   const auto height = static_cast<UINT>(picture.Height());
   WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;
