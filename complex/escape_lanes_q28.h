@@ -131,6 +131,107 @@ std::int64_t GetLane(const Vec& v, int l) {
   return value;
 }
 
+// A run's points first take their first kQ28FirstSteps steps in groups of
+// Isa::kLanes * kVectors, all in step and none refilled: most points of a
+// view escape within them, and each would cost a lane a stretch end and a
+// refill. The counts of those that escape are final there; the others wait
+// in the room with their value, and lanes take them from it. A lane whose
+// point has escaped goes on stepping with the group: its values stay below
+// 2^36, since each multiply reads only the low 32 bits, so nothing wraps.
+constexpr int kQ28FirstSteps = 16;
+constexpr int kQ28Room = 64;
+struct Q28Waiting {
+  int size = 0;
+  int taken = 0;
+  int point[kQ28Room];
+  std::int64_t zr[kQ28Room];
+  std::int64_t zi[kQ28Room];
+};
+
+// Takes the points from `next` on through their first `steps` steps until
+// some are still going or none are left; returns the next point not taken.
+template <class Isa, int kVectors>
+__attribute__((noinline)) int TakeFirstStepsQ28(const EscapeSetup& setup, const double* x,
+                                                const double* y, int next, int count, int steps,
+                                                int* counts, Q28Waiting& room) {
+  constexpr int kLanes = Isa::kLanes;
+  constexpr int kGroup = kLanes * kVectors;
+  constexpr unsigned kAllLanes = (1u << kLanes) - 1;
+  using Vec = typename Isa::Vec;
+  using UVec = typename Isa::UVec;
+  const bool julia = setup.pointIsStart;
+  const auto r0 = static_cast<std::int64_t>(setup.real0 * kQ28One);
+  const auto i0 = static_cast<std::int64_t>(setup.imag0 * kQ28One);
+  // What a point still going after its first steps holds: nothing yet, or
+  // the limit when those were all its steps.
+  const int going = steps == setup.maxIterations ? setup.maxIterations : kStopped;
+  const int stays = steps == setup.maxIterations ? 0 : 1;
+  constexpr int kPass = kQ28Room / kGroup * kGroup;
+  static_assert(kPass > 0);
+  int size = 0;
+  while (next < count && size == 0) {
+    const int end = count - next < kPass ? count : next + kPass;
+    for (int first = next; first < end; first += kGroup) {
+      Vec px[kVectors], py[kVectors];
+      for (int v = 0; v < kVectors; ++v) {
+        const int at = first + v * kLanes;
+        if (end - at >= kLanes) {
+          px[v] = Isa::LoadQ28(x + at);
+          py[v] = Isa::LoadQ28(y + at);
+          continue;
+        }
+        // A lane without a point holds 0 for z and c, which never escapes.
+        for (int l = 0; l < kLanes; ++l) {
+          SetLane(px[v], l, at + l < end ? static_cast<std::int64_t>(x[at + l] * kQ28One) : 0);
+          SetLane(py[v], l, at + l < end ? static_cast<std::int64_t>(y[at + l] * kQ28One) : 0);
+        }
+      }
+      Vec zr[kVectors], zi[kVectors], cr[kVectors], ciLessBias[kVectors];
+      // Per lane: all bits set once its point has escaped; the steps before.
+      Vec escaped[kVectors]{}, taken[kVectors]{};
+      for (int v = 0; v < kVectors; ++v) {
+        zr[v] = julia ? px[v] : Vec{} + r0;
+        zi[v] = julia ? py[v] : Vec{} + i0;
+        cr[v] = julia ? Vec{} + r0 : px[v];
+        ciLessBias[v] = (julia ? Vec{} + i0 : py[v]) - kQ28BiasShifted;
+      }
+      for (int s = 0; s < steps; ++s) {
+        Vec all = escaped[0];
+        ForEachVector<kVectors>([&](auto v) {
+          const Vec zr2 = reinterpret_cast<Vec>(
+              reinterpret_cast<UVec>(Isa::MulLow32(zr[v], zr[v])) >> kQ28FractionBits);
+          const Vec zi2 = reinterpret_cast<Vec>(
+              reinterpret_cast<UVec>(Isa::MulLow32(zi[v], zi[v])) >> kQ28FractionBits);
+          taken[v] -= ~escaped[v];  // one more step for a lane still going
+          escaped[v] |= Isa::AtLeastFour(zr2 + zi2);
+          all &= escaped[v];
+          const UVec biased =
+              reinterpret_cast<UVec>(Isa::MulLow32(zr[v], zi[v])) + kQ28BiasUnsigned;
+          zi[v] = reinterpret_cast<Vec>(biased >> (kQ28FractionBits - 1)) + ciLessBias[v];
+          zr[v] = cr[v] - zi2 + zr2;
+        });
+        if (Isa::Bits(all) == kAllLanes) break;
+      }
+      const int points = end - first < kGroup ? end - first : kGroup;
+      for (int j = 0; j < points; ++j) {
+        const int v = j / kLanes;
+        const int l = j % kLanes;
+        const int k = first + j;
+        const bool out = GetLane(escaped[v], l) != 0;
+        counts[k] = out ? static_cast<int>(GetLane(taken[v], l)) : going;
+        room.point[size] = k;
+        room.zr[size] = GetLane(zr[v], l);
+        room.zi[size] = GetLane(zi[v], l);
+        size += out ? 0 : stays;
+      }
+    }
+    next = end;
+  }
+  room.size = size;
+  room.taken = 0;
+  return next;
+}
+
 template <class Isa, int kVectors>
 int LaneEscapeCountsQ28(const EscapeSetup& setup, const double* x, const double* y, int count,
                         int* counts, const std::atomic<bool>* running) {
@@ -144,11 +245,6 @@ int LaneEscapeCountsQ28(const EscapeSetup& setup, const double* x, const double*
 
   Q28Lanes<Isa, kVectors> lanes;
   for (int k = 0; k < count; ++k) counts[k] = kStopped;
-  Vec laneBit{}, laneIndex{};
-  for (int l = 0; l < kLanes; ++l) {
-    laneBit[l] = std::int64_t{1} << l;
-    laneIndex[l] = l;
-  }
 
   // ToQ28 without its saturation, which values below 4 never reach (and
   // nothing inline from elsewhere: this file's code is built for its own set).
@@ -159,31 +255,19 @@ int LaneEscapeCountsQ28(const EscapeSetup& setup, const double* x, const double*
   std::int64_t step = 0;
   int next = 0;
   int active = 0;
-  // The lanes of vector v set in `finished` take the next points of the run;
+  // The first steps' room, and how many steps its points have taken.
+  Q28Waiting room;
+  const int firstSteps = max < kQ28FirstSteps ? static_cast<int>(max) : kQ28FirstSteps;
+  // The lanes of vector v set in `finished` take the next points waiting;
   // returns how many were left idle, no point being left.
   auto refill = [&](int v, unsigned finished) {
-    if (count - next >= kLanes) {
-      // The next points, in order, moved into the finished lanes.
-      const Vec m = (laneBit & static_cast<std::int64_t>(finished)) != 0;
-      const Vec px = Isa::Expand(Isa::LoadQ28(x + next), finished);
-      const Vec py = Isa::Expand(Isa::LoadQ28(y + next), finished);
-      const Vec index = Isa::Expand(laneIndex + next, finished);
-      next += __builtin_popcount(finished);
-      const Vec z0r = julia ? px : Vec{} + r0;
-      const Vec z0i = julia ? py : Vec{} + i0;
-      lanes.zr[v] = lanes.savedR[v] = m ? z0r : lanes.zr[v];
-      lanes.zi[v] = lanes.savedI[v] = m ? z0i : lanes.zi[v];
-      lanes.cr[v] = m ? (julia ? Vec{} + r0 : px) : lanes.cr[v];
-      lanes.ciLessBias[v] = m ? (julia ? Vec{} + i0 : py) - kQ28BiasShifted : lanes.ciLessBias[v];
-      lanes.start[v] = m ? Vec{} + step : lanes.start[v];
-      lanes.point[v] = m ? index : lanes.point[v];
-      return 0;
-    }
-    // The end of the run: lane by lane, and idle once no point is left.
     int idle = 0;
     for (; finished != 0; finished &= finished - 1) {
       const int l = __builtin_ctz(finished);
-      if (next >= count) {
+      if (room.taken == room.size && next < count) {
+        next = TakeFirstStepsQ28<Isa, kVectors>(setup, x, y, next, count, firstSteps, counts, room);
+      }
+      if (room.taken == room.size) {
         ++idle;
         SetLane(lanes.zr[v], l, 0);
         SetLane(lanes.zi[v], l, 0);
@@ -195,16 +279,18 @@ int LaneEscapeCountsQ28(const EscapeSetup& setup, const double* x, const double*
         SetLane(lanes.point[v], l, -1);
         continue;
       }
-      const int k = next++;
+      const int q = room.taken++;
+      const int k = room.point[q];
       const auto px = static_cast<std::int64_t>(x[k] * kQ28One);
       const auto py = static_cast<std::int64_t>(y[k] * kQ28One);
-      SetLane(lanes.zr[v], l, julia ? px : r0);
-      SetLane(lanes.zi[v], l, julia ? py : i0);
-      SetLane(lanes.savedR[v], l, julia ? px : r0);
-      SetLane(lanes.savedI[v], l, julia ? py : i0);
+      SetLane(lanes.zr[v], l, room.zr[q]);
+      SetLane(lanes.zi[v], l, room.zi[q]);
+      SetLane(lanes.savedR[v], l, room.zr[q]);
+      SetLane(lanes.savedI[v], l, room.zi[q]);
       SetLane(lanes.cr[v], l, julia ? r0 : px);
       SetLane(lanes.ciLessBias[v], l, (julia ? i0 : py) - kQ28BiasShifted);
-      SetLane(lanes.start[v], l, step);
+      // Counted from the first step it took before it came here.
+      SetLane(lanes.start[v], l, step - firstSteps);
       SetLane(lanes.point[v], l, k);
     }
     return idle;
@@ -215,11 +301,11 @@ int LaneEscapeCountsQ28(const EscapeSetup& setup, const double* x, const double*
   }
 
   // The earliest end of any lane, or earlier: the limit costs no vector work.
-  std::int64_t nextEnd = max;
+  std::int64_t nextEnd = max - firstSteps;
   std::int64_t nextSave = 1;
   std::int64_t nextStopTest = kStopTestInterval;
   while (active > 0) {
-    if (active <= kScalarTail && next >= count) {
+    if (active <= kScalarTail && next >= count && room.taken == room.size) {
       FinishOneAtATime(lanes, setup, step, counts, running);
       break;
     }

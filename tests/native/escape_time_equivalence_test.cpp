@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "complex/escape_kernels.h"
+#include "complex/escape_kernels_q28.h"
 #include "complex/escape_time.h"
 #include "complex/julia_fractal.h"
 #include "complex/mandelbrot_fractal.h"
@@ -654,6 +655,56 @@ TEST_P(escape_time_equivalence, runs_through_the_first_steps_as_the_reference) {
   }
   ASSERT_LE(computed, kRestless);
   for (int k = 0; k < computed; ++k) ASSERT_EQ(counts[k], 3) << k;
+}
+
+// The Q28 lanes take a run's points through their first steps in groups too:
+// the same run lengths, limits and points as the double lanes above, the
+// Q28 kernel of this instruction set called directly, against the reference.
+TEST_P(escape_time_equivalence, q28_runs_through_the_first_steps_as_the_reference) {
+  if (GetParam() == EscapeKernel::kSse2 && !__builtin_cpu_supports("sse4.1")) {
+    GTEST_SKIP() << "the Q28 lanes want SSE4.1";
+  }
+  const DoubleKernel kernel = GetParam() == EscapeKernel::kAvx2   ? EscapeCountsQ28Avx2
+                              : GetParam() == EscapeKernel::kSse2 ? EscapeCountsQ28Sse41
+                                                                  : EscapeCountsScalar;
+  constexpr int kPoints = 300;
+  std::vector<double> x(kPoints), y(kPoints);
+  for (int k = 0; k < kPoints; ++k) {
+    x[k] = k % 3 == 0 ? -2.2 + 0.0005 * k : -0.75 + 0.002 * k - 0.3;
+    y[k] = -1.3125 + 2.625 * k / kPoints;
+  }
+  x[5] = 2.5;  // escapes at the first step
+  std::vector<int> counts(kPoints);
+  for (bool julia : {false, true}) {
+    const double real0 = julia ? -0.4 : 0.0;
+    const double imag0 = julia ? 0.6 : 0.0;
+    for (int limit : {1, 2, 8, 15, 16, 17, 31, 200, 5000}) {
+      for (int run : {1, 2, 3, 4, 5, 15, 16, 17, 31, 32, 33, 63, 64, 65, 77, 128, 129, kPoints}) {
+        SCOPED_TRACE((julia ? "julia limit " : "mandelbrot limit ") + std::to_string(limit) +
+                     " run " + std::to_string(run));
+        const EscapeSetup setup{limit, true, julia, real0, imag0};
+        ASSERT_EQ(kernel(setup, x.data(), y.data(), run, counts.data(), nullptr), run);
+        for (int k = 0; k < run; ++k) {
+          const int reference = julia ? ReferenceInteger(x[k], y[k], real0, imag0, limit)
+                                      : ReferenceInteger(0.0, 0.0, x[k], y[k], limit);
+          ASSERT_EQ(counts[k], reference) << k;
+        }
+      }
+    }
+  }
+  // Points that escape within a few steps, one restless point after them
+  // (past the first groups): a stop counts the points before it, and no more.
+  constexpr int kRestless = 70;
+  std::vector<double> fast(kPoints, 1.0), zero(kPoints, 0.0);
+  fast[kRestless] = -1.8;
+  const EscapeSetup largest{2147483647, true, false, 0.0, 0.0};
+  std::atomic<bool> running{false};
+  const int computed = kernel(largest, fast.data(), zero.data(), kPoints, counts.data(), &running);
+  ASSERT_LE(computed, kRestless);
+  for (int k = 0; k < computed; ++k) ASSERT_EQ(counts[k], 3) << k;
+  if (GetParam() != EscapeKernel::kScalar) {
+    EXPECT_EQ(computed, kRestless);
+  }
 }
 
 // Points still going after their first steps in the main cardioid or the
