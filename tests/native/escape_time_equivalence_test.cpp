@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -609,15 +610,15 @@ DoubleKernel DoubleKernelOf(EscapeKernel kernel) {
                                          : EscapeCountsScalar;
 }
 
-// The double lanes take a run's points through their first steps in groups
-// before any enters a lane: every run length around the groups' and the
-// waiting room's sizes, limits at and around those first steps (the kernels
-// called directly, below the limit EscapeCounts sends to the lanes), points
-// escaping at every early step, and a stop with the only restless point past
-// the first group, when the points before it must all be counted.
-TEST_P(escape_time_equivalence, runs_through_the_first_steps_as_the_reference) {
-  const DoubleKernel kernel = DoubleKernelOf(GetParam());
-  // A column of the default view, near its left edge: counts from 1 to the limit.
+// A run's points through their first steps, for the double lanes or the Q28
+// ones: a column of the default view near its left edge (counts from 1 to
+// the limit) for every limit and run length given, against the reference;
+// then points that escape within a few steps and one restless point after
+// them, past the first group, and a stop: the points before it must all be
+// counted, and the lanes (not the scalar kernel) count exactly those.
+void CheckFirstSteps(DoubleKernel kernel, bool integer, bool lanes,
+                     std::initializer_list<int> limits, std::initializer_list<int> runs) {
+  const auto reference = integer ? ReferenceInteger : ReferenceDouble;
   constexpr int kPoints = 300;
   std::vector<double> x(kPoints), y(kPoints);
   for (int k = 0; k < kPoints; ++k) {
@@ -629,37 +630,46 @@ TEST_P(escape_time_equivalence, runs_through_the_first_steps_as_the_reference) {
   for (bool julia : {false, true}) {
     const double real0 = julia ? -0.4 : 0.0;
     const double imag0 = julia ? 0.6 : 0.0;
-    for (int limit : {1, 2, 8, 15, 16, 17, 200}) {
-      for (int run : {1, 2, 11, 12, 13, 59, 60, 61, 63, 64, 65, 77, 128, 129, kPoints}) {
+    for (int limit : limits) {
+      for (int run : runs) {
         SCOPED_TRACE((julia ? "julia limit " : "mandelbrot limit ") + std::to_string(limit) +
                      " run " + std::to_string(run));
-        const EscapeSetup setup{limit, false, julia, real0, imag0};
+        const EscapeSetup setup{limit, integer, julia, real0, imag0};
         ASSERT_EQ(kernel(setup, x.data(), y.data(), run, counts.data(), nullptr), run);
         for (int k = 0; k < run; ++k) {
-          const int reference = julia ? ReferenceDouble(x[k], y[k], real0, imag0, limit)
-                                      : ReferenceDouble(0.0, 0.0, x[k], y[k], limit);
-          ASSERT_EQ(counts[k], reference) << k;
+          const int expected = julia ? reference(x[k], y[k], real0, imag0, limit)
+                                     : reference(0.0, 0.0, x[k], y[k], limit);
+          ASSERT_EQ(counts[k], expected) << k;
         }
       }
     }
   }
-  // Points that escape within a few steps, one restless point after them.
   constexpr int kRestless = 70;
   std::vector<double> fast(kPoints, 1.0), zero(kPoints, 0.0);
   fast[kRestless] = -1.8;  // bounded, never repeats within the limit
-  const EscapeSetup largest{2147483647, false, false, 0.0, 0.0};
+  const EscapeSetup largest{2147483647, integer, false, 0.0, 0.0};
   std::atomic<bool> running{false};
   const int computed = kernel(largest, fast.data(), zero.data(), kPoints, counts.data(), &running);
-  if (GetParam() != EscapeKernel::kScalar) {
+  if (lanes) {
     EXPECT_EQ(computed, kRestless);
   }
   ASSERT_LE(computed, kRestless);
   for (int k = 0; k < computed; ++k) ASSERT_EQ(counts[k], 3) << k;
 }
 
-// The Q28 lanes take a run's points through their first steps in groups too:
-// the same run lengths, limits and points as the double lanes above, the
-// Q28 kernel of this instruction set called directly, against the reference.
+// The double lanes take a run's points through their first steps in groups
+// before any enters a lane: every run length around the groups' and the
+// waiting room's sizes, limits at and around those first steps (the kernels
+// called directly, below the limit EscapeCounts sends to the lanes).
+TEST_P(escape_time_equivalence, runs_through_the_first_steps_as_the_reference) {
+  CheckFirstSteps(DoubleKernelOf(GetParam()), false, GetParam() != EscapeKernel::kScalar,
+                  {1, 2, 8, 15, 16, 17, 200},
+                  {1, 2, 11, 12, 13, 59, 60, 61, 63, 64, 65, 77, 128, 129, 300});
+}
+
+// The Q28 lanes take them through their first steps in groups too: run
+// lengths around their groups' (16) and room's (64) sizes, the Q28 kernel of
+// this instruction set called directly.
 TEST_P(escape_time_equivalence, q28_runs_through_the_first_steps_as_the_reference) {
   if (GetParam() == EscapeKernel::kSse2 && !__builtin_cpu_supports("sse4.1")) {
     GTEST_SKIP() << "the Q28 lanes want SSE4.1";
@@ -667,44 +677,9 @@ TEST_P(escape_time_equivalence, q28_runs_through_the_first_steps_as_the_referenc
   const DoubleKernel kernel = GetParam() == EscapeKernel::kAvx2   ? EscapeCountsQ28Avx2
                               : GetParam() == EscapeKernel::kSse2 ? EscapeCountsQ28Sse41
                                                                   : EscapeCountsScalar;
-  constexpr int kPoints = 300;
-  std::vector<double> x(kPoints), y(kPoints);
-  for (int k = 0; k < kPoints; ++k) {
-    x[k] = k % 3 == 0 ? -2.2 + 0.0005 * k : -0.75 + 0.002 * k - 0.3;
-    y[k] = -1.3125 + 2.625 * k / kPoints;
-  }
-  x[5] = 2.5;  // escapes at the first step
-  std::vector<int> counts(kPoints);
-  for (bool julia : {false, true}) {
-    const double real0 = julia ? -0.4 : 0.0;
-    const double imag0 = julia ? 0.6 : 0.0;
-    for (int limit : {1, 2, 8, 15, 16, 17, 31, 200, 5000}) {
-      for (int run : {1, 2, 3, 4, 5, 15, 16, 17, 31, 32, 33, 63, 64, 65, 77, 128, 129, kPoints}) {
-        SCOPED_TRACE((julia ? "julia limit " : "mandelbrot limit ") + std::to_string(limit) +
-                     " run " + std::to_string(run));
-        const EscapeSetup setup{limit, true, julia, real0, imag0};
-        ASSERT_EQ(kernel(setup, x.data(), y.data(), run, counts.data(), nullptr), run);
-        for (int k = 0; k < run; ++k) {
-          const int reference = julia ? ReferenceInteger(x[k], y[k], real0, imag0, limit)
-                                      : ReferenceInteger(0.0, 0.0, x[k], y[k], limit);
-          ASSERT_EQ(counts[k], reference) << k;
-        }
-      }
-    }
-  }
-  // Points that escape within a few steps, one restless point after them
-  // (past the first groups): a stop counts the points before it, and no more.
-  constexpr int kRestless = 70;
-  std::vector<double> fast(kPoints, 1.0), zero(kPoints, 0.0);
-  fast[kRestless] = -1.8;
-  const EscapeSetup largest{2147483647, true, false, 0.0, 0.0};
-  std::atomic<bool> running{false};
-  const int computed = kernel(largest, fast.data(), zero.data(), kPoints, counts.data(), &running);
-  ASSERT_LE(computed, kRestless);
-  for (int k = 0; k < computed; ++k) ASSERT_EQ(counts[k], 3) << k;
-  if (GetParam() != EscapeKernel::kScalar) {
-    EXPECT_EQ(computed, kRestless);
-  }
+  CheckFirstSteps(kernel, true, GetParam() != EscapeKernel::kScalar,
+                  {1, 2, 8, 15, 16, 17, 31, 200, 5000},
+                  {1, 2, 3, 4, 5, 15, 16, 17, 31, 32, 33, 63, 64, 65, 77, 128, 129, 300});
 }
 
 // Points still going after their first steps in the main cardioid or the
