@@ -62,12 +62,31 @@ __attribute__((always_inline)) inline void ForEachVector(F&& f) {
   (std::make_integer_sequence<int, N>{});
 }
 
+// One step of IterateQ28 on a vector of lanes; returns which lanes' values
+// before it escape. ci is kept less the bias of the shift.
+template <class Isa>
+__attribute__((always_inline)) inline typename Isa::Vec Q28Step(typename Isa::Vec& r,
+                                                                typename Isa::Vec& i,
+                                                                typename Isa::Vec cr,
+                                                                typename Isa::Vec ciLessBias) {
+  using Vec = typename Isa::Vec;
+  using UVec = typename Isa::UVec;
+  const Vec zr2 =
+      reinterpret_cast<Vec>(reinterpret_cast<UVec>(Isa::MulLow32(r, r)) >> kQ28FractionBits);
+  const Vec zi2 =
+      reinterpret_cast<Vec>(reinterpret_cast<UVec>(Isa::MulLow32(i, i)) >> kQ28FractionBits);
+  // Below 2^63 (see above), and unsigned for the logical shift.
+  const UVec biased = reinterpret_cast<UVec>(Isa::MulLow32(r, i)) + kQ28BiasUnsigned;
+  i = reinterpret_cast<Vec>(biased >> (kQ28FractionBits - 1)) + ciLessBias;
+  r = cr - zi2 + zr2;
+  return Isa::AtLeastFour(zr2 + zi2);
+}
+
 template <class Isa, int kVectors>
 struct Q28Lanes {
   static constexpr int kLanes = Isa::kLanes;
   static constexpr int kVectorCount = kVectors;
   using Vec = typename Isa::Vec;
-  using UVec = typename Isa::UVec;
   // ci is kept less the bias of the shift. start: the step at which the
   // lane's point began; point: its index in the run, -1 when idle.
   Vec zr[kVectors], zi[kVectors], cr[kVectors], ciLessBias[kVectors], savedR[kVectors],
@@ -88,15 +107,7 @@ struct Q28Lanes {
     for (;;) {
       Vec some{};
       ForEachVector<kVectors>([&](auto v) {
-        const Vec zr2 = reinterpret_cast<Vec>(reinterpret_cast<UVec>(Isa::MulLow32(r[v], r[v])) >>
-                                              kQ28FractionBits);
-        const Vec zi2 = reinterpret_cast<Vec>(reinterpret_cast<UVec>(Isa::MulLow32(i[v], i[v])) >>
-                                              kQ28FractionBits);
-        esc[v] = Isa::AtLeastFour(zr2 + zi2);
-        // Below 2^63 (see above), and unsigned for the logical shift.
-        const UVec biased = reinterpret_cast<UVec>(Isa::MulLow32(r[v], i[v])) + kQ28BiasUnsigned;
-        i[v] = reinterpret_cast<Vec>(biased >> (kQ28FractionBits - 1)) + ciLessBias[v];
-        r[v] = cr[v] - zi2 + zr2;
+        esc[v] = Q28Step<Isa>(r[v], i[v], cr[v], ciLessBias[v]);
         fin[v] = esc[v] | ((r[v] == savedR[v]) & (i[v] == savedI[v]));
         some |= fin[v];
       });
@@ -158,7 +169,6 @@ __attribute__((noinline)) int TakeFirstStepsQ28(const EscapeSetup& setup, const 
   constexpr int kGroup = kLanes * kVectors;
   constexpr unsigned kAllLanes = (1u << kLanes) - 1;
   using Vec = typename Isa::Vec;
-  using UVec = typename Isa::UVec;
   const bool julia = setup.pointIsStart;
   const auto r0 = static_cast<std::int64_t>(setup.real0 * kQ28One);
   const auto i0 = static_cast<std::int64_t>(setup.imag0 * kQ28One);
@@ -198,17 +208,10 @@ __attribute__((noinline)) int TakeFirstStepsQ28(const EscapeSetup& setup, const 
       for (int s = 0; s < steps; ++s) {
         Vec all = escaped[0];
         ForEachVector<kVectors>([&](auto v) {
-          const Vec zr2 = reinterpret_cast<Vec>(
-              reinterpret_cast<UVec>(Isa::MulLow32(zr[v], zr[v])) >> kQ28FractionBits);
-          const Vec zi2 = reinterpret_cast<Vec>(
-              reinterpret_cast<UVec>(Isa::MulLow32(zi[v], zi[v])) >> kQ28FractionBits);
+          const Vec out = Q28Step<Isa>(zr[v], zi[v], cr[v], ciLessBias[v]);
           taken[v] -= ~escaped[v];  // one more step for a lane still going
-          escaped[v] |= Isa::AtLeastFour(zr2 + zi2);
+          escaped[v] |= out;
           all &= escaped[v];
-          const UVec biased =
-              reinterpret_cast<UVec>(Isa::MulLow32(zr[v], zi[v])) + kQ28BiasUnsigned;
-          zi[v] = reinterpret_cast<Vec>(biased >> (kQ28FractionBits - 1)) + ciLessBias[v];
-          zr[v] = cr[v] - zi2 + zr2;
         });
         if (Isa::Bits(all) == kAllLanes) break;
       }
