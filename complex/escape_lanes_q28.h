@@ -98,27 +98,36 @@ struct Q28Lanes {
   // Takes up to `steps` steps (at least one), stopping after the first in
   // which a lane escapes or repeats; returns the steps taken.
   std::int64_t Run(std::int64_t steps) {
-    Vec r[kVectors], i[kVectors], esc[kVectors], fin[kVectors];
+    Vec r[kVectors], i[kVectors], esc[kVectors];
     ForEachVector<kVectors>([&](auto v) {
       r[v] = zr[v];
       i[v] = zi[v];
     });
+    auto finished = [&](auto v) __attribute__((always_inline))->Vec {
+      return esc[v] | ((r[v] == savedR[v]) & (i[v] == savedI[v]));
+    };
     std::int64_t taken = 0;
     for (;;) {
+      // A repeat is tested on the real part alone here, and on both parts
+      // only when that matches, which is rare short of a true repeat.
       Vec some{};
       ForEachVector<kVectors>([&](auto v) {
         esc[v] = Q28Step<Isa>(r[v], i[v], cr[v], ciLessBias[v]);
-        fin[v] = esc[v] | ((r[v] == savedR[v]) & (i[v] == savedI[v]));
-        some |= fin[v];
+        some |= esc[v] | (r[v] == savedR[v]);
       });
       ++taken;
-      if (Isa::Bits(some) != 0 || taken == steps) break;
+      if (taken == steps) break;
+      if (Isa::Bits(some) != 0) {
+        Vec all{};
+        ForEachVector<kVectors>([&](auto v) { all |= finished(v); });
+        if (Isa::Bits(all) != 0) break;
+      }
     }
     ForEachVector<kVectors>([&](auto v) {
       zr[v] = r[v];
       zi[v] = i[v];
       escaped[v] = Isa::Bits(esc[v]);
-      done[v] = Isa::Bits(fin[v]);
+      done[v] = Isa::Bits(finished(v));
     });
     return taken;
   }
