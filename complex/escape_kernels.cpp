@@ -21,28 +21,7 @@ std::atomic<EscapeKernel>& CurrentKernel() {
 }  // namespace
 
 bool OrbitTrapped(double zr, double zi, double cr, double ci, int longest) {
-  if (!InReach(zr, zi, cr, ci)) return false;
-  // The orbit of p = z; the first step that comes back near p where a cycle
-  // that long could attract (the product of the 2|p_j| below 1) is tried.
-  // Squares first, cheaply: most orbits looked at are not trapped.
-  double pr = zr;
-  double pi = zi;
-  double gain2 = 1.0;
-  // The derivative of p_k by z: the cycle's multiplier, once p has settled.
-  double dr = 1.0;
-  double di = 0.0;
-  const int periods = longest < kTrapPeriods ? longest : kTrapPeriods;
-  for (int k = 1; k <= periods; ++k) {
-    gain2 *= 4.0 * (pr * pr + pi * pi);
-    StepWithDerivative(pr, pi, dr, di, cr, ci);
-    const double backR = pr - zr;
-    const double backI = pi - zi;
-    if (!(gain2 < 1.0) || !(backR * backR + backI * backI < kTrapNear * kTrapNear)) continue;
-    // Only the first period that comes back is tried: its multiples seldom
-    // pass where it failed, and a try costs about as much as a few steps.
-    return NewtonDiscProof<ScalarProof>(zr, zi, cr, ci, pr, pi, dr, di, k);
-  }
-  return false;
+  return OrbitProof(zr, zi, cr, ci, longest, kStepRounding);
 }
 
 bool CycleTrapped(double zr, double zi, double cr, double ci, int period) {

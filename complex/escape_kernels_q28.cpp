@@ -1,6 +1,7 @@
 #include "complex/escape_kernels_q28.h"
 
 #include "complex/escape_time.h"
+#include "complex/trap_proof.h"
 
 namespace {
 // |ToQ28(value)| < 2^30 exactly when |value| < 4, ToQ28 truncating toward
@@ -20,4 +21,22 @@ bool Q28FitsLanes(const EscapeSetup& setup, const double* x, const double* y, in
 int ContinueQ28(std::int64_t zr, std::int64_t zi, std::int64_t cr, std::int64_t ci,
                 int maxIterations, const std::atomic<bool>* running) {
   return IterateQ28(zr, zi, cr, ci, maxIterations, running);
+}
+
+namespace {
+// Exact for every value within the proofs' reach (|raw| below 2^31).
+double Value(std::int64_t raw) { return static_cast<double>(raw) / kQ28One; }
+}  // namespace
+
+bool SettledQ28(std::int64_t zr, std::int64_t zi, std::int64_t cr, std::int64_t ci) {
+  const double r = Value(cr);
+  const double i = Value(ci);
+  const int period = InCardioid(r, i) ? 1 : InPeriodTwoDisc(r, i) ? 2 : 0;
+  return period != 0 &&
+         CycleProof<ScalarProof>(Value(zr), Value(zi), r, i, period, kQ28StepRounding);
+}
+
+bool OrbitTrappedQ28(std::int64_t zr, std::int64_t zi, std::int64_t cr, std::int64_t ci,
+                     int longest) {
+  return OrbitProof(Value(zr), Value(zi), Value(cr), Value(ci), longest, kQ28StepRounding);
 }

@@ -18,6 +18,15 @@ bool Q28FitsLanes(const EscapeSetup& setup, const double* x, const double* y, in
 int ContinueQ28(std::int64_t zr, std::int64_t zi, std::int64_t cr, std::int64_t ci,
                 int maxIterations, const std::atomic<bool>* running);
 
+// Whether the Q28 orbit through z (raw values) provably never escapes:
+// OrbitTrapped's proof with the rounding of a Q28 step.
+bool OrbitTrappedQ28(std::int64_t zr, std::int64_t zi, std::int64_t cr, std::int64_t ci,
+                     int longest);
+
+// Whether c lies in the main cardioid or the disc of period two and the Q28
+// orbit through z is proven to stay on that cycle (CycleTrapped's proof).
+bool SettledQ28(std::int64_t zr, std::int64_t zi, std::int64_t cr, std::int64_t ci);
+
 // With EscapeCounts' contract; a run that does not fit is computed by
 // EscapeCountsScalar.
 int EscapeCountsQ28Sse41(const EscapeSetup& setup, const double* x, const double* y, int count,

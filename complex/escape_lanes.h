@@ -170,23 +170,6 @@ __attribute__((noinline)) inline Trap TrapOf(double zr, double zi, double cr, do
   Step(zr, zi, cr, ci);  // the lanes' operations: zizr + zizr is exactly (zi * zr) * 2.0
   return {true, zr, zi};
 }
-// Lanes that come back near their value without being trapped (orbits that
-// only pass close to a cycle, or not yet settled enough) cost a proof each
-// for nothing. A call has this many tries; a trapped lane earns kTrapReward
-// more, up to kTrapTriesMost, and a call out of tries stops looking but gets
-// one back every kSavesPerTry saves.
-constexpr int kTrapTries = 16;
-constexpr int kTrapReward = 4;
-constexpr int kTrapTriesMost = 256;
-constexpr int kSavesPerTry = 4;
-// A lane whose proof failed has seldom settled enough by the next save: it is
-// looked at again after this many (Tesseral at 5000: 36 600 proofs instead of
-// 57 500, the same 20 700 passing, 1 % more steps).
-constexpr std::int64_t kSavesPerLook = 4;
-// A proof for a cycle of k steps costs about as much as k times this many
-// steps of one lane: a lane nearer its limit is left to reach it.
-constexpr std::int64_t kTrapStepsPerPeriod = 32;
-
 // The same instruction set with one vector fewer in flight.
 template <class Isa>
 struct OneFewer : Isa {

@@ -7,6 +7,7 @@
 #include "complex/escape_kernels.h"
 #include "complex/escape_kernels_q28.h"
 #include "complex/escape_time.h"  // its constants only: its functions are built elsewhere
+#include "complex/trap_proof.h"   // its constants only
 
 // The Q28 iteration on many points at once: Isa::kVectors vectors of
 // Isa::kLanes signed 64-bit lanes, stepped together so that the
@@ -36,9 +37,14 @@
 //
 // The cycle test need not keep IterateQ28's schedule: an exact repeat of z
 // means the orbit never escapes, whichever saved value it matched. All lanes
-// save together at steps 1, 2, 4, ... 128 of the call and then every 128
-// steps, so a cycle of up to 128 steps is still caught; a refilled lane
-// compares against its start value until the next save.
+// save together every kQ28SaveInterval steps, so a cycle of up to that many
+// steps is caught; a refilled lane compares against its start value until
+// the next save. Fixed-point orbits take long to repeat exactly (the default
+// view's interior: about 100 steps on average), so the proofs of the double
+// lanes are used too, with a Q28 step's rounding: at the end of the first
+// steps for the main cardioid and the disc of period two (SettledQ28), and at
+// each save for a lane back near its value of the save before
+// (OrbitTrappedQ28). A trapped lane ends at the limit.
 //
 // Inline functions of other files are not called here: a copy built for this
 // instruction set could be linked in place of the portable one.
@@ -47,7 +53,8 @@
 // instruction set: everything here has internal linkage.
 namespace {  // NOLINT(cert-dcl59-cpp, google-build-namespaces)
 
-constexpr int kQ28SaveCap = 128;
+// As the double lanes' (escape_lanes.h): a multiple of the short cycles.
+constexpr std::int64_t kQ28SaveInterval = 48;
 constexpr std::int64_t kQ28Bias = std::int64_t{1} << 62;
 constexpr std::int64_t kQ28BiasShifted = kQ28Bias >> (kQ28FractionBits - 1);
 constexpr auto kQ28BiasUnsigned = static_cast<std::uint64_t>(kQ28Bias);
@@ -230,11 +237,18 @@ __attribute__((noinline)) int TakeFirstStepsQ28(const EscapeSetup& setup, const 
         const int l = j % kLanes;
         const int k = first + j;
         const bool out = GetLane(escaped[v], l) != 0;
-        counts[k] = out ? static_cast<int>(GetLane(taken[v], l)) : going;
+        // A point still going in the main cardioid or the disc of period two
+        // (most of a picture's interior) is tried for its cycle at once.
+        const bool held = !out && stays != 0 &&
+                          SettledQ28(GetLane(zr[v], l), GetLane(zi[v], l), GetLane(cr[v], l),
+                                     GetLane(ciLessBias[v], l) + kQ28BiasShifted);
+        counts[k] = held  ? setup.maxIterations
+                    : out ? static_cast<int>(GetLane(taken[v], l))
+                          : going;
         room.point[size] = k;
         room.zr[size] = GetLane(zr[v], l);
         room.zi[size] = GetLane(zi[v], l);
-        size += out ? 0 : stays;
+        size += out || held ? 0 : stays;
       }
     }
     next = end;
@@ -242,6 +256,41 @@ __attribute__((noinline)) int TakeFirstStepsQ28(const EscapeSetup& setup, const 
   room.size = size;
   room.taken = 0;
   return next;
+}
+
+// The lanes of vector v still going and back near their value of the last
+// save that are proven trapped (OrbitTrappedQ28), within the budget of tries
+// (trap_proof.h); a lane whose proof failed is looked at again kSavesPerLook
+// saves later.
+template <class Lanes>
+unsigned TrapLanes(const Lanes& lanes, int v, std::int64_t step, std::int64_t max,
+                   std::int64_t* nextLook, int& trapTries) {
+  constexpr auto kNear = static_cast<std::int64_t>(kTrapNear * kQ28One);
+  unsigned trapped = 0;
+  for (int l = 0; l < Lanes::kLanes && trapTries > 0; ++l) {
+    if (GetLane(lanes.point[v], l) < 0 || (lanes.done[v] >> l & 1u) != 0) continue;
+    const std::int64_t zr = GetLane(lanes.zr[v], l);
+    const std::int64_t zi = GetLane(lanes.zi[v], l);
+    const std::int64_t dr = zr - GetLane(lanes.savedR[v], l);
+    const std::int64_t di = zi - GetLane(lanes.savedI[v], l);
+    // Each part first: the squares of values far apart would not fit.
+    if (dr >= kNear || dr <= -kNear || di >= kNear || di <= -kNear) continue;
+    if (dr * dr + di * di >= kNear * kNear) continue;
+    const std::int64_t left = GetLane(lanes.start[v], l) + max - step;
+    if (left < kTrapStepsPerPeriod || step < nextLook[l]) continue;
+    const int longest = left < kTrapStepsPerPeriod * kTrapPeriods
+                            ? static_cast<int>(left / kTrapStepsPerPeriod)
+                            : kTrapPeriods;
+    if (!OrbitTrappedQ28(zr, zi, GetLane(lanes.cr[v], l),
+                         GetLane(lanes.ciLessBias[v], l) + kQ28BiasShifted, longest)) {
+      --trapTries;
+      nextLook[l] = step + kSavesPerLook * kQ28SaveInterval;
+      continue;
+    }
+    trapTries = trapTries < kTrapTriesMost - kTrapReward ? trapTries + kTrapReward : kTrapTriesMost;
+    trapped |= 1u << l;
+  }
+  return trapped;
 }
 
 template <class Isa, int kVectors>
@@ -270,6 +319,8 @@ int LaneEscapeCountsQ28(const EscapeSetup& setup, const double* x, const double*
   // The first steps' room, and how many steps its points have taken.
   Q28Waiting room;
   const int firstSteps = max < kQ28FirstSteps ? static_cast<int>(max) : kQ28FirstSteps;
+  // The step from which a lane whose proof failed is looked at again.
+  std::int64_t nextLook[kVectors][kLanes]{};
   // The lanes of vector v set in `finished` take the next points waiting;
   // returns how many were left idle, no point being left.
   auto refill = [&](int v, unsigned finished) {
@@ -304,6 +355,7 @@ int LaneEscapeCountsQ28(const EscapeSetup& setup, const double* x, const double*
       // Counted from the first step it took before it came here.
       SetLane(lanes.start[v], l, step - firstSteps);
       SetLane(lanes.point[v], l, k);
+      nextLook[v][l] = 0;
     }
     return idle;
   };
@@ -314,8 +366,10 @@ int LaneEscapeCountsQ28(const EscapeSetup& setup, const double* x, const double*
 
   // The earliest end of any lane, or earlier: the limit costs no vector work.
   std::int64_t nextEnd = max - firstSteps;
-  std::int64_t nextSave = 1;
+  std::int64_t nextSave = kQ28SaveInterval;
   std::int64_t nextStopTest = kStopTestInterval;
+  int saves = 0;
+  int trapTries = kTrapTries;
   while (active > 0) {
     if (active <= kScalarTail && next >= count && room.taken == room.size) {
       FinishOneAtATime(lanes, setup, step, counts, running);
@@ -324,13 +378,19 @@ int LaneEscapeCountsQ28(const EscapeSetup& setup, const double* x, const double*
     std::int64_t until = nextSave < nextEnd ? nextSave : nextEnd;
     if (nextStopTest < until) until = nextStopTest;
     step += lanes.Run(until - step);
+    // Lanes proven trapped at this save, which end at the limit.
+    unsigned trapped[kVectors]{};
     if (step == nextSave) {
+      if (++saves % kSavesPerTry == 0 && trapTries < kTrapTries) ++trapTries;
+      for (int v = 0; v < kVectors && trapTries > 0; ++v) {
+        trapped[v] = TrapLanes(lanes, v, step, max, nextLook[v], trapTries);
+      }
       for (int v = 0; v < kVectors; ++v) {
         const Vec live = lanes.point[v] >= 0;
         lanes.savedR[v] = live ? lanes.zr[v] : lanes.savedR[v];
         lanes.savedI[v] = live ? lanes.zi[v] : lanes.savedI[v];
       }
-      nextSave = step + (step < kQ28SaveCap ? step : kQ28SaveCap);
+      nextSave = step + kQ28SaveInterval;
     }
     if (step == nextStopTest) {
       nextStopTest = step + kStopTestInterval;
@@ -338,12 +398,12 @@ int LaneEscapeCountsQ28(const EscapeSetup& setup, const double* x, const double*
     }
     const bool atEnd = step == nextEnd;
     for (int v = 0; v < kVectors; ++v) {
-      unsigned finished = lanes.done[v];
+      unsigned finished = lanes.done[v] | trapped[v];
       if (atEnd) finished |= Isa::Bits(Vec{} + step - lanes.start[v] == max);
       if (finished == 0) continue;
       for (unsigned f = finished; f != 0; f &= f - 1) {
         const int l = __builtin_ctz(f);
-        // Escaped: the steps taken; repeated or at the limit: the limit.
+        // Escaped: the steps taken; repeated, trapped or at the limit: the limit.
         counts[GetLane(lanes.point[v], l)] =
             (lanes.escaped[v] >> l & 1u) != 0 ? static_cast<int>(step - GetLane(lanes.start[v], l))
                                               : setup.maxIterations;

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "complex/escape_time.h"  // its constants only
 
 // The proof that an orbit is trapped, written once for one value (T double,
@@ -16,11 +18,31 @@ namespace {  // NOLINT(cert-dcl59-cpp, google-build-namespaces)
 // taken is far above that, so that it also covers the rounding of the
 // proof's own arithmetic.
 constexpr double kStepRounding = 1e-12;
+// A Q28 step's three floor cuts leave it within sqrt(2) 2^-28 (5.3e-9) of
+// the exact step of its values; the bound taken leaves room above that for
+// the proof's own rounding, as kStepRounding does.
+constexpr double kQ28StepRounding = 6e-9;
 constexpr double kLargestC = 4.0;
 // Below 2, so that no value on the way is taken for an escape.
 constexpr double kTrapReach = 1.99;
 // The proof's own magnitudes, rounded, are raised by this much.
 constexpr double kRoundUp = 1.0 + 1e-9;
+
+// The lanes' budget of proofs. Lanes that come back near their value without being trapped (orbits
+// that only pass close to a cycle, or not yet settled enough) cost a proof each for nothing. A call
+// has this many tries; a trapped lane earns kTrapReward more, up to kTrapTriesMost, and a call out
+// of tries stops looking but gets one back every kSavesPerTry saves.
+constexpr int kTrapTries = 16;
+constexpr int kTrapReward = 4;
+constexpr int kTrapTriesMost = 256;
+constexpr int kSavesPerTry = 4;
+// A lane whose proof failed has seldom settled enough by the next save: it is
+// looked at again after this many (Tesseral at 5000: 36 600 proofs instead of
+// 57 500, the same 20 700 passing, 1 % more steps).
+constexpr std::int64_t kSavesPerLook = 4;
+// A proof for a cycle of k steps costs about as much as k times this many
+// steps of one lane: a lane nearer its limit is left to reach it.
+constexpr std::int64_t kTrapStepsPerPeriod = 32;
 
 struct ScalarProof {
   static double Sqrt(double x) { return __builtin_sqrt(x); }
@@ -61,9 +83,10 @@ auto InReach(T zr, T zi, T cr, T ci) {
 // one (near the cycle) makes the disc small enough to pass. The distance of
 // a value w from p's orbit grows by at most 2|p_j| + (the distance so far)
 // at each step, plus the rounding of both orbits; the product of the 2|p_j|
-// (gain) must be below 1 for any radius to come back.
+// (gain) must be below 1 for any radius to come back. rounding bounds how far
+// one step of either orbit may fall from the exact step.
 template <class Ops, class T>
-auto DiscProof(T pr, T pi, T zr, T zi, T cr, T ci, int period) {
+auto DiscProof(T pr, T pi, T zr, T zi, T cr, T ci, int period, double rounding) {
   T magnitude[kTrapPeriods + 1];
   T gain = T{} + 1.0;
   const T startR = pr;
@@ -80,10 +103,10 @@ auto DiscProof(T pr, T pi, T zr, T zi, T cr, T ci, int period) {
   // From p_period back to p_0, and z's distance from the centre with room for
   // the rounding of forming it.
   const T back = Distance<Ops>(pr - startR, pi - startI) * kRoundUp;
-  const T nearest = Distance<Ops>(zr - startR, zi - startI) * kRoundUp + kStepRounding;
+  const T nearest = Distance<Ops>(zr - startR, zi - startI) * kRoundUp + rounding;
   // The smallest radius that the linear bound allows, with room for the
   // quadratic terms; a larger one only adds to them.
-  const T smallest = (back + 2.0 * period * kStepRounding) / (1.0 - gain);
+  const T smallest = (back + 2.0 * period * rounding) / (1.0 - gain);
   T tried = T{};
   for (const double widen : {2.0, 8.0}) {
     const T wide = widen * smallest;
@@ -95,7 +118,7 @@ auto DiscProof(T pr, T pi, T zr, T zi, T cr, T ci, int period) {
     T reach = radius;  // bounds |w_j - p_j| for every w within radius of p
     auto inside = magnitude[0] + reach <= kTrapReach;
     for (int j = 0; j < period; ++j) {
-      reach = reach * (2.0 * magnitude[j] + reach) * kRoundUp + 2.0 * kStepRounding;
+      reach = reach * (2.0 * magnitude[j] + reach) * kRoundUp + 2.0 * rounding;
       inside = inside && magnitude[j + 1] + reach <= kTrapReach;
     }
     passed = passed || (open && inside && reach + back <= radius);
@@ -107,7 +130,7 @@ auto DiscProof(T pr, T pi, T zr, T zi, T cr, T ci, int period) {
 // value after `period` steps, z + (p - z) / (1 - d) with d the derivative of
 // p by z: an orbit still spiralling in is far from z's own disc's reach.
 template <class Ops, class T>
-auto NewtonDiscProof(T zr, T zi, T cr, T ci, T pr, T pi, T dr, T di, int period) {
+auto NewtonDiscProof(T zr, T zi, T cr, T ci, T pr, T pi, T dr, T di, int period, double rounding) {
   const T ar = 1.0 - dr;
   const T ai = -di;
   const T backR = pr - zr;
@@ -115,13 +138,13 @@ auto NewtonDiscProof(T zr, T zi, T cr, T ci, T pr, T pi, T dr, T di, int period)
   const T inverse = 1.0 / (ar * ar + ai * ai);
   const T centreR = zr + (backR * ar + backI * ai) * inverse;
   const T centreI = zi + (backI * ar - backR * ai) * inverse;
-  return DiscProof<Ops>(centreR, centreI, zr, zi, cr, ci, period);
+  return DiscProof<Ops>(centreR, centreI, zr, zi, cr, ci, period, rounding);
 }
 
 // The proof for a cycle of `period` (1 .. kTrapPeriods) steps known to
 // attract z.
 template <class Ops, class T>
-auto CycleProof(T zr, T zi, T cr, T ci, int period) {
+auto CycleProof(T zr, T zi, T cr, T ci, int period, double rounding = kStepRounding) {
   const auto reachable = InReach(zr, zi, cr, ci);
   if (Ops::Bits(reachable) == 0) return reachable;
   T pr = zr;
@@ -129,7 +152,33 @@ auto CycleProof(T zr, T zi, T cr, T ci, int period) {
   T dr = T{} + 1.0;
   T di = T{};
   for (int k = 1; k <= period; ++k) StepWithDerivative(pr, pi, dr, di, cr, ci);
-  return reachable && NewtonDiscProof<Ops>(zr, zi, cr, ci, pr, pi, dr, di, period);
+  return reachable && NewtonDiscProof<Ops>(zr, zi, cr, ci, pr, pi, dr, di, period, rounding);
+}
+
+// OrbitTrapped for one value, each step rounded by up to `rounding`.
+inline bool OrbitProof(double zr, double zi, double cr, double ci, int longest, double rounding) {
+  if (!InReach(zr, zi, cr, ci)) return false;
+  // The orbit of p = z; the first step that comes back near p where a cycle
+  // that long could attract (the product of the 2|p_j| below 1) is tried.
+  // Squares first, cheaply: most orbits looked at are not trapped.
+  double pr = zr;
+  double pi = zi;
+  double gain2 = 1.0;
+  // The derivative of p_k by z: the cycle's multiplier, once p has settled.
+  double dr = 1.0;
+  double di = 0.0;
+  const int periods = longest < kTrapPeriods ? longest : kTrapPeriods;
+  for (int k = 1; k <= periods; ++k) {
+    gain2 *= 4.0 * (pr * pr + pi * pi);
+    StepWithDerivative(pr, pi, dr, di, cr, ci);
+    const double backR = pr - zr;
+    const double backI = pi - zi;
+    if (!(gain2 < 1.0) || !(backR * backR + backI * backI < kTrapNear * kTrapNear)) continue;
+    // Only the first period that comes back is tried: its multiples seldom
+    // pass where it failed, and a try costs about as much as a few steps.
+    return NewtonDiscProof<ScalarProof>(zr, zi, cr, ci, pr, pi, dr, di, k, rounding);
+  }
+  return false;
 }
 
 // Whether c lies in the main cardioid, q (q + x - 1/4) < y^2 / 4 with

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "complex/complex_fractal.h"
 #include "complex/complex_parameter_text.h"
+#include "complex/escape_kernels_q28.h"
 #include "complex/escape_time.h"
+#include "complex/trap_proof.h"
 
 namespace {
 
@@ -377,4 +381,109 @@ TEST(complex_iteration, cycle_trapped_only_where_it_never_escapes) {
   // Only cycles the proof is built for.
   EXPECT_FALSE(CycleTrapped(0.0, 0.0, -0.1, 0.0, 0));
   EXPECT_FALSE(CycleTrapped(0.0, 0.0, -0.1, 0.0, kTrapPeriods + 1));
+}
+
+namespace {
+// IterateQ28's step, on values small enough that nothing wraps.
+void StepQ28(std::int64_t& zr, std::int64_t& zi, std::int64_t cr, std::int64_t ci) {
+  const std::int64_t zr2 = (zr * zr) >> kQ28FractionBits;
+  const std::int64_t zi2 = (zi * zi) >> kQ28FractionBits;
+  zi = ((zr * zi) >> (kQ28FractionBits - 1)) + ci;
+  zr = cr - zi2 + zr2;
+}
+bool EscapesQ28(std::int64_t zr, std::int64_t zi) {
+  return ((zr * zr) >> kQ28FractionBits) + ((zi * zi) >> kQ28FractionBits) >= std::int64_t{1} << 30;
+}
+}  // namespace
+
+// The bound the Q28 proofs take for a step: the step's floor cuts never move
+// it further from the exact z^2 + c of its values (measured in units of
+// 2^-56, whole numbers here).
+TEST(complex_iteration, q28_step_stays_within_the_proofs_rounding) {
+  std::uint64_t seed = 11;
+  auto raw = [&seed](std::int64_t range) {
+    seed = seed * 6364136223846793005u + 1442695040888963407u;
+    return static_cast<std::int64_t>(seed >> 33) % (2 * range) - range;
+  };
+  constexpr std::int64_t kTwo = std::int64_t{1} << 29;
+  constexpr std::int64_t kFour = std::int64_t{1} << 30;
+  double largest = 0.0;
+  for (int k = 0; k < 200000; ++k) {
+    const std::int64_t zr = raw(kTwo), zi = raw(kTwo), cr = raw(kFour), ci = raw(kFour);
+    std::int64_t nr = zr, ni = zi;
+    StepQ28(nr, ni, cr, ci);
+    // Below 2^61 in magnitude for these ranges: exact in 64 bits.
+    const std::int64_t exactR = zr * zr - zi * zi + cr * (std::int64_t{1} << kQ28FractionBits);
+    const std::int64_t exactI = 2 * zr * zi + ci * (std::int64_t{1} << kQ28FractionBits);
+    const auto offR = static_cast<double>(nr * (std::int64_t{1} << kQ28FractionBits) - exactR);
+    const auto offI = static_cast<double>(ni * (std::int64_t{1} << kQ28FractionBits) - exactI);
+    largest = std::max(largest, std::hypot(offR, offI) / (kQ28One * kQ28One));
+  }
+  EXPECT_LE(largest, kQ28StepRounding);
+  EXPECT_GT(largest, 0.5 * kQ28StepRounding);  // the cuts do reach near the bound
+}
+
+// The Q28 proofs, as the double ones: never along an orbit that escapes (the
+// two last start in the cardioid, near its cusp, and escape only by the
+// floor cuts), and for orbits settled on their cycles.
+TEST(complex_iteration, q28_orbit_trapped_only_where_it_never_escapes) {
+  std::vector<Escaper> escapers;
+  for (const Escaper& e : kEscapers) {
+    // These two are caught on a cycle in Q28.
+    if (e.cr != -0.75 || (e.ci != 1e-5 && e.ci != 3e-6)) escapers.push_back(e);
+  }
+  escapers.push_back({67267770 / kQ28One, 7744 / kQ28One});
+  escapers.push_back({67340010 / kQ28One, 13595 / kQ28One});
+  for (const Escaper& e : escapers) {
+    const std::int64_t cr = ToQ28(e.cr), ci = ToQ28(e.ci);
+    std::int64_t zr = 0, zi = 0;
+    int n = 0;
+    for (; n < 1000000 && !EscapesQ28(zr, zi); ++n) {
+      ASSERT_FALSE(OrbitTrappedQ28(zr, zi, cr, ci, kTrapPeriods))
+          << e.cr << " " << e.ci << " " << n;
+      ASSERT_FALSE(SettledQ28(zr, zi, cr, ci)) << e.cr << " " << e.ci << " step " << n;
+      StepQ28(zr, zi, cr, ci);
+    }
+    ASSERT_LT(n, 1000000) << "the case must escape: " << e.cr << " " << e.ci;
+  }
+  struct Settled {
+    double cr, ci;
+    int period;
+    bool known;  // in the cardioid or the disc of period two
+  };
+  const Settled settled[] = {{-0.1, 0.0, 1, true},     {0.2, 0.3, 1, true},
+                             {-1.0, 0.0, 2, true},     {-0.1226, 0.7449, 3, false},
+                             {-1.3107, 0.0, 4, false}, {-0.6216, 0.4252, 7, false}};
+  for (const Settled& s : settled) {
+    const std::int64_t cr = ToQ28(s.cr), ci = ToQ28(s.ci);
+    std::int64_t zr = 0, zi = 0;
+    for (int n = 0; n < 1000; ++n) StepQ28(zr, zi, cr, ci);
+    EXPECT_TRUE(OrbitTrappedQ28(zr, zi, cr, ci, kTrapPeriods)) << s.cr << " period " << s.period;
+    EXPECT_FALSE(OrbitTrappedQ28(zr, zi, cr, ci, s.period - 1)) << s.cr << " period " << s.period;
+    EXPECT_EQ(SettledQ28(zr, zi, cr, ci), s.known) << s.cr << " period " << s.period;
+  }
+  // Random c near the boundary: whatever is taken for trapped stays bounded.
+  std::uint64_t seed = 7;
+  auto uniform = [&seed](double lo, double hi) {
+    seed = seed * 6364136223846793005u + 1442695040888963407u;
+    return lo + (hi - lo) * static_cast<double>(seed >> 11) / 9007199254740992.0;
+  };
+  int trapped = 0;
+  for (int k = 0; k < 4000; ++k) {
+    const std::int64_t cr = ToQ28(uniform(-2.0, 0.5)), ci = ToQ28(uniform(0.0, 1.2));
+    std::int64_t zr = 0, zi = 0;
+    for (int n = 1; n <= 512 && !EscapesQ28(zr, zi); ++n) {
+      StepQ28(zr, zi, cr, ci);
+      const bool held = n == 16 ? SettledQ28(zr, zi, cr, ci)
+                                : n % 64 == 0 && OrbitTrappedQ28(zr, zi, cr, ci, kTrapPeriods);
+      if (!held) continue;
+      ++trapped;
+      for (int m = 0; m < 20000; ++m) {
+        ASSERT_FALSE(EscapesQ28(zr, zi)) << cr << " " << ci;
+        StepQ28(zr, zi, cr, ci);
+      }
+      break;
+    }
+  }
+  EXPECT_GT(trapped, 400);
 }
