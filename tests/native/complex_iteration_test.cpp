@@ -264,6 +264,15 @@ TEST(complex_iteration, an_exact_cycle_ends_the_point_at_the_limit) {
 }
 
 namespace {
+// A repeatable stream of numbers spread evenly over [lo, hi).
+struct Uniform {
+  std::uint64_t seed;
+  double operator()(double lo, double hi) {
+    seed = seed * 6364136223846793005u + 1442695040888963407u;
+    return lo + (hi - lo) * static_cast<double>(seed >> 11) / 9007199254740992.0;
+  }
+};
+
 // One step as every kernel forms it.
 void Step(double& zr, double& zi, double cr, double ci) {
   const double zr2 = zr * zr;
@@ -326,11 +335,7 @@ TEST(complex_iteration, orbit_trapped_only_where_it_never_escapes) {
   }
   // Random c near the boundary: whatever is taken for trapped stays bounded
   // for a long run of steps more.
-  std::uint64_t seed = 7;
-  auto uniform = [&seed](double lo, double hi) {
-    seed = seed * 6364136223846793005u + 1442695040888963407u;
-    return lo + (hi - lo) * static_cast<double>(seed >> 11) / 9007199254740992.0;
-  };
+  Uniform uniform{7};
   int trapped = 0;
   for (int k = 0; k < 4000; ++k) {
     const double cr = uniform(-2.0, 0.5);
@@ -463,11 +468,7 @@ TEST(complex_iteration, q28_orbit_trapped_only_where_it_never_escapes) {
     EXPECT_EQ(SettledQ28(zr, zi, cr, ci), s.known) << s.cr << " period " << s.period;
   }
   // Random c near the boundary: whatever is taken for trapped stays bounded.
-  std::uint64_t seed = 7;
-  auto uniform = [&seed](double lo, double hi) {
-    seed = seed * 6364136223846793005u + 1442695040888963407u;
-    return lo + (hi - lo) * static_cast<double>(seed >> 11) / 9007199254740992.0;
-  };
+  Uniform uniform{7};
   int trapped = 0;
   for (int k = 0; k < 4000; ++k) {
     const std::int64_t cr = ToQ28(uniform(-2.0, 0.5)), ci = ToQ28(uniform(0.0, 1.2));
