@@ -13,8 +13,20 @@ bool Fits(double value) { return value > -kLaneLimit && value < kLaneLimit; }
 bool Q28FitsLanes(const EscapeSetup& setup, const double* x, const double* y, int count) {
   // A limit below one step would never end a lane.
   if (setup.maxIterations < 1 || !Fits(setup.real0) || !Fits(setup.imag0)) return false;
-  bool fits = true;
-  for (int k = 0; k < count; ++k) fits &= Fits(x[k]) & Fits(y[k]);  // no branch: vectorised
+  // Two points at a time in vectors (the compiler leaves the plain loop
+  // scalar, with a branch a value); NaN fails every comparison.
+  typedef double Pair __attribute__((vector_size(16)));
+  typedef long long PairMask __attribute__((vector_size(16)));
+  PairMask inside = PairMask{} - 1;
+  int k = 0;
+  for (; count - k >= 2; k += 2) {
+    Pair px, py;
+    __builtin_memcpy(&px, x + k, sizeof px);
+    __builtin_memcpy(&py, y + k, sizeof py);
+    inside &= (px > -kLaneLimit) & (px < kLaneLimit) & (py > -kLaneLimit) & (py < kLaneLimit);
+  }
+  bool fits = (inside[0] & inside[1]) != 0;
+  for (; k < count; ++k) fits = fits && Fits(x[k]) && Fits(y[k]);
   return fits;
 }
 

@@ -488,3 +488,27 @@ TEST(complex_iteration, q28_orbit_trapped_only_where_it_never_escapes) {
   }
   EXPECT_GT(trapped, 400);
 }
+
+// Runs go to the Q28 lanes only when every value is below 4 in magnitude: one
+// point out (at 4, or NaN) in any place, even or odd, of a run of any length
+// sends the whole run to the scalar kernel.
+TEST(complex_iteration, q28_lanes_take_runs_below_four_only) {
+  const EscapeSetup setup{200, true, false, 0.0, 0.0};
+  for (int count = 0; count <= 5; ++count) {
+    std::vector<double> x(count, 3.999), y(count, -3.999);
+    EXPECT_TRUE(Q28FitsLanes(setup, x.data(), y.data(), count)) << count;
+    for (int k = 0; k < count; ++k) {
+      for (double bad : {4.0, -4.0, std::nan("")}) {
+        for (std::vector<double>* v : {&x, &y}) {
+          const double kept = (*v)[k];
+          (*v)[k] = bad;
+          EXPECT_FALSE(Q28FitsLanes(setup, x.data(), y.data(), count)) << count << " " << k;
+          (*v)[k] = kept;
+        }
+      }
+    }
+  }
+  const double one = 0.5;
+  EXPECT_FALSE(Q28FitsLanes({200, true, false, 4.0, 0.0}, &one, &one, 1));  // the start value
+  EXPECT_FALSE(Q28FitsLanes({0, true, false, 0.0, 0.0}, &one, &one, 1));    // no step to take
+}
