@@ -323,6 +323,17 @@ TEST(complex_iteration, orbit_trapped_only_where_it_never_escapes) {
     // Asked for shorter cycles only, it looks no further.
     EXPECT_FALSE(OrbitTrapped(zr, zi, s.cr, s.ci, s.period - 1)) << s.cr << " period " << s.period;
   }
+  // Past the doubling of the bulb of period three, the cycle of six steps
+  // comes back near itself after three: proven from every value of it, the
+  // one where three steps do not pass too.
+  {
+    const double cr = -1.769;
+    double zr = 0.0, zi = 0.0;
+    for (int n = 0; n < 1000; ++n) Step(zr, zi, cr, 0.0);
+    for (int n = 0; n < 6; ++n, Step(zr, zi, cr, 0.0)) {
+      EXPECT_TRUE(OrbitTrapped(zr, zi, cr, 0.0)) << "step " << n;
+    }
+  }
   // On the main cardioid's edge a quarter turn round, the fixed point's
   // multiplier is 0.995i: after 1500 steps the orbit is still about 1e-4
   // from it, turning a quarter round at each step.
@@ -466,6 +477,14 @@ TEST(complex_iteration, q28_orbit_trapped_only_where_it_never_escapes) {
     EXPECT_TRUE(OrbitTrappedQ28(zr, zi, cr, ci, kTrapPeriods)) << s.cr << " period " << s.period;
     EXPECT_FALSE(OrbitTrappedQ28(zr, zi, cr, ci, s.period - 1)) << s.cr << " period " << s.period;
     EXPECT_EQ(SettledQ28(zr, zi, cr, ci), s.known) << s.cr << " period " << s.period;
+  }
+  {
+    const std::int64_t cr = ToQ28(-1.769);
+    std::int64_t zr = 0, zi = 0;
+    for (int n = 0; n < 1000; ++n) StepQ28(zr, zi, cr, 0);
+    for (int n = 0; n < 6; ++n, StepQ28(zr, zi, cr, 0)) {
+      EXPECT_TRUE(OrbitTrappedQ28(zr, zi, cr, 0, kTrapPeriods)) << "step " << n;
+    }
   }
   // Random c near the boundary: whatever is taken for trapped stays bounded.
   Uniform uniform{7};
