@@ -34,9 +34,20 @@ struct Sse41Q28 {
                                                                   reinterpret_cast<__m128i>(v)))
                        : v;
   }
-  // The lanes whose mask is set, one bit each.
-  static unsigned Bits(Vec m) {
+  // The lanes whose mask is set, one bit each (of the lanes or of Real).
+  template <typename Mask>
+  static unsigned Bits(Mask m) {
     return static_cast<unsigned>(_mm_movemask_pd(reinterpret_cast<__m128d>(m)));
+  }
+  // For the proofs: the lanes' values as doubles, exact for raw values that
+  // fit in 32 bits (a point still going holds no other).
+  typedef double Real __attribute__((vector_size(16)));
+  static Real ToReal(Vec v) {
+    const __m128i low = _mm_shuffle_epi32(reinterpret_cast<__m128i>(v), 0x08);
+    return reinterpret_cast<Real>(_mm_cvtepi32_pd(low)) / kQ28One;
+  }
+  static Real Sqrt(Real v) {
+    return reinterpret_cast<Real>(_mm_sqrt_pd(reinterpret_cast<__m128d>(v)));
   }
 };
 }  // namespace

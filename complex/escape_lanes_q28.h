@@ -7,7 +7,7 @@
 #include "complex/escape_kernels.h"
 #include "complex/escape_kernels_q28.h"
 #include "complex/escape_time.h"  // its constants only: its functions are built elsewhere
-#include "complex/trap_proof.h"   // its constants only
+#include "complex/trap_proof.h"
 
 // The Q28 iteration on many points at once: Isa::kVectors vectors of
 // Isa::kLanes signed 64-bit lanes, stepped together so that the
@@ -158,6 +158,27 @@ std::int64_t GetLane(const Vec& v, int l) {
   return value;
 }
 
+// SettledQ28 on a vector of lanes: the lanes whose c lies in the main
+// cardioid or the disc of period two and whose orbit is proven to stay on
+// that cycle. Only the bits of lanes still going mean anything.
+template <class Isa>
+unsigned SettledLanes(typename Isa::Vec zr, typename Isa::Vec zi, typename Isa::Vec cr,
+                      typename Isa::Vec ciLessBias) {
+  using Real = typename Isa::Real;
+  const Real r = Isa::ToReal(zr);
+  const Real i = Isa::ToReal(zi);
+  const Real x = Isa::ToReal(cr);
+  const Real y = Isa::ToReal(ciLessBias + kQ28BiasShifted);
+  const unsigned cardioid = Isa::Bits(InCardioid(x, y));
+  const unsigned disc = Isa::Bits(InPeriodTwoDisc(x, y));
+  unsigned settled = 0;
+  if (cardioid != 0) {
+    settled |= cardioid & Isa::Bits(CycleProof<Isa>(r, i, x, y, 1, kQ28StepRounding));
+  }
+  if (disc != 0) settled |= disc & Isa::Bits(CycleProof<Isa>(r, i, x, y, 2, kQ28StepRounding));
+  return settled;
+}
+
 // A run's points first take their first kQ28FirstSteps steps in groups of
 // Isa::kLanes * kVectors, all in step and none refilled: most points of a
 // view escape within them, and each would cost a lane a stretch end and a
@@ -231,17 +252,21 @@ __attribute__((noinline)) int TakeFirstStepsQ28(const EscapeSetup& setup, const 
         });
         if (Isa::Bits(all) == kAllLanes) break;
       }
+      // A point still going in the main cardioid or the disc of period two
+      // (most of a picture's interior) is tried for its cycle at once.
+      unsigned settled[kVectors]{};
+      for (int v = 0; v < kVectors && stays != 0; ++v) {
+        const unsigned stillGoing = ~Isa::Bits(escaped[v]) & kAllLanes;
+        if (stillGoing != 0)
+          settled[v] = stillGoing & SettledLanes<Isa>(zr[v], zi[v], cr[v], ciLessBias[v]);
+      }
       const int points = end - first < kGroup ? end - first : kGroup;
       for (int j = 0; j < points; ++j) {
         const int v = j / kLanes;
         const int l = j % kLanes;
         const int k = first + j;
         const bool out = GetLane(escaped[v], l) != 0;
-        // A point still going in the main cardioid or the disc of period two
-        // (most of a picture's interior) is tried for its cycle at once.
-        const bool held = !out && stays != 0 &&
-                          SettledQ28(GetLane(zr[v], l), GetLane(zi[v], l), GetLane(cr[v], l),
-                                     GetLane(ciLessBias[v], l) + kQ28BiasShifted);
+        const bool held = (settled[v] >> l & 1u) != 0;
         counts[k] = held  ? setup.maxIterations
                     : out ? static_cast<int>(GetLane(taken[v], l))
                           : going;
