@@ -167,20 +167,22 @@ inline bool OrbitProof(double zr, double zi, double cr, double ci, int longest, 
   // The derivative of p_k by z: the cycle's multiplier, once p has settled.
   double dr = 1.0;
   double di = 0.0;
-  constexpr int kTriesPerOrbit = 2;
-  int tries = 0;
+  // The period tried first, once it failed.
+  int failed = 0;
   const int periods = longest < kTrapPeriods ? longest : kTrapPeriods;
   for (int k = 1; k <= periods; ++k) {
     gain2 *= 4.0 * (pr * pr + pi * pi);
     StepWithDerivative(pr, pi, dr, di, cr, ci);
+    if (failed != 0 && k != 2 * failed) continue;
     const double backR = pr - zr;
     const double backI = pi - zi;
     if (!(gain2 < 1.0) || !(backR * backR + backI * backI < kTrapNear * kTrapNear)) continue;
-    // The first period that comes back is tried, and one more if it fails:
+    // The first period that comes back is tried, and twice that if it fails:
     // an orbit settled on a cycle of twice a period (past a bulb's doubling)
     // comes back near itself after that period too.
     if (NewtonDiscProof<ScalarProof>(zr, zi, cr, ci, pr, pi, dr, di, k, rounding)) return true;
-    if (++tries == kTriesPerOrbit) return false;
+    if (failed != 0) return false;
+    failed = k;
   }
   return false;
 }
