@@ -234,19 +234,24 @@ __attribute__((noinline)) int TakeFirstStepsQ28(const EscapeSetup& setup, const 
         }
       }
       Vec zr[kVectors], zi[kVectors], cr[kVectors], ciLessBias[kVectors];
-      // Per lane: all bits set once its point has escaped; the steps before.
-      Vec escaped[kVectors]{}, taken[kVectors]{};
+      // Per lane: all bits set once its point has escaped; less the steps
+      // taken after that (each adds -1), so that steps + after is the count.
+      Vec escaped[kVectors], after[kVectors];
       for (int v = 0; v < kVectors; ++v) {
         zr[v] = julia ? px[v] : Vec{} + r0;
         zi[v] = julia ? py[v] : Vec{} + i0;
         cr[v] = julia ? Vec{} + r0 : px[v];
         ciLessBias[v] = (julia ? Vec{} + i0 : py[v]) - kQ28BiasShifted;
+        escaped[v] = Vec{};
+        after[v] = Vec{};
       }
-      for (int s = 0; s < steps; ++s) {
+      std::int64_t stepsTaken = 0;
+      while (stepsTaken < steps) {
+        ++stepsTaken;
         Vec all = escaped[0];
         ForEachVector<kVectors>([&](auto v) {
           const Vec out = Q28Step<Isa>(zr[v], zi[v], cr[v], ciLessBias[v]);
-          taken[v] -= ~escaped[v];  // one more step for a lane still going
+          after[v] += escaped[v];
           escaped[v] |= out;
           all &= escaped[v];
         });
@@ -268,7 +273,7 @@ __attribute__((noinline)) int TakeFirstStepsQ28(const EscapeSetup& setup, const 
         const bool out = GetLane(escaped[v], l) != 0;
         const bool held = (settled[v] >> l & 1u) != 0;
         counts[k] = held  ? setup.maxIterations
-                    : out ? static_cast<int>(GetLane(taken[v], l))
+                    : out ? static_cast<int>(stepsTaken + GetLane(after[v], l))
                           : going;
         room.point[size] = k;
         room.zr[size] = GetLane(zr[v], l);
