@@ -5,24 +5,6 @@
 #include "complex/escape_lanes_q28.h"
 
 namespace {
-// vpermd's indices of Avx2Q28::Expand, one row a set of lanes.
-struct ExpandTable {
-  alignas(32) int index[16][8];
-};
-constexpr ExpandTable MakeExpandTable() {
-  ExpandTable t{};
-  for (unsigned m = 0; m < 16; ++m) {
-    int r = 0;
-    for (int j = 0; j < 4; ++j) {
-      const int from = (m >> j & 1u) != 0 ? r++ : j;
-      t.index[m][2 * j] = 2 * from;
-      t.index[m][2 * j + 1] = 2 * from + 1;
-    }
-  }
-  return t;
-}
-constexpr ExpandTable kExpand4 = MakeExpandTable();
-
 struct Avx2Q28 {
   static constexpr int kLanes = 4;
   static constexpr int kVectors = 4;
@@ -40,13 +22,6 @@ struct Avx2Q28 {
   static Vec LoadQ28(const double* p) {
     const __m256d scaled = _mm256_mul_pd(_mm256_loadu_pd(p), _mm256_set1_pd(kQ28One));
     return reinterpret_cast<Vec>(_mm256_cvtepi32_epi64(_mm256_cvttpd_epi32(scaled)));
-  }
-  // Lane j of the result is lane r of v, r the number of set bits of `lanes`
-  // below bit j, for each set bit j (the others are left as they are).
-  static Vec Expand(Vec v, unsigned lanes) {
-    const __m256i index =
-        _mm256_load_si256(reinterpret_cast<const __m256i*>(kExpand4.index[lanes]));
-    return reinterpret_cast<Vec>(_mm256_permutevar8x32_epi32(reinterpret_cast<__m256i>(v), index));
   }
   // The lanes whose mask is set, one bit each (of the lanes or of Real).
   template <typename Mask>

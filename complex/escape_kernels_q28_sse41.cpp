@@ -27,13 +27,6 @@ struct Sse41Q28 {
     const __m128d scaled = _mm_mul_pd(_mm_loadu_pd(p), _mm_set1_pd(kQ28One));
     return reinterpret_cast<Vec>(_mm_cvtepi32_epi64(_mm_cvttpd_epi32(scaled)));
   }
-  // Lane j of the result is lane r of v, r the number of set bits of `lanes`
-  // below bit j: only the second lane alone moves.
-  static Vec Expand(Vec v, unsigned lanes) {
-    return lanes == 2u ? reinterpret_cast<Vec>(_mm_unpacklo_epi64(reinterpret_cast<__m128i>(v),
-                                                                  reinterpret_cast<__m128i>(v)))
-                       : v;
-  }
   // The lanes whose mask is set, one bit each (of the lanes or of Real).
   template <typename Mask>
   static unsigned Bits(Mask m) {
