@@ -268,7 +268,7 @@ void RunLanes(const EscapeSetup& setup, const double* x, const double* y, int ne
 
   std::int64_t firstStart = earliestStart();
   std::int64_t nextSave = kSaveInterval;
-  int trapTries = kTrapTries;
+  TrapBudget budget;
   std::int64_t nextStopTest = stopTestIn;
   while (active > 0) {
     if constexpr (kVectors > 1) {
@@ -360,9 +360,7 @@ void RunLanes(const EscapeSetup& setup, const double* x, const double* y, int ne
     if (refilledFirst) firstStart = earliestStart();
     if (step == nextSave) {
       nextSave += kSaveInterval;
-      // Orbits not yet settled spend the tries early in a call; they come
-      // back, slowly, so that the same orbits are looked at again later.
-      if (step % (kSaveInterval * kSavesPerTry) == 0 && trapTries < kTrapTries) ++trapTries;
+      budget.Saved();
 #pragma GCC unroll 4
       for (int v = 0; v < kVectors; ++v) {
         // A lane back near its value of the last save is looked at further;
@@ -372,24 +370,20 @@ void RunLanes(const EscapeSetup& setup, const double* x, const double* y, int ne
         const Vec dr = zr[v] - savedR[v];
         const Vec di = zi[v] - savedI[v];
         const unsigned near =
-            trapTries > 0 ? Isa::Bits(dr * dr + di * di < kTrapNear * kTrapNear) : 0u;
+            budget.Open() ? Isa::Bits(dr * dr + di * di < kTrapNear * kTrapNear) : 0u;
         savedR[v] = zr[v];
         savedI[v] = zi[v];
         for (unsigned lanes = near; lanes != 0; lanes &= lanes - 1) {
           const int l = __builtin_ctz(lanes);
-          const std::int64_t left = start[v][l] + max - step;
-          if (left < kTrapStepsPerPeriod || step < nextLook[v][l]) continue;
-          const int longest = left < kTrapStepsPerPeriod * kTrapPeriods
-                                  ? static_cast<int>(left / kTrapStepsPerPeriod)
-                                  : kTrapPeriods;
+          const int longest = LongestTried(start[v][l] + max - step);
+          if (longest == 0 || step < nextLook[v][l]) continue;
           const Trap trap = TrapOf(zr[v][l], zi[v][l], cr[v][l], ci[v][l], longest);
           if (!trap.trapped) {
-            --trapTries;
+            budget.Failed();
             nextLook[v][l] = step + kSavesPerLook * kSaveInterval;
             continue;
           }
-          trapTries =
-              trapTries < kTrapTriesMost - kTrapReward ? trapTries + kTrapReward : kTrapTriesMost;
+          budget.Passed();
           savedR[v][l] = trap.nextR;
           savedI[v][l] = trap.nextI;
         }

@@ -294,10 +294,10 @@ __attribute__((noinline)) int TakeFirstStepsQ28(const EscapeSetup& setup, const 
 // saves later.
 template <class Lanes>
 unsigned TrapLanes(const Lanes& lanes, int v, std::int64_t step, std::int64_t max,
-                   std::int64_t* nextLook, int& trapTries) {
+                   std::int64_t* nextLook, TrapBudget& budget) {
   constexpr auto kNear = static_cast<std::int64_t>(kTrapNear * kQ28One);
   unsigned trapped = 0;
-  for (int l = 0; l < Lanes::kLanes && trapTries > 0; ++l) {
+  for (int l = 0; l < Lanes::kLanes && budget.Open(); ++l) {
     if (GetLane(lanes.point[v], l) < 0 || (lanes.done[v] >> l & 1u) != 0) continue;
     const std::int64_t zr = GetLane(lanes.zr[v], l);
     const std::int64_t zi = GetLane(lanes.zi[v], l);
@@ -306,18 +306,15 @@ unsigned TrapLanes(const Lanes& lanes, int v, std::int64_t step, std::int64_t ma
     // Each part first: the squares of values far apart would not fit.
     if (dr >= kNear || dr <= -kNear || di >= kNear || di <= -kNear) continue;
     if (dr * dr + di * di >= kNear * kNear) continue;
-    const std::int64_t left = GetLane(lanes.start[v], l) + max - step;
-    if (left < kTrapStepsPerPeriod || step < nextLook[l]) continue;
-    const int longest = left < kTrapStepsPerPeriod * kTrapPeriods
-                            ? static_cast<int>(left / kTrapStepsPerPeriod)
-                            : kTrapPeriods;
+    const int longest = LongestTried(GetLane(lanes.start[v], l) + max - step);
+    if (longest == 0 || step < nextLook[l]) continue;
     if (!OrbitTrappedQ28(zr, zi, GetLane(lanes.cr[v], l),
                          GetLane(lanes.ciLessBias[v], l) + kQ28BiasShifted, longest)) {
-      --trapTries;
+      budget.Failed();
       nextLook[l] = step + kSavesPerLook * kQ28SaveInterval;
       continue;
     }
-    trapTries = trapTries < kTrapTriesMost - kTrapReward ? trapTries + kTrapReward : kTrapTriesMost;
+    budget.Passed();
     trapped |= 1u << l;
   }
   return trapped;
@@ -398,8 +395,7 @@ int LaneEscapeCountsQ28(const EscapeSetup& setup, const double* x, const double*
   std::int64_t nextEnd = max - firstSteps;
   std::int64_t nextSave = kQ28SaveInterval;
   std::int64_t nextStopTest = kStopTestInterval;
-  int saves = 0;
-  int trapTries = kTrapTries;
+  TrapBudget budget;
   while (active > 0) {
     if (active <= kScalarTail && next >= count && room.taken == room.size) {
       FinishOneAtATime(lanes, setup, step, counts, running);
@@ -411,9 +407,9 @@ int LaneEscapeCountsQ28(const EscapeSetup& setup, const double* x, const double*
     // Lanes proven trapped at this save, which end at the limit.
     unsigned trapped[kVectors]{};
     if (step == nextSave) {
-      if (++saves % kSavesPerTry == 0 && trapTries < kTrapTries) ++trapTries;
-      for (int v = 0; v < kVectors && trapTries > 0; ++v) {
-        trapped[v] = TrapLanes(lanes, v, step, max, nextLook[v], trapTries);
+      budget.Saved();
+      for (int v = 0; v < kVectors && budget.Open(); ++v) {
+        trapped[v] = TrapLanes(lanes, v, step, max, nextLook[v], budget);
       }
       for (int v = 0; v < kVectors; ++v) {
         const Vec live = lanes.point[v] >= 0;

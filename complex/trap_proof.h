@@ -44,6 +44,34 @@ constexpr std::int64_t kSavesPerLook = 4;
 // steps of one lane: a lane nearer its limit is left to reach it.
 constexpr std::int64_t kTrapStepsPerPeriod = 32;
 
+// The tries left to a call of the lanes, by the rules above.
+class TrapBudget {
+ public:
+  bool Open() const { return tries_ > 0; }
+  // At each save: a try comes back every kSavesPerTry saves. Orbits not yet
+  // settled spend the tries early in a call; they come back, slowly, so that
+  // the same orbits are looked at again later.
+  void Saved() {
+    if (++saves_ % kSavesPerTry == 0 && tries_ < kTrapTries) ++tries_;
+  }
+  void Failed() { --tries_; }
+  void Passed() {
+    tries_ = tries_ < kTrapTriesMost - kTrapReward ? tries_ + kTrapReward : kTrapTriesMost;
+  }
+
+ private:
+  int tries_ = kTrapTries;
+  int saves_ = 0;
+};
+
+// The longest cycle worth a proof for a lane `left` steps from its limit;
+// 0 when none is.
+inline int LongestTried(std::int64_t left) {
+  if (left < kTrapStepsPerPeriod) return 0;
+  return left < kTrapStepsPerPeriod * kTrapPeriods ? static_cast<int>(left / kTrapStepsPerPeriod)
+                                                   : kTrapPeriods;
+}
+
 struct ScalarProof {
   static double Sqrt(double x) { return __builtin_sqrt(x); }
   static unsigned Bits(bool m) { return m ? 1u : 0u; }
