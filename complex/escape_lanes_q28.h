@@ -12,10 +12,10 @@
 // The Q28 iteration on many points at once: Isa::kVectors vectors of
 // Isa::kLanes signed 64-bit lanes, stepped together so that the
 // multiplications of one vector overlap those of the others. A lane whose
-// point escapes, repeats or reaches the limit takes the next point at once.
-// The lanes live in memory, refilled a vector at a time (the next points
-// moved into the finished lanes and blended in); z is held in registers over
-// the stretch of steps until some lane finishes. The limit, the saves of the
+// point escapes, repeats, is proven trapped or reaches the limit takes the
+// next point still going after its first steps (TakeFirstStepsQ28) at once.
+// The lanes live in memory, refilled lane by lane; z is held in registers
+// over the stretch of steps until some lane finishes. The limit, the saves of the
 // cycle test and the stop test fall on known steps, so they cost the steps
 // nothing. A short run gets one vector, and the last two points of a run
 // finish one at a time.
