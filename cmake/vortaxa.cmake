@@ -32,6 +32,17 @@ function(vortaxa_static_windows target)
   endif()
 endfunction()
 
+# The renderer runs once a picture, and a script may start it thousands of
+# times: with the C++ runtime linked in, the loader has far fewer symbols to
+# bind at each start (docs/performance.md). The C library stays shared,
+# as do libpng and zlib (security updates reach them). Sanitizer builds keep
+# the shared runtime their interceptors expect.
+function(vortaxa_static_cxx_runtime target)
+  if(NOT WIN32 AND NOT VORTAXA_SANITIZE)
+    target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
+  endif()
+endfunction()
+
 # vortaxa_folder_sources(target [EXCLUDE file.cpp ...] [SUBDIRS dir ...])
 # The one way a folder lists its sources: every *.cpp of the folder (and of
 # the given subfolders) goes into target, except the platform files of the
