@@ -186,7 +186,13 @@ unsigned SettledLanes(typename Isa::Vec zr, typename Isa::Vec zi, typename Isa::
 // in the room with their value, and lanes take them from it. A lane whose
 // point has escaped goes on stepping with the group: its values stay below
 // 2^36, since each multiply reads only the low 32 bits, so nothing wraps.
-constexpr int kQ28FirstSteps = 16;
+// The groups are of kQ28FirstStepsLanes lanes (one vector at least): a group
+// steps on until its last point escapes, and a small one ends sooner than a
+// large one gains by overlapping its multiplications, which at 16 lanes also
+// spill. Small groups take twice the double lanes' first steps, which a Q28
+// lane's dearer refill repays (BM_EscapeKernel, docs/performance.md).
+constexpr int kQ28FirstSteps = 32;
+constexpr int kQ28FirstStepsLanes = 4;
 constexpr int kQ28Room = 64;
 struct Q28Waiting {
   int size = 0;
@@ -331,6 +337,8 @@ int LaneEscapeCountsQ28(const EscapeSetup& setup, const double* x, const double*
   constexpr std::int64_t kIdleStart = -(std::int64_t{1} << 62);
   constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
 
+  constexpr int kFirstStepsVectors =
+      kQ28FirstStepsLanes > kLanes ? kQ28FirstStepsLanes / kLanes : 1;
   Q28Lanes<Isa, kVectors> lanes;
   for (int k = 0; k < count; ++k) counts[k] = kStopped;
 
@@ -355,7 +363,8 @@ int LaneEscapeCountsQ28(const EscapeSetup& setup, const double* x, const double*
     for (; finished != 0; finished &= finished - 1) {
       const int l = __builtin_ctz(finished);
       if (room.taken == room.size && next < count) {
-        next = TakeFirstStepsQ28<Isa, kVectors>(setup, x, y, next, count, firstSteps, counts, room);
+        next = TakeFirstStepsQ28<Isa, kFirstStepsVectors>(setup, x, y, next, count, firstSteps,
+                                                          counts, room);
       }
       if (room.taken == room.size) {
         ++idle;

@@ -466,7 +466,9 @@ void Compare(const Case& c, Size size, int method, int maxIterations, bool integ
 }
 
 constexpr int kMethods[] = {kSimple, kRelief, kTesseral, 7};
-constexpr int kLimits[] = {1, 2, 24, 200, 5000};
+// 24 and 40: a limit within the lanes' first steps (double 16, Q28 32) and
+// one reached a few steps after them.
+constexpr int kLimits[] = {1, 2, 24, 40, 200, 5000};
 
 // Each case runs with each kernel forced; one the processor lacks is skipped.
 class escape_time_equivalence : public testing::TestWithParam<EscapeKernel> {
