@@ -466,8 +466,8 @@ void Compare(const Case& c, Size size, int method, int maxIterations, bool integ
 }
 
 constexpr int kMethods[] = {kSimple, kRelief, kTesseral, 7};
-// 24 and 40: a limit within the lanes' first steps (double 16, Q28 32) and
-// one reached a few steps after them.
+// The lanes' first steps are 16 (double) and 32 (Q28): 24 falls past the
+// double ones and within the Q28 ones, 40 a few steps past both.
 constexpr int kLimits[] = {1, 2, 24, 40, 200, 5000};
 
 // Each case runs with each kernel forced; one the processor lacks is skipped.
