@@ -5,6 +5,7 @@
 #include "complex/escape_kernels.h"
 #include "complex/escape_time.h"  // its constants only: its functions are built elsewhere
 #include "complex/trap_proof.h"
+#include "complex/waiting_room.h"
 
 // The double iteration on many points at once: Isa::kVectors vectors of
 // Isa::kLanes doubles each, stepped together so that the multiplications of
@@ -39,15 +40,7 @@ namespace {  // NOLINT(cert-dcl59-cpp, google-build-namespaces)
 // every lane in step and none refilled; only those still going after them
 // enter the lanes, with the steps they have taken.
 constexpr int kFirstSteps = 16;
-// Points still going after their first steps, waiting for a lane.
-constexpr int kWaitingRoom = 64;
-struct Waiting {
-  int size = 0;
-  int taken = 0;
-  int point[kWaitingRoom];
-  double zr[kWaitingRoom];
-  double zi[kWaitingRoom];
-};
+using Waiting = WaitingRoom<double>;
 // Points taken from the lanes to go on in fewer vectors, with the steps each
 // has taken.
 struct Resumed : Waiting {

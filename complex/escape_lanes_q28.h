@@ -8,6 +8,7 @@
 #include "complex/escape_kernels_q28.h"
 #include "complex/escape_time.h"  // its constants only: its functions are built elsewhere
 #include "complex/trap_proof.h"
+#include "complex/waiting_room.h"
 
 // The Q28 iteration on many points at once: Isa::kVectors vectors of
 // Isa::kLanes signed 64-bit lanes, stepped together so that the
@@ -193,14 +194,7 @@ unsigned SettledLanes(typename Isa::Vec zr, typename Isa::Vec zi, typename Isa::
 // lane's dearer refill repays (BM_EscapeKernel, docs/performance.md).
 constexpr int kQ28FirstSteps = 32;
 constexpr int kQ28FirstStepsLanes = 4;
-constexpr int kQ28Room = 64;
-struct Q28Waiting {
-  int size = 0;
-  int taken = 0;
-  int point[kQ28Room];
-  std::int64_t zr[kQ28Room];
-  std::int64_t zi[kQ28Room];
-};
+using Q28Waiting = WaitingRoom<std::int64_t>;
 
 // Takes the points from `next` on through their first `steps` steps until
 // some are still going or none are left; returns the next point not taken.
@@ -219,7 +213,7 @@ __attribute__((noinline)) int TakeFirstStepsQ28(const EscapeSetup& setup, const 
   // the limit when those were all its steps.
   const int going = steps == setup.maxIterations ? setup.maxIterations : kStopped;
   const int stays = steps == setup.maxIterations ? 0 : 1;
-  constexpr int kPass = kQ28Room / kGroup * kGroup;
+  constexpr int kPass = kWaitingRoom / kGroup * kGroup;
   static_assert(kPass > 0);
   int size = 0;
   while (next < count && size == 0) {
