@@ -181,28 +181,29 @@ unsigned SettledLanes(typename Isa::Vec zr, typename Isa::Vec zi, typename Isa::
 }
 
 // A run's points first take their first kQ28FirstSteps steps in groups of
-// Isa::kLanes * kVectors, all in step and none refilled: most points of a
-// view escape within them, and each would cost a lane a stretch end and a
-// refill. The counts of those that escape are final there; the others wait
-// in the room with their value, and lanes take them from it. A lane whose
-// point has escaped goes on stepping with the group: its values stay below
-// 2^36, since each multiply reads only the low 32 bits, so nothing wraps.
-// The groups are of kQ28FirstStepsLanes lanes (one vector at least): a group
-// steps on until its last point escapes, and a small one ends sooner than a
-// large one gains by overlapping its multiplications, which at 16 lanes also
-// spill. Small groups take twice the double lanes' first steps, which a Q28
-// lane's dearer refill repays (BM_EscapeKernel, docs/performance.md).
+// kQ28FirstStepsLanes lanes (one vector at least), all in step and none
+// refilled: most points of a view escape within them, and each would cost a
+// lane a stretch end and a refill. The counts of those that escape are final
+// there; the others wait in the room with their value, and lanes take them
+// from it. A lane whose point has escaped goes on stepping with the group:
+// its values stay below 2^36, since each multiply reads only the low 32
+// bits, so nothing wraps. A group steps on until its last point escapes, and
+// a small one ends sooner than a large one gains by overlapping its
+// multiplications, which at 16 lanes also spill. Small groups take twice the
+// double lanes' first steps, which a Q28 lane's dearer refill repays
+// (BM_EscapeKernel, docs/performance.md).
 constexpr int kQ28FirstSteps = 32;
 constexpr int kQ28FirstStepsLanes = 4;
 using Q28Waiting = WaitingRoom<std::int64_t>;
 
 // Takes the points from `next` on through their first `steps` steps until
 // some are still going or none are left; returns the next point not taken.
-template <class Isa, int kVectors>
+template <class Isa>
 __attribute__((noinline)) int TakeFirstStepsQ28(const EscapeSetup& setup, const double* x,
                                                 const double* y, int next, int count, int steps,
                                                 int* counts, Q28Waiting& room) {
   constexpr int kLanes = Isa::kLanes;
+  constexpr int kVectors = kQ28FirstStepsLanes > kLanes ? kQ28FirstStepsLanes / kLanes : 1;
   constexpr int kGroup = kLanes * kVectors;
   constexpr unsigned kAllLanes = (1u << kLanes) - 1;
   using Vec = typename Isa::Vec;
@@ -331,8 +332,6 @@ int LaneEscapeCountsQ28(const EscapeSetup& setup, const double* x, const double*
   constexpr std::int64_t kIdleStart = -(std::int64_t{1} << 62);
   constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
 
-  constexpr int kFirstStepsVectors =
-      kQ28FirstStepsLanes > kLanes ? kQ28FirstStepsLanes / kLanes : 1;
   Q28Lanes<Isa, kVectors> lanes;
   for (int k = 0; k < count; ++k) counts[k] = kStopped;
 
@@ -357,8 +356,7 @@ int LaneEscapeCountsQ28(const EscapeSetup& setup, const double* x, const double*
     for (; finished != 0; finished &= finished - 1) {
       const int l = __builtin_ctz(finished);
       if (room.taken == room.size && next < count) {
-        next = TakeFirstStepsQ28<Isa, kFirstStepsVectors>(setup, x, y, next, count, firstSteps,
-                                                          counts, room);
+        next = TakeFirstStepsQ28<Isa>(setup, x, y, next, count, firstSteps, counts, room);
       }
       if (room.taken == room.size) {
         ++idle;
