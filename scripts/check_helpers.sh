@@ -19,3 +19,9 @@ finish() {
   fi
   echo "$2"
 }
+
+# differ A B: both files are there, not empty, and not the same. A check that
+# two outputs differ must not pass because one of them is missing.
+differ() {
+  [ -s "$1" ] && [ -s "$2" ] && ! cmp -s "$1" "$2"
+}

@@ -11,13 +11,24 @@ jobs=${VORTAXA_JOBS:-2}
 what=${1:-all}
 status=0
 
+# need PROGRAM...: fails at once, naming it, when a program is missing, so
+# that a missing tool never passes as a check with no findings.
+need() {
+  local program
+  for program in "$@"; do
+    command -v "$program" >/dev/null || { echo "error: $program is not installed (scripts/install-deps.sh)"; exit 1; }
+  done
+}
+
 if [ "$what" = all ] || [ "$what" = format ]; then
   echo "--- clang-format"
+  need clang-format git
   git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror || status=1
 fi
 
 if [ "$what" = all ] || [ "$what" = tidy ]; then
   echo "--- clang-tidy"
+  need clang-tidy python3 x86_64-w64-mingw32-g++-posix
   if [ ! -f build/native/compile_commands.json ]; then
     cmake --preset native >/dev/null || exit 1
   fi
@@ -41,14 +52,22 @@ if [ "$what" = all ] || [ "$what" = tidy ]; then
     python3 -c 'import json, sys; print("\n".join(e["file"] for e in json.load(open(sys.argv[1]))))' \
       "$1/compile_commands.json" | grep -E "$2" | grep -E '\.cpp$'
   }
+  sources build/native "$native_regex" >build/lint-native-sources.txt
+  sources build/windows "$windows_regex" >build/lint-windows-sources.txt
+  for list in build/lint-native-sources.txt build/lint-windows-sources.txt; do
+    [ -s "$list" ] || { echo "error: no sources to check in $list (is compile_commands.json complete?)"; exit 1; }
+  done
   {
-    sources build/native "$native_regex" | xargs -P "$jobs" -n 1 clang-tidy -p build/native --quiet ||
-      status=1
-    sources build/windows "$windows_regex" |
-      xargs -P "$jobs" -n 1 clang-tidy -p build/windows --quiet "${windows_args[@]}" || status=1
+    xargs -P "$jobs" -n 1 clang-tidy -p build/native --quiet <build/lint-native-sources.txt || status=1
+    xargs -P "$jobs" -n 1 clang-tidy -p build/windows --quiet "${windows_args[@]}" \
+      <build/lint-windows-sources.txt || status=1
   } >build/lint-tidy.log 2>&1
   # clang-tidy's own progress lines say nothing; the findings are what matters.
   grep -E "(warning|error):" build/lint-tidy.log | sort -u
-  [ $status -eq 0 ] && echo "no tidy findings"
+  if [ $status -eq 0 ]; then
+    echo "no tidy findings in $(cat build/lint-*-sources.txt | wc -l) files"
+  elif ! grep -qE "(warning|error):" build/lint-tidy.log; then
+    tail -n 20 build/lint-tidy.log  # a failure without findings: show why
+  fi
 fi
 exit $status

@@ -14,11 +14,14 @@ fi
 echo "No display: starting Vortaxa on a virtual display; a screenshot goes to build/vortaxa-screenshot.png"
 eval "$(scripts/wine-session.sh start)"
 wine "$exe" &
+status=0
 if timeout 120 xdotool search --sync --name Vortaxa >/dev/null; then
   sleep 5  # let the first picture finish growing
-  import -window root build/vortaxa-screenshot.png && echo "screenshot: build/vortaxa-screenshot.png"
+  import -window root build/vortaxa-screenshot.png && echo "screenshot: build/vortaxa-screenshot.png" || status=1
 else
   echo "error: the Vortaxa window did not appear" >&2
+  status=1
 fi
 wineserver -k || true
 scripts/wine-session.sh stop "$VORTAXA_WINE_SESSION"
+exit $status

@@ -10,8 +10,6 @@ jobs=${VORTAXA_JOBS:-2}
 status=0
 summary=()
 
-scripts/install-deps.sh || exit 1
-
 step() {  # step NAME COMMAND...
   local name=$1
   shift
@@ -67,6 +65,12 @@ windows() {
 }
 
 mkdir -p build
+# Every later step needs these tools: without them, stop with the names of the missing packages.
+step "tools installed" scripts/install-deps.sh
+if [ $status -ne 0 ]; then
+  printf '%s\n' "${summary[@]}"
+  exit 1
+fi
 step "includes follow the layers" scripts/check-includes.py
 step "native tests" native
 step "format and tidy" scripts/lint.sh

@@ -108,13 +108,13 @@ rm "$work/text.bmp"
 printf '255 0 0\n0 0 255\n' >"$work/two.pal"
 run 0 --type mandelbrot --size 60x40 --palette "$work/two.pal" --quiet "$work/pal.bmp"
 run 0 --type mandelbrot --size 60x40 --quiet "$work/nopal.bmp"
-cmp -s "$work/pal.bmp" "$work/nopal.bmp" && fail "--palette made no difference"
+differ "$work/pal.bmp" "$work/nopal.bmp" || fail "--palette made no difference"
 # The shipped palettes load, each with its own colours.
 shipped=$(cd "$(dirname "$0")/../../palettes" && pwd)
 for palette in "$shipped"/*.pal; do
   name=$(basename "$palette" .pal)
   run 0 --type mandelbrot --size 60x40 --palette "$palette" --quiet "$work/pal-$name.bmp"
-  cmp -s "$work/pal-$name.bmp" "$work/nopal.bmp" && fail "palette $name made no difference"
+  differ "$work/pal-$name.bmp" "$work/nopal.bmp" || fail "palette $name made no difference"
   [ "$(wc -l <"$palette")" -eq 48 ] || fail "palette $name: not 48 colours"
 done
 [ "$(ls "$work"/pal-*.bmp | sort -u | xargs md5sum | cut -d' ' -f1 | sort -u | wc -l)" -eq "$(ls "$shipped"/*.pal | wc -l)" ] ||
@@ -188,7 +188,7 @@ run 0 --size 60x40 --params "$start_text" --zoom-to "$target_text" --frames 5 --
   fail "sequence frames: $(ls "$work/seq")"
 cmp -s "$work/seq/z-0001.png" "$work/start.png" || fail "first frame is not the start view"
 cmp -s "$work/seq/z-0005.png" "$work/target.png" || fail "last frame is not the target view"
-cmp -s "$work/seq/z-0002.png" "$work/seq/z-0003.png" && fail "frames 2 and 3 are the same"
+differ "$work/seq/z-0002.png" "$work/seq/z-0003.png" || fail "frames 2 and 3 are the same"
 run 0 --size 60x40 --params "$start_text" --zoom-to "$target_text" --frames 5 --frame-range 4-5 --quiet "$work/piece/z.png"
 run 0 --size 60x40 --params "$start_text" --zoom-to "$target_text" --frames 5 --frame-range 1-3 --quiet "$work/piece/z.png"
 for n in 1 2 3 4 5; do

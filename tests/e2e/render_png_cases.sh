@@ -8,8 +8,9 @@
 set -u
 [ $# -ge 1 ] || { echo "usage: render_png_cases.sh RENDERER-COMMAND..." >&2; exit 2; }
 render=("$@")
+here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../../scripts/check_helpers.sh
-source "$(dirname "$0")/../../scripts/check_helpers.sh"
+source "$here/../../scripts/check_helpers.sh"
 
 run() {  # run EXPECTED_STATUS ARGS...
   local expected=$1
@@ -19,8 +20,17 @@ run() {  # run EXPECTED_STATUS ARGS...
   [ "$status" -eq "$expected" ] || fail "vortaxa-render $* gave $status, expected $expected: $(cat "$work/err")"
 }
 
-# The pixels as 8-bit RGB; the bitmap trailer means nothing to the decoder.
-pixels() { convert "$1" -depth 8 rgb:- 2>/dev/null | od -An -v -tx1 | md5sum; }
+# pixels FILE OUT: the pixels as 8-bit RGB into OUT; fails when none could be
+# read. Our picture files are read by our own decoder: some ImageMagick
+# versions refuse a bitmap with a trailer behind its pixels.
+pixels() {
+  rm -f "$2" "$2.ppm"
+  case "$1" in
+    *.bmp) python3 "$here/../support/bmp_to_ppm.py" "$1" "$2.ppm" && convert "$2.ppm" -depth 8 "rgb:$2" ;;
+    *) convert "$1" -depth 8 "rgb:$2" ;;
+  esac || return 1
+  [ -s "$2" ]
+}
 
 cases=("julia --size 61x40" "mandelbrot --size 80x60" "chip --size 50x50 --points 20000 --seed 3")
 for case in "${cases[@]}"; do
@@ -31,7 +41,13 @@ for case in "${cases[@]}"; do
   run 0 --type "$type" $rest --quiet "$work/$type.PNG"
   [ "$(head -c 8 "$work/$type.PNG" | od -An -tx1 | tr -d ' ')" = 89504e470d0a1a0a ] ||
     fail "$type.PNG is not a PNG"
-  [ "$(pixels "$work/$type.PNG")" = "$(pixels "$work/$type.bmp")" ] || fail "$type: PNG and BMP pixels differ"
+  if ! pixels "$work/$type.PNG" "$work/png.rgb"; then
+    fail "$type.PNG: no pixels decoded"
+  elif ! pixels "$work/$type.bmp" "$work/bmp.rgb"; then
+    fail "$type.bmp: no pixels decoded"
+  elif ! cmp -s "$work/png.rgb" "$work/bmp.rgb"; then
+    fail "$type: PNG and BMP pixels differ"
+  fi
   identify -verbose "$work/$type.PNG" 2>/dev/null | grep -q "Vortaxa parameters: " ||
     fail "$type.PNG: no parameter text chunk"
   # --from the PNG continues as --from the BMP: the same file, trailer included.

@@ -28,15 +28,26 @@ failed=0
 fail() { echo "FAIL: $*"; failed=1; exit 1; }
 pass() { echo "ok: $*"; }
 
-# Differing pixels of two pictures (any format ImageMagick reads).
-# The trailer behind a picture file's pixels makes ImageMagick warn and exit 1
-# although it reads the pixels, so success is judged by the output.
+# as_png IN OUT: a picture as PNG. Our picture files are read by our own
+# decoder: some ImageMagick versions refuse a bitmap with a trailer behind its
+# pixels. Fails, with the decoder's message, when nothing could be read.
+as_png() {
+  rm -f "$2" "$2.ppm"
+  case "$1" in
+    *.bmp) python3 "$here/../support/bmp_to_ppm.py" "$1" "$2.ppm" && convert "$2.ppm" "$2" ;;
+    *) convert "$1" "$2" ;;
+  esac && [ -s "$2" ]
+}
+
+# Differing pixels of two pictures; -1 when either cannot be read or the
+# comparison gives no count, which every caller takes as a failure.
 pixel_difference() {
-  rm -f "$work/a.png" "$work/b.png"
-  convert "$1" "$work/a.png" 2>/dev/null
-  convert "$2" "$work/b.png" 2>/dev/null
-  [ -s "$work/a.png" ] && [ -s "$work/b.png" ] || { echo -1; return; }
-  compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1 | awk '{print int($1)}'
+  as_png "$1" "$work/a.png" && as_png "$2" "$work/b.png" || { echo -1; return; }
+  local count
+  count=$(compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1)
+  count=${count%% *}
+  [[ "$count" =~ ^[0-9]+(\.[0-9]+)?$ ]] || { echo -1; return; }
+  echo "${count%%.*}"
 }
 
 shot() { timeout 30 import -window "$wid" "$1" 2>/dev/null; }
