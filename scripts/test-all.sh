@@ -11,13 +11,13 @@ status=0
 summary=()
 
 step() {  # step NAME COMMAND...
-  local name=$1
+  local name=$1 started=$SECONDS
   shift
   echo "=== $name"
   if "$@"; then
-    summary+=("PASS  $name")
+    summary+=("PASS  $name ($((SECONDS - started)) s)")
   else
-    summary+=("FAIL  $name")
+    summary+=("FAIL  $name ($((SECONDS - started)) s)")
     status=1
   fi
 }
