@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Builds both packages from the configured build folders and tries them: the
-# Debian package of the renderer (extracted with dpkg-deb, its renderer run)
-# and the Windows zip (its contents listed against what it must hold).
+# Debian package of the renderer (lintian, then extracted with dpkg-deb and its
+# renderer run) and the Windows zip (its contents listed against what it must
+# hold, its programs without debug sections).
 #   scripts/package.sh    (after the native and windows presets were built)
 set -u
 cd "$(dirname "$0")/.."
 jobs=${VORTAXA_JOBS:-2}
 # shellcheck source=check_helpers.sh
 source scripts/check_helpers.sh
+# has_debug_sections FILE: whether an ELF or PE file still holds DWARF sections.
+has_debug_sections() { objdump -h "$1" | grep -q '\.debug_'; }
 version=$(sed -n 's/^project(Vortaxa VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 
 for preset in native windows; do
@@ -18,19 +21,25 @@ done
 
 # cmake --install into a folder: the renderer, its manual page and the palettes.
 cmake --install build/native --prefix "$work/prefix" >/dev/null || fail "cmake --install"
-for file in bin/vortaxa-render share/man/man1/vortaxa-render.1 share/vortaxa/palettes/ember.pal; do
+for file in bin/vortaxa-render share/man/man1/vortaxa-render.1.gz share/vortaxa/palettes/ember.pal; do
   [ -f "$work/prefix/$file" ] || fail "cmake --install left out $file"
 done
 
 deb=build/native/packages/vortaxa-render_${version}_amd64.deb
 if [ -f "$deb" ]; then
+  # Errors and warnings fail; the notes lintian gives a run as root do not.
+  lintian --fail-on error,warning "$deb" >"$work/lintian.txt" 2>&1 || { cat "$work/lintian.txt"; fail "lintian on $deb"; }
   dpkg-deb -x "$deb" "$work/deb"
   renderer="$work/deb/usr/bin/vortaxa-render"
   [ "$("$renderer" --version)" = "vortaxa-render $version" ] || fail "packaged --version"
   "$renderer" --size 32x24 --palette "$work/deb/usr/share/vortaxa/palettes/ocean.pal" --quiet "$work/tiny.png" ||
     fail "packaged renderer could not render"
   [ -s "$work/tiny.png" ] || fail "packaged renderer wrote nothing"
-  grep -qF 'zoom\-to' "$work/deb/usr/share/man/man1/vortaxa-render.1" || fail "manual page missing from the package"
+  zgrep -qF 'zoom\-to' "$work/deb/usr/share/man/man1/vortaxa-render.1.gz" || fail "manual page missing from the package"
+  grep -q '^License: MIT' "$work/deb/usr/share/doc/vortaxa-render/copyright" || fail "copyright file without the licence"
+  has_debug_sections "$renderer" && fail "packaged renderer is not stripped"
+  dbgsym=build/native/packages/vortaxa-render-dbgsym_${version}_amd64.ddeb
+  dpkg-deb -c "$dbgsym" 2>/dev/null | grep -q '/usr/lib/debug/.build-id/.*\.debug$' || fail "no debug symbols in $dbgsym"
   dpkg-deb -f "$deb" Depends | grep -q libpng || fail "package does not depend on libpng"
 else
   fail "no $deb"
@@ -39,8 +48,12 @@ fi
 zip=build/windows/packages/vortaxa-${version}-windows-x86_64.zip
 if [ -f "$zip" ]; then
   unzip -Z1 "$zip" | sed "s|^vortaxa-${version}-windows-x86_64/||" | sort >"$work/zip.txt"
-  for entry in vortaxa.exe vortaxa-setup.exe vortaxa-render.exe README.txt palettes/ember.pal; do
+  for entry in vortaxa.exe vortaxa-setup.exe vortaxa-render.exe README.txt LICENSE.txt palettes/ember.pal; do
     grep -qx "$entry" "$work/zip.txt" || fail "$zip lacks $entry"
+  done
+  unzip -q "$zip" -d "$work/zip"
+  for program in "$work/zip/vortaxa-${version}-windows-x86_64/"*.exe; do
+    has_debug_sections "$program" && fail "$(basename "$program") in the zip is not stripped"
   done
 else
   fail "no $zip"
