@@ -48,6 +48,11 @@ inline bool ReplaceFileContents(const std::wstring& path, const std::vector<unsi
   return ReplaceFileContents(path, bytes.data(), bytes.size(), durability);
 }
 
+// For a program about to exit on an interruption: removes the temporaries of
+// the saves under way and lets no save begin or finish after it (they fail
+// with EINTR, their targets as they were). Safe from any thread.
+void AbandonSaves();
+
 // Reads a whole file in one pass, so that a pipe or terminal works too. It is
 // refused (EFBIG) as soon as it holds more than limit bytes, and, when prefixes
 // are given, as soon as its first bytes can begin none of them (refusal);

@@ -6,6 +6,8 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <vector>
 
 #include "engine/file_io.h"
 
@@ -61,7 +63,65 @@ bool WriteAllTo(int fd, const unsigned char* bytes, std::size_t size) {
   return true;
 }
 
+// The temporaries that exist, each made and recorded (and renamed and
+// forgotten) in one step under the lock, so that AbandonSaves finds them all.
+struct Temporaries {
+  std::mutex mutex;
+  std::vector<std::string> paths;
+  bool abandoned = false;
+};
+
+Temporaries& SaveTemporaries() {
+  static Temporaries temporaries;
+  return temporaries;
+}
+
+void Forget(Temporaries& t, const std::string& path) {
+  for (auto it = t.paths.begin(); it != t.paths.end(); ++it) {
+    if (*it == path) {
+      t.paths.erase(it);
+      return;
+    }
+  }
+}
+
+int CreateTemporary(std::string* path) {
+  Temporaries& t = SaveTemporaries();
+  const std::lock_guard<std::mutex> lock(t.mutex);
+  if (t.abandoned) {
+    errno = EINTR;
+    return -1;
+  }
+  const int fd = ::mkstemp(path->data());
+  if (fd >= 0) t.paths.push_back(*path);
+  return fd;
+}
+
+// Renamed over the target, or removed when ok is false or the saves were abandoned.
+bool FinishTemporary(const std::string& temporary, const std::string& target, bool ok) {
+  Temporaries& t = SaveTemporaries();
+  const std::lock_guard<std::mutex> lock(t.mutex);
+  if (ok && t.abandoned) {
+    errno = EINTR;
+    ok = false;
+  }
+  if (ok && ::rename(temporary.c_str(), target.c_str()) != 0) ok = false;
+  const int reason = errno;
+  if (!ok) ::unlink(temporary.c_str());
+  Forget(t, temporary);
+  errno = reason;
+  return ok;
+}
+
 }  // namespace
+
+void AbandonSaves() {
+  Temporaries& t = SaveTemporaries();
+  const std::lock_guard<std::mutex> lock(t.mutex);
+  t.abandoned = true;
+  for (const std::string& path : t.paths) ::unlink(path.c_str());
+  t.paths.clear();
+}
 
 UniqueFile OpenFile(const std::wstring& path, const char* mode) {
   if (path.empty()) return nullptr;
@@ -99,7 +159,7 @@ bool ReplaceFileContents(const std::wstring& path, const unsigned char* bytes, s
 
   // Exclusive and unguessable, in the target's own folder for the rename.
   std::string temporary = FolderOf(target) + "~vortaxa-save-XXXXXX";
-  const int fd = ::mkstemp(temporary.data());
+  const int fd = CreateTemporary(&temporary);
   if (fd < 0) return false;
   const mode_t mode = exists ? (existing.st_mode & 07777) : (0666 & ~CurrentUmask());
   bool ok = WriteAllTo(fd, bytes, size) && ::fchmod(fd, mode) == 0;
@@ -113,13 +173,8 @@ bool ReplaceFileContents(const std::wstring& path, const unsigned char* bytes, s
     ok = false;
     reason = errno;
   }
-  if (ok && ::rename(temporary.c_str(), target.c_str()) != 0) {
-    ok = false;
-    reason = errno;
-  }
-  if (!ok) {
-    ::unlink(temporary.c_str());
-    errno = reason != 0 ? reason : EIO;
-  }
-  return ok;
+  errno = reason;
+  if (FinishTemporary(temporary, target, ok)) return true;
+  if (errno == 0) errno = EIO;
+  return false;
 }

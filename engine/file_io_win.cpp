@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <mutex>
 #include <random>
+#include <vector>
 
 #include "engine/file_io.h"
 
@@ -98,7 +100,81 @@ bool WriteAllTo(HANDLE file, const unsigned char* bytes, std::size_t size) {
   return true;
 }
 
+// The temporaries that exist, each made and recorded (and moved and
+// forgotten) in one step under the lock, so that AbandonSaves finds them all.
+struct Temporaries {
+  std::mutex mutex;
+  std::vector<std::wstring> paths;
+  bool abandoned = false;
+};
+
+Temporaries& SaveTemporaries() {
+  static Temporaries temporaries;
+  return temporaries;
+}
+
+void Forget(Temporaries& t, const std::wstring& path) {
+  for (auto it = t.paths.begin(); it != t.paths.end(); ++it) {
+    if (*it == path) {
+      t.paths.erase(it);
+      return;
+    }
+  }
+}
+
+// A new temporary in folder, opened for writing; false with errno set.
+bool CreateTemporary(const std::wstring& folder, DWORD attributes, std::wstring* temporary,
+                     ScopedHandle* file) {
+  Temporaries& t = SaveTemporaries();
+  const std::lock_guard<std::mutex> lock(t.mutex);
+  if (t.abandoned) {
+    errno = EINTR;
+    return false;
+  }
+  for (int attempt = 0; attempt < kTemporaryAttempts && !file->Valid(); ++attempt) {
+    *temporary = folder + L"~vortaxa-save-" + RandomName() + L".tmp";
+    HANDLE created =
+        CreateFileW(temporary->c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr);
+    if (created == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) {
+      return FailWithLastError();
+    }
+    file->Reset(created);
+  }
+  if (!file->Valid()) return FailWithLastError();
+  t.paths.push_back(*temporary);
+  return true;
+}
+
+// Moved over the target, or deleted when error is set or the saves were abandoned.
+bool FinishTemporary(const std::wstring& temporary, const std::wstring& target, DWORD error) {
+  Temporaries& t = SaveTemporaries();
+  const std::lock_guard<std::mutex> lock(t.mutex);
+  int reason = ErrnoFor(error);
+  if (error == ERROR_SUCCESS && t.abandoned) {
+    reason = EINTR;
+    error = ERROR_OPERATION_ABORTED;
+  }
+  if (error == ERROR_SUCCESS && !MoveFileExW(temporary.c_str(), target.c_str(),
+                                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    error = GetLastError();
+    reason = ErrnoFor(error);
+  }
+  if (error != ERROR_SUCCESS) DeleteFileW(temporary.c_str());
+  Forget(t, temporary);
+  if (error == ERROR_SUCCESS) return true;
+  errno = reason;
+  return false;
+}
+
 }  // namespace
+
+void AbandonSaves() {
+  Temporaries& t = SaveTemporaries();
+  const std::lock_guard<std::mutex> lock(t.mutex);
+  t.abandoned = true;
+  for (const std::wstring& path : t.paths) DeleteFileW(path.c_str());
+  t.paths.clear();
+}
 
 UniqueFile OpenFile(const std::wstring& path, const char* mode) {
   if (path.empty()) return nullptr;
@@ -154,16 +230,7 @@ bool ReplaceFileContents(const std::wstring& path, const unsigned char* bytes, s
 
   std::wstring temporary;
   ScopedHandle file(INVALID_HANDLE_VALUE);
-  for (int attempt = 0; attempt < kTemporaryAttempts && !file.Valid(); ++attempt) {
-    temporary = FolderOf(target) + L"~vortaxa-save-" + RandomName() + L".tmp";
-    HANDLE created =
-        CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr);
-    if (created == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) {
-      return FailWithLastError();
-    }
-    file.Reset(created);
-  }
-  if (!file.Valid()) return FailWithLastError();
+  if (!CreateTemporary(FolderOf(target), attributes, &temporary, &file)) return false;
 
   bool ok = WriteAllTo(file.Get(), bytes, size) &&
             (durability == Durability::kLeftToSystem || FlushFileBuffers(file.Get()) != 0);
@@ -172,14 +239,7 @@ bool ReplaceFileContents(const std::wstring& path, const unsigned char* bytes, s
     ok = false;
     error = GetLastError();
   }
-  if (ok && !MoveFileExW(temporary.c_str(), target.c_str(),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    ok = false;
-    error = GetLastError();
-  }
-  if (!ok) {
-    DeleteFileW(temporary.c_str());
-    errno = ErrnoFor(error);
-  }
-  return ok;
+  // A failure that left no code still fails.
+  if (!ok && error == ERROR_SUCCESS) error = ERROR_WRITE_FAULT;
+  return FinishTemporary(temporary, target, error);
 }

@@ -1,8 +1,11 @@
 #include "render/progress_line.h"
 
+#include <atomic>
 #include <cmath>
 
 namespace {
+
+std::atomic<bool> lineOpen{false};
 
 std::string Duration(double seconds) {
   if (!(seconds >= 0) || seconds > 360000000.0) return "?";
@@ -43,14 +46,23 @@ void ProgressLine::Show(const ProgressFigures& figures) {
   const std::string text = "vortaxa-render: " + FormatProgress(figures);
   // Blanks over the rest of a longer previous line.
   const std::size_t pad = lastLength_ > text.size() ? lastLength_ - text.size() : 0;
-  std::fprintf(err_, "\r%s%*s", text.c_str(), static_cast<int>(pad), "");
-  std::fflush(err_);
+  if (std::fprintf(err_, "\r%s%*s", text.c_str(), static_cast<int>(pad), "") < 0 ||
+      std::fflush(err_) != 0) {
+    shown_ = false;
+    written_ = false;
+    lineOpen = false;
+    return;
+  }
   lastLength_ = text.size();
   written_ = true;
+  lineOpen = true;
 }
 
 void ProgressLine::Finish() {
   if (written_) std::fprintf(err_, "\n");
   written_ = false;
   lastLength_ = 0;
+  lineOpen = false;
 }
+
+bool ProgressLineOpen() { return lineOpen; }

@@ -23,7 +23,8 @@ struct ProgressFigures {
 std::string FormatProgress(const ProgressFigures& figures);
 
 // The line, rewritten in place with a carriage return; nothing at all when
-// not shown. Finish ends it with a newline once something was written.
+// not shown, and nothing more once a write fails (a reader that went away).
+// Finish ends it with a newline once something was written.
 class ProgressLine {
  public:
   ProgressLine(std::FILE* err, bool shown) : err_(err), shown_(shown) {}
@@ -40,6 +41,9 @@ class ProgressLine {
   std::size_t lastLength_ = 0;
   bool written_ = false;
 };
+
+// Whether a progress line is written and not yet ended, anywhere in the process.
+bool ProgressLineOpen();
 
 // Whether the stream is a terminal (render/terminal_posix.cpp, terminal_win.cpp).
 bool IsTerminal(std::FILE* stream);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/file_io.h"
+#include "render/interruption.h"
 #include "render/render_options.h"
 #include "render/renderer.h"
 
@@ -32,12 +33,14 @@ int Run(const std::vector<std::wstring>& args) {
 #ifdef _WIN32
 // Wide arguments, so that paths outside the ANSI code page survive.
 int wmain(int argc, wchar_t** argv) {
+  StopOnInterruption();
   std::vector<std::wstring> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
   return Run(args);
 }
 #else
 int main(int argc, char** argv) {
+  StopOnInterruption();
   std::vector<std::wstring> args;
   for (int i = 1; i < argc; ++i) args.push_back(FromUtf8(argv[i]));
   return Run(args);

@@ -16,6 +16,7 @@
 #include "files/picture_file.h"
 #include "files/png_text.h"
 #include "orbit/orbit_fractal.h"
+#include "render/interruption.h"
 #include "render/png_file.h"
 #include "render/progress_line.h"
 #include "render/zoom_sequence.h"
@@ -222,14 +223,57 @@ int ReadSequenceViews(const RenderOptions& options, const StartPoint& start, Vie
   NoWindow surface(options.width, options.height);
   NullHost host;
   FractalPtr fractal = CreateStartFractal(start, surface, host, Palette());
+  *first = fractal->view;
+  *last = fractal->view;
+  if (!options.zoomTo) return 0;
   if (!FractalTypeFor(fractal->typeId).acceptsParameterText(*options.zoomTo)) {
     return Fail(
         err, 2,
         "--zoom-to " + Quoted(*options.zoomTo) + ": not a parameter text that this type applies");
   }
-  *first = fractal->view;
   fractal->ApplyParameterText(*options.zoomTo);
   *last = fractal->view;
+  return 0;
+}
+
+// The view of a frame; frame 1 (and a single picture) is the start's view.
+ViewWindow FrameView(const ViewWindow& first, const ViewWindow& last, std::uint32_t frame,
+                     std::uint32_t frames) {
+  if (frames >= 2 && frame == frames) return last;
+  ViewWindow view = first;
+  if (frames >= 2 && frame > 1) {
+    const PlaneRect v = SequenceFrameView(CornersOf(first), CornersOf(last), frame, frames);
+    view.SetCorners(v.xmin, v.ymin, v.xmax, v.ymax);
+  }
+  return view;
+}
+
+// Every view is checked as fitted to the picture, since the widening to the
+// picture's shape can overflow an accepted text. Status 0, or 2 after a message.
+int CheckViews(const RenderOptions& options, const ViewWindow& first, const ViewWindow& last,
+               std::FILE* err) {
+  const bool sequence = options.zoomTo.has_value();
+  if (!IsRenderableView(first)) {
+    return Fail(err, 2, "the view, fitted to the picture, is not finite or has no size");
+  }
+  if (!sequence) return 0;
+  if (!IsRenderableView(last)) {
+    return Fail(err, 2,
+                "--zoom-to " + Quoted(*options.zoomTo) +
+                    ": the view, fitted to the picture, is not finite or has no size");
+  }
+  if (!ReachableByConstantFactor(CornersOf(first), CornersOf(last))) {
+    return Fail(err, 2,
+                "--zoom-to " + Quoted(*options.zoomTo) +
+                    ": the target cannot be reached by a constant zoom factor");
+  }
+  for (std::uint32_t frame = options.firstFrame; frame <= options.lastFrame; ++frame) {
+    if (!IsRenderableView(FrameView(first, last, frame, options.frames))) {
+      return Fail(err, 2,
+                  "frame " + std::to_string(frame) +
+                      ": the view is beyond the arithmetic (not finite or no size)");
+    }
+  }
   return 0;
 }
 
@@ -252,6 +296,7 @@ int RunRender(const RenderOptions& options, std::FILE* err) {
     errno = kFileNameIsEmpty;
     return Fail(err, 2, FileFailure("cannot write", options.output));
   }
+  SetInterruptedWork("reading the input files");
   Palette filePalette;
   if (!options.palettePath.empty() && !ReadPalette(options.palettePath, &filePalette)) {
     return Fail(err, 1, FileFailure("cannot read", options.palettePath));
@@ -262,12 +307,11 @@ int RunRender(const RenderOptions& options, std::FILE* err) {
   const bool sequence = options.zoomTo.has_value();
   ViewWindow firstView;
   ViewWindow lastView;
-  if (sequence) {
-    if (const int status = ReadSequenceViews(options, start, &firstView, &lastView, err);
-        status != 0) {
-      return status;
-    }
+  if (const int status = ReadSequenceViews(options, start, &firstView, &lastView, err);
+      status != 0) {
+    return status;
   }
+  if (const int status = CheckViews(options, firstView, lastView, err); status != 0) return status;
 
   ProgressLine progress(err, !options.quiet && (options.progress || IsTerminal(err)));
   const auto runStart = std::chrono::steady_clock::now();
@@ -280,13 +324,7 @@ int RunRender(const RenderOptions& options, std::FILE* err) {
     NoWindow surface(options.width, options.height);
     NullHost host;
     FractalPtr fractal = CreateStartFractal(start, surface, host, filePalette);
-    if (sequence && frame == options.frames) {
-      fractal->view = lastView;
-    } else if (sequence && frame > 1) {
-      const PlaneRect v =
-          SequenceFrameView(CornersOf(firstView), CornersOf(lastView), frame, options.frames);
-      fractal->view.SetCorners(v.xmin, v.ymin, v.xmax, v.ymax);
-    }
+    if (sequence) fractal->view = FrameView(firstView, lastView, frame, options.frames);
     if (auto* orbit = dynamic_cast<OrbitFractal*>(fractal.get()))
       orbit->pointLimit = options.points;
     const int cores = static_cast<int>(std::thread::hardware_concurrency());
@@ -308,11 +346,16 @@ int RunRender(const RenderOptions& options, std::FILE* err) {
       figures.framePlace = frame - first + 1;
       figures.framesInRun = last - first + 1;
     }
+    const std::wstring path =
+        sequence ? FrameOutputPath(options.output, frame, options.frames) : options.output;
+    const std::string shown = sequence ? "frame " + std::to_string(frame) + "/" +
+                                             std::to_string(options.frames) + " " + Quoted(path)
+                                       : Quoted(path);
+    SetInterruptedWork("rendering " + shown);
     fractal->StartCalculation();
     WaitForEnd(*fractal, progress, figures, runStart);
     fractal->StopCalculation();
-    const std::wstring path =
-        sequence ? FrameOutputPath(options.output, frame, options.frames) : options.output;
+    SetInterruptedWork("writing " + shown);
     if (const int status = SaveFrame(*fractal, path, err); status != 0) {
       progress.Finish();
       return status;

@@ -42,6 +42,24 @@ PlaneRect SequenceFrameView(const PlaneRect& start, const PlaneRect& target, std
   return {x.low, y.low, x.high, y.high};
 }
 
+bool IsRenderableView(const ViewWindow& view) {
+  const double values[] = {view.xmin,  view.ymin,  view.xmax, view.ymax,
+                           view.spanX, view.spanY, view.dx,   view.dy};
+  for (const double value : values) {
+    if (!std::isfinite(value)) return false;
+  }
+  return view.spanX > 0 && view.spanY > 0 && view.dx > 0 && view.dy > 0;
+}
+
+bool ReachableByConstantFactor(const PlaneRect& start, const PlaneRect& target) {
+  const double ratios[] = {(target.xmax - target.xmin) / (start.xmax - start.xmin),
+                           (target.ymax - target.ymin) / (start.ymax - start.ymin)};
+  for (const double q : ratios) {
+    if (!std::isfinite(q) || !(q > 0)) return false;
+  }
+  return true;
+}
+
 std::wstring FrameOutputPath(const std::wstring& output, std::uint32_t frame,
                              std::uint32_t frames) {
   const std::size_t digits = std::to_wstring(frames).size();

@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/view_window.h"
+
 // A rectangle of the plane by its corners.
 struct PlaneRect {
   double xmin = 0;
@@ -18,6 +20,14 @@ struct PlaneRect {
 // its arguments, so a frame is the same in any run.
 PlaneRect SequenceFrameView(const PlaneRect& start, const PlaneRect& target, std::uint32_t frame,
                             std::uint32_t frames);
+
+// Whether the picture can show the view: its corners, spans and pixel steps
+// finite, the spans and steps above zero.
+bool IsRenderableView(const ViewWindow& view);
+
+// Whether each side of start can grow or shrink to target's by one constant
+// factor from frame to frame: both sizes finite and above zero, and so their ratio.
+bool ReachableByConstantFactor(const PlaneRect& start, const PlaneRect& target);
 
 // OUT.png -> OUT-0001.png: the frame number, at least four digits and as many
 // as the largest frame number has, before the extension (appended when the

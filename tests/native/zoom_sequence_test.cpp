@@ -47,6 +47,38 @@ TEST(zoom_sequence, a_pan_moves_evenly) {
   EXPECT_DOUBLE_EQ(Width(middle), 2.0);
 }
 
+TEST(zoom_sequence, views_the_arithmetic_cannot_show_are_refused) {
+  const double inf = HUGE_VAL;
+  const struct {
+    double x1, y1, x2, y2;
+    bool renderable;
+  } cases[] = {
+      {-2, -1, 1, 1, true},
+      {-8.5e307, -1, 8.5e307, 1, false},  // finite as given, infinite once widened
+      {0, 0, 0, 0, false},
+      {-0.5, 0, -0.5, 1e-320, false},  // widened below the precision of -0.5
+      {1e-300, 1e-300, 2e-300, 2e-300, true},
+      {0, 0, inf, 1, false},
+  };
+  for (const auto& c : cases) {
+    ViewWindow view;
+    view.SetPixelSize(240, 268);
+    view.SetCorners(c.x1, c.y1, c.x2, c.y2);
+    EXPECT_EQ(IsRenderableView(view), c.renderable) << c.x1 << " " << c.y1 << " " << c.x2;
+  }
+}
+
+TEST(zoom_sequence, a_constant_factor_needs_two_sizes_above_zero) {
+  const PlaneRect start{-2, -1, 1, 1};
+  EXPECT_TRUE(ReachableByConstantFactor(start, {-0.76, 0.09, -0.73, 0.11}));
+  EXPECT_TRUE(ReachableByConstantFactor(start, {5, 5, 8, 7}));
+  EXPECT_FALSE(ReachableByConstantFactor(start, {0, 0, 0, 0}));
+  EXPECT_FALSE(ReachableByConstantFactor(start, {0, 0, 1, 0}));
+  // A ratio that underflows to zero, and one that overflows.
+  EXPECT_FALSE(ReachableByConstantFactor({0, 0, 1e300, 1e300}, {0, 0, 1e-300, 1e-300}));
+  EXPECT_FALSE(ReachableByConstantFactor({0, 0, 1e-300, 1e-300}, {0, 0, 1e300, 1e300}));
+}
+
 TEST(zoom_sequence, frame_names) {
   const struct {
     const wchar_t* output;

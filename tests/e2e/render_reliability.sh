@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Hostile inputs to vortaxa-render: views that overflow once fitted to the
+# picture, unreachable zoom targets, file errors named in words, names that are
+# not UTF-8, a progress reader that goes away, inputs without an end.
+#   tests/e2e/render_reliability.sh path/to/vortaxa-render
+set -u
+[ $# -eq 1 ] || { echo "usage: render_reliability.sh VORTAXA-RENDER" >&2; exit 2; }
+render=$1
+# shellcheck source=../../scripts/check_helpers.sh
+source "$(dirname "$0")/../../scripts/check_helpers.sh"
+
+run() {  # run EXPECTED_STATUS ARGS...
+  local expected=$1
+  shift
+  "$render" "$@" >"$work/out" 2>"$work/err"
+  local status=$?
+  [ "$status" -eq "$expected" ] || fail "vortaxa-render $* gave $status, expected $expected: $(cat "$work/err")"
+}
+
+# expect_error TEXT: the last run's message holds TEXT.
+expect_error() { grep -qF -- "$1" "$work/err" || fail "expected '$1' in: $(cat "$work/err")"; }
+
+# Views: refused with exit 2 before any file is written.
+view_cases=(
+  "--params -8.5e307,-1,8.5e307,1,60,0,0,0,0,100|not finite or has no size"
+  "--zoom-to 0,0,0,0,60,0,0,0,0,100 --frames 3|--zoom-to"
+  "--zoom-to -0.5,0,-0.5,1e-320,60,0,0,0,0,100 --frames 3|no size"
+  "--params -8.5e307,-1,8.5e307,1,60,0,0,0,0,100 --zoom-to -1,-1,1,1,60,0,0,0,0,100 --frames 3|not finite"
+)
+for case in "${view_cases[@]}"; do
+  IFS='|' read -r args message <<<"$case"
+  rm -f "$work"/view*
+  # shellcheck disable=SC2086  # the case's options split on purpose
+  run 2 $args --quiet "$work/view.png"
+  expect_error "$message"
+  compgen -G "$work/view*" >/dev/null && fail "$args wrote a file"
+done
+
+# A progress reader that goes away ends the progress line, not the render.
+mkdir "$work/piped"
+"$render" --progress --size 400x400 --zoom-to -0.76,0.09,-0.73,0.11,60,0,0,0,0,100 --frames 20 \
+  "$work/piped/seq.png" 2>&1 >/dev/null | head -c 10 >/dev/null
+status=${PIPESTATUS[0]}
+[ "$status" -eq 0 ] || fail "--progress into a closed pipe gave $status"
+[ -e "$work/piped/seq-0020.png" ] || fail "--progress into a closed pipe did not write every frame"
+
+finish "reliability case(s)" "all reliability cases passed"

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Signals during saves: a sequence is stopped by SIGINT, SIGTERM or SIGHUP at
+# a random moment, 50 times. Each run must exit with 128 + the signal after a
+# line naming what it stopped, leave no temporary, keep the target it had not
+# yet replaced as it was, and keep every frame it wrote whole.
+#   tests/e2e/render_signals.sh path/to/vortaxa-render
+set -u
+[ $# -eq 1 ] || { echo "usage: render_signals.sh VORTAXA-RENDER" >&2; exit 2; }
+render=$1
+# shellcheck source=../../scripts/check_helpers.sh
+source "$(dirname "$0")/../../scripts/check_helpers.sh"
+
+rounds=50
+# Frames of 2 MB each that take about as long to write as to compute.
+sequence=(--size 800x800 --zoom-to "-0.76,0.09,-0.73,0.11,60,0,0,0,0,100" --frames 400 --quiet)
+signals=(INT TERM HUP)
+mkdir "$work/reference"
+echo "the file before" >"$work/before"
+
+# The frame as an uninterrupted run writes it, rendered when first needed.
+reference() {  # reference FRAME-FILE-NAME
+  local file=$work/reference/$1
+  if [ ! -e "$file" ]; then
+    local frame=${1#seq-}
+    frame=$((10#${frame%.bmp}))
+    "$render" "${sequence[@]}" --frame-range "$frame-$frame" "$work/reference/seq.bmp" ||
+      fail "reference frame $frame"
+  fi
+  echo "$file"
+}
+
+for ((round = 1; round <= rounds; round++)); do
+  dir=$work/round
+  rm -rf "$dir" && mkdir "$dir"
+  cp "$work/before" "$dir/seq-0001.bmp"
+  signal=${signals[RANDOM % ${#signals[@]}]}
+  "$render" "${sequence[@]}" "$dir/seq.bmp" 2>"$work/err" &
+  pid=$!
+  sleep "0.0$((RANDOM % 60 + 10))"
+  kill -s "$signal" "$pid"
+  wait "$pid"
+  status=$?
+  number=$(kill -l "$signal")
+  [ "$status" -eq $((128 + number)) ] || fail "round $round: SIG$signal gave $status"
+  grep -q "interrupted by SIG$signal while" "$work/err" || fail "round $round: message $(cat "$work/err")"
+  compgen -G "$dir/~vortaxa-save-*" >/dev/null && fail "round $round: a temporary was left"
+  for file in "$dir"/seq-*.bmp; do
+    name=${file##*/}
+    if [ "$name" = seq-0001.bmp ] && cmp -s "$file" "$work/before"; then continue; fi
+    cmp -s "$file" "$(reference "$name")" || fail "round $round: $name is not whole"
+  done
+done
+
+finish "signal round(s)" "$rounds signal rounds passed"
