@@ -1,7 +1,6 @@
 #include "render/png_file.h"
 
 #include <cerrno>
-#include <cstring>
 #include <vector>
 
 #include "engine/file_io.h"
@@ -20,7 +19,7 @@ bool SavePngFile(Fractal& fractal, const std::wstring& path, std::string* reason
   }
   errno = 0;
   if (!ReplaceFileContents(path, png, fractal.saveDurability)) {
-    *reason = std::strerror(errno != 0 ? errno : EIO);
+    *reason = FileErrorText(errno);
     return false;
   }
   return true;

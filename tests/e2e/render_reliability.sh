@@ -36,6 +36,18 @@ for case in "${view_cases[@]}"; do
   compgen -G "$work/view*" >/dev/null && fail "$args wrote a file"
 done
 
+# Refusals name the file and the cause in words, PNG as BMP; the target stays.
+mkfifo "$work/fifo.bmp" "$work/fifo.png"
+for ext in bmp png; do
+  echo "kept" >"$work/readonly.$ext" && chmod a-w "$work/readonly.$ext"
+  for case in "readonly|the file is read-only" "fifo|not a regular file"; do
+    IFS='|' read -r name message <<<"$case"
+    run 1 --size 8x8 --quiet "$work/$name.$ext"
+    expect_error "'$work/$name.$ext': $message"
+  done
+  [ "$(cat "$work/readonly.$ext")" = kept ] || fail "the read-only $ext was changed"
+done
+
 # A progress reader that goes away ends the progress line, not the render.
 mkdir "$work/piped"
 "$render" --progress --size 400x400 --zoom-to -0.76,0.09,-0.73,0.11,60,0,0,0,0,100 --frames 20 \
