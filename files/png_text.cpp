@@ -18,12 +18,23 @@ constexpr std::uint32_t kMaxReadTextBytes = 4096;
 constexpr char kTypeKeyword[] = "Vortaxa type";
 constexpr char kParametersKeyword[] = "Vortaxa parameters";
 
+// The table of the byte-at-a-time CRC-32: a file's every chunk is checked.
+struct CrcTable {
+  std::uint32_t entries[256];
+  constexpr CrcTable() : entries() {
+    for (std::uint32_t n = 0; n < 256; ++n) {
+      std::uint32_t c = n;
+      for (int bit = 0; bit < 8; ++bit) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+      entries[n] = c;
+    }
+  }
+};
+constexpr CrcTable kCrcTable;
+
 std::uint32_t Crc32(const unsigned char* data, std::size_t size, std::uint32_t crc = 0) {
   crc = ~crc;
-  for (std::size_t i = 0; i < size; ++i) {
-    crc ^= data[i];
-    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
+  for (std::size_t i = 0; i < size; ++i)
+    crc = kCrcTable.entries[(crc ^ data[i]) & 0xFFu] ^ (crc >> 8);
   return ~crc;
 }
 
@@ -128,23 +139,77 @@ std::wstring CutAsTrailer(const std::wstring& text, int capacityBytes) {
 class ByteCursor {
  public:
   ByteCursor(const unsigned char* data, std::size_t size) : data_(data), size_(size) {}
-  bool Read(unsigned char* out, std::size_t count) {
-    if (count > size_ - position_) return false;
-    if (count > 0) std::memcpy(out, data_ + position_, count);
-    position_ += count;
-    return true;
-  }
-  bool Skip(std::uint64_t count) {
-    if (count > size_ - position_) return false;
+  // The next count bytes, or nullptr when fewer are left.
+  const unsigned char* Take(std::uint64_t count) {
+    if (count > size_ - position_) return nullptr;
+    const unsigned char* at = data_ + position_;
     position_ += static_cast<std::size_t>(count);
-    return true;
+    return at;
   }
+  bool AtEnd() const { return position_ == size_; }
 
  private:
   const unsigned char* data_;
   std::size_t size_;
   std::size_t position_ = 0;
 };
+
+struct Chunk {
+  const unsigned char* type;
+  const unsigned char* data;
+  std::uint32_t length;
+};
+
+// The next chunk, its checksum verified; false when it cannot be walked.
+bool NextChunk(ByteCursor& file, Chunk* chunk) {
+  const unsigned char* frame = file.Take(8);
+  if (frame == nullptr) return false;
+  const std::uint32_t length = Get32(frame);
+  if (length > kMaxChunkLength) return false;
+  const unsigned char* data = file.Take(length);
+  const unsigned char* crc = file.Take(4);
+  if (data == nullptr || crc == nullptr || Crc32(data, length, Crc32(frame + 4, 4)) != Get32(crc)) {
+    return false;
+  }
+  *chunk = {frame + 4, data, length};
+  return true;
+}
+
+bool IsType(const Chunk& chunk, const char* type) { return std::memcmp(chunk.type, type, 4) == 0; }
+
+// Whether a text chunk of any size carries one of our keywords.
+bool HasOurKeyword(const Chunk& chunk) {
+  for (const char* keyword : {kTypeKeyword, kParametersKeyword}) {
+    const std::size_t length = std::strlen(keyword);
+    if (chunk.length > length && std::memcmp(chunk.data, keyword, length) == 0 &&
+        chunk.data[length] == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+struct FoundFields {
+  std::optional<int> type;
+  std::optional<std::wstring> parameters;
+};
+
+// Takes our fields from a text chunk; false when one of ours is damaged.
+bool ReadTextChunk(const Chunk& chunk, FoundFields* found) {
+  const std::vector<unsigned char> data(chunk.data, chunk.data + chunk.length);
+  const char* type = reinterpret_cast<const char*>(chunk.type);
+  std::wstring text;
+  TextMatch match = MatchText(type, data, kTypeKeyword, &text);
+  if (match == TextMatch::kText) {
+    int number = 0;
+    if (!ParseTypeNumber(text, &number)) return false;
+    found->type = number;
+  } else if (match == TextMatch::kOther) {
+    match = MatchText(type, data, kParametersKeyword, &text);
+    if (match == TextMatch::kText) found->parameters = text;
+  }
+  return match != TextMatch::kDamaged;
+}
 
 }  // namespace
 
@@ -175,42 +240,29 @@ PngFieldsResult ReadPngFields(const unsigned char* bytes, std::size_t size, PngF
                               int capacityBytes) {
   if (!HasPngSignature(bytes, size)) return PngFieldsResult::kNotPng;
   ByteCursor file(bytes + kSignatureBytes, size - kSignatureBytes);
-  std::optional<int> type;
-  std::optional<std::wstring> parameters;
+  FoundFields found;
+  // Every chunk's checksum, one header first and the end chunk last.
   for (bool first = true;; first = false) {
-    unsigned char frame[8];
-    if (!file.Read(frame, sizeof(frame))) return PngFieldsResult::kDamaged;
-    const std::uint32_t length = Get32(frame);
-    if (length > kMaxChunkLength) return PngFieldsResult::kDamaged;
-    const bool isHeader = std::memcmp(frame + 4, "IHDR", 4) == 0;
-    if (first != isHeader) return PngFieldsResult::kDamaged;
-    if (std::memcmp(frame + 4, "IEND", 4) == 0) break;
-    const char* chunkType = reinterpret_cast<const char*>(frame + 4);
-    if (!IsTextChunk(frame + 4) || length > kMaxReadTextBytes) {
-      if (!file.Skip(static_cast<std::uint64_t>(length) + 4)) return PngFieldsResult::kDamaged;
+    Chunk chunk{};
+    if (!NextChunk(file, &chunk)) return PngFieldsResult::kDamaged;
+    const bool isHeader = IsType(chunk, "IHDR");
+    if (first != isHeader || (isHeader && chunk.length != kHeaderDataBytes))
+      return PngFieldsResult::kDamaged;
+    if (IsType(chunk, "IEND")) {
+      if (chunk.length != 0 || !file.AtEnd()) return PngFieldsResult::kDamaged;
+      break;
+    }
+    if (!IsTextChunk(chunk.type)) continue;
+    // A larger text chunk is someone else's, unless it bears our keyword.
+    if (chunk.length > kMaxReadTextBytes) {
+      if (HasOurKeyword(chunk)) return PngFieldsResult::kOversized;
       continue;
     }
-    std::vector<unsigned char> data(length);
-    unsigned char crc[4];
-    if (!file.Read(data.data(), length) || !file.Read(crc, 4) ||
-        Crc32(data.data(), data.size(), Crc32(frame + 4, 4)) != Get32(crc)) {
-      return PngFieldsResult::kDamaged;
-    }
-    std::wstring text;
-    TextMatch match = MatchText(chunkType, data, kTypeKeyword, &text);
-    if (match == TextMatch::kText) {
-      int number = 0;
-      if (!ParseTypeNumber(text, &number)) return PngFieldsResult::kDamaged;
-      type = number;
-    } else if (match == TextMatch::kOther) {
-      match = MatchText(chunkType, data, kParametersKeyword, &text);
-      if (match == TextMatch::kText) parameters = text;
-    }
-    if (match == TextMatch::kDamaged) return PngFieldsResult::kDamaged;
+    if (!ReadTextChunk(chunk, &found)) return PngFieldsResult::kDamaged;
   }
-  if (!type) return PngFieldsResult::kNoFields;
-  fields->typeNumber = *type;
-  fields->text = parameters ? CutAsTrailer(*parameters, capacityBytes) : std::wstring();
+  if (!found.type) return PngFieldsResult::kNoFields;
+  fields->typeNumber = *found.type;
+  fields->text = found.parameters ? CutAsTrailer(*found.parameters, capacityBytes) : std::wstring();
   return PngFieldsResult::kRead;
 }
 
@@ -222,6 +274,8 @@ const char* PngFieldsFailure(PngFieldsResult result) {
       return "a PNG without the type and parameter text of this program";
     case PngFieldsResult::kDamaged:
       return "a damaged PNG file";
+    case PngFieldsResult::kOversized:
+      return "a PNG whose type or parameter text is larger than this program writes";
     case PngFieldsResult::kRead:
       break;
   }

@@ -31,7 +31,10 @@ enum class PngFieldsResult {
   kRead,      // the type chunk was found (and the parameters when present)
   kNotPng,    // the file does not begin with a PNG signature
   kNoFields,  // a PNG without our type chunk
-  kDamaged,   // a chunk that cannot be walked, a bad checksum, or no end chunk
+  // A chunk that cannot be walked or has a bad checksum, no header chunk first,
+  // no end chunk last, or a text of ours that cannot be read.
+  kDamaged,
+  kOversized,  // a text chunk of ours larger than we ever write
 };
 
 struct PngFields {
@@ -39,9 +42,9 @@ struct PngFields {
   std::wstring text;  // empty when the parameters chunk is missing
 };
 
-// Walks the chunks of a file read into memory, looking only into text chunks
-// of bounded size; every other chunk is skipped. The text is cut as a bitmap
-// trailer's would be, at capacityBytes of UTF-16.
+// Walks the chunks of a file read into memory, checking every chunk's
+// checksum and their order, looking only into text chunks of bounded size. The text is cut as a
+// bitmap trailer's would be, at capacityBytes of UTF-16.
 PngFieldsResult ReadPngFields(const unsigned char* bytes, std::size_t size, PngFields* fields,
                               int capacityBytes);
 

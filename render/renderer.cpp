@@ -303,6 +303,12 @@ int RunRender(const RenderOptions& options, std::FILE* err) {
   }
   StartPoint start;
   if (const int status = ReadStartPoint(options, typeId, &start, err); status != 0) return status;
+  // A type number that names no type would render another type's defaults.
+  if (start.fromFile && FindFractalType(start.typeId) == nullptr) {
+    return Fail(err, 1,
+                "cannot read " + Quoted(options.fromPath) + ": its type number " +
+                    std::to_string(start.typeId) + " is not a type of this program");
+  }
 
   const bool sequence = options.zoomTo.has_value();
   ViewWindow firstView;

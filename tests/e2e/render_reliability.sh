@@ -48,6 +48,46 @@ for ext in bmp png; do
   [ "$(cat "$work/readonly.$ext")" = kept ] || fail "the read-only $ext was changed"
 done
 
+# --from: a type number that names no type, and a PNG whose chunks are not
+# all whole, refused alike for both formats.
+"$render" --size 8x8 --quiet "$work/five.bmp" && "$render" --size 8x8 --quiet "$work/five.png" ||
+  fail "rendering the --from files"
+python3 - "$work" <<'PY'
+import struct, sys, zlib
+work = sys.argv[1]
+bmp = bytearray(open(f"{work}/five.bmp", "rb").read())
+trailer = struct.unpack("<I", bmp[10:14])[0] + 8 * 24  # after the pixels' 8 rows of 24 bytes
+bmp[trailer:trailer + 4] = struct.pack("<I", 99)
+open(f"{work}/type99.bmp", "wb").write(bmp)
+png = open(f"{work}/five.png", "rb").read()
+chunks, at = [], 8
+while at < len(png):
+    length, kind = struct.unpack(">I4s", png[at:at + 8])
+    chunks.append([kind, png[at + 8:at + 8 + length]])
+    at += 12 + length
+def write(name, chunks, bad=None):
+    out = bytearray(png[:8])
+    for kind, data in chunks:
+        crc = zlib.crc32(kind + data) ^ (1 if kind == bad else 0)
+        out += struct.pack(">I", len(data)) + kind + data + struct.pack(">I", crc)
+    open(f"{work}/{name}", "wb").write(out)
+for chunk in chunks:
+    if chunk[1].startswith(b"Vortaxa type\0"):
+        chunk[1] = b"Vortaxa type\0" + b"99"
+write("type99.png", chunks)
+chunks = [c for c in chunks if not c[1].startswith(b"Vortaxa type\0")]
+write("bad-idat.png", chunks[:1] + [[b"tEXt", b"Vortaxa type\x005"]] + chunks[1:], bad=b"IDAT")
+PY
+for case in "type99.bmp|type number 99 is not a type" "type99.png|type number 99 is not a type" \
+  "bad-idat.png|damaged"; do
+  IFS='|' read -r name message <<<"$case"
+  rm -f "$work/from-out.bmp"
+  run 1 --from "$work/$name" --quiet "$work/from-out.bmp"
+  expect_error "'$work/$name': "
+  expect_error "$message"
+  [ -e "$work/from-out.bmp" ] && fail "--from $name wrote its output"
+done
+
 # A progress reader that goes away ends the progress line, not the render.
 mkdir "$work/piped"
 "$render" --progress --size 400x400 --zoom-to -0.76,0.09,-0.73,0.11,60,0,0,0,0,100 --frames 20 \

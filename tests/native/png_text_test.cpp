@@ -123,6 +123,36 @@ TEST(png_text, files_without_fields_or_damaged_are_told_apart) {
   for (const auto& c : cases) EXPECT_EQ(ReadBytes(c.bytes).result, c.expected) << c.name;
 }
 
+Bytes Flipped(Bytes bytes, std::size_t at) {
+  bytes.at(at) ^= 0x01;
+  return bytes;
+}
+
+TEST(png_text, every_chunk_is_checked_and_in_order) {
+  // Offsets in the plain file: IHDR's checksum at 29, IDAT's at 53, IEND's at 65.
+  const Bytes plain = WithFields(5, L"1,2,3,4");
+  const std::size_t tail = plain.size();
+  const struct {
+    const char* name;
+    Bytes bytes;
+    PngFieldsResult expected;
+  } cases[] = {
+      {"bad IHDR checksum", Flipped(plain, 29), PngFieldsResult::kDamaged},
+      {"bad IDAT checksum", Flipped(plain, tail - 16), PngFieldsResult::kDamaged},
+      {"bad IDAT data", Flipped(plain, tail - 20), PngFieldsResult::kDamaged},
+      {"bad IEND checksum", Flipped(plain, tail - 1), PngFieldsResult::kDamaged},
+      {"cut inside IEND's checksum", Bytes(plain.begin(), plain.end() - 2),
+       PngFieldsResult::kDamaged},
+      {"bytes after IEND", Join({plain, {0}}), PngFieldsResult::kDamaged},
+      {"a second IHDR", Join({kSignature, kHeader, kHeader, kData, kEnd}),
+       PngFieldsResult::kDamaged},
+      {"oversized parameters", WithFields(5, std::wstring(5000, L'7')),
+       PngFieldsResult::kOversized},
+      {"intact", plain, PngFieldsResult::kRead},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ReadBytes(c.bytes).result, c.expected) << c.name;
+}
+
 TEST(png_text, inserting_needs_a_png_header) {
   Bytes notPng = {'B', 'M', 1, 2, 3};
   EXPECT_FALSE(InsertAfterHeader(&notPng, PictureTextChunks(5, L"x")));
