@@ -190,21 +190,21 @@ PictureFileFields GatherPictureFileFields(Fractal& fractal) {
 
 // A failed save never touches the target: the file is written completely
 // beside it and then takes its place (engine/file_io.h).
-FileResult Fractal::SaveToFile(const std::wstring& path) {
-  if (path.empty()) {
-    errno = kFileNameIsEmpty;
-    return kFileNotCreated;
-  }
-  const PictureFileText fields = GatherPictureFileText(*this);
-  const std::size_t bitmapBytes = Bitmap24Bytes(width, height);
+namespace {
+
+// The whole file in bytes that start at zero (Bytes' allocator zeroes them).
+template <class Bytes>
+Bytes EncodePictureFile(Fractal& fractal) {
+  const PictureFileText fields = GatherPictureFileText(fractal);
+  const std::size_t bitmapBytes = Bitmap24Bytes(fractal.width, fractal.height);
   const std::size_t trailerBytes = 4 + (fields.parameters ? 2 * fields.parameters->size() + 2 : 0);
-  // Zeroed pages, first touched by the encoder's threads.
-  std::vector<unsigned char, ZeroedAllocator<unsigned char>> bytes(bitmapBytes + trailerBytes);
+  Bytes bytes(bitmapBytes + trailerBytes);
   {
     // Encoded from the picture itself, as it is at this moment (the
     // calculation may be drawing), instead of from a copy.
-    std::lock_guard<std::mutex> lock(DrawingLock());
-    EncodeBitmap24Into(picture, width, height, bytes.data(), saveThreads);
+    std::lock_guard<std::mutex> lock(fractal.DrawingLock());
+    EncodeBitmap24Into(fractal.picture, fractal.width, fractal.height, bytes.data(),
+                       fractal.saveThreads);
   }
   unsigned char* trailer = bytes.data() + bitmapBytes;
   const auto type = static_cast<std::uint32_t>(fields.typeNumber);
@@ -212,6 +212,23 @@ FileResult Fractal::SaveToFile(const std::wstring& path) {
     *trailer++ = static_cast<unsigned char>((type >> shift) & 0xFFu);
   }
   if (fields.parameters) PutUtf16(*fields.parameters, trailer);
+  return bytes;
+}
+
+}  // namespace
+
+std::vector<unsigned char> PictureFileBytes(Fractal& fractal) {
+  return EncodePictureFile<std::vector<unsigned char>>(fractal);
+}
+
+FileResult Fractal::SaveToFile(const std::wstring& path) {
+  if (path.empty()) {
+    errno = kFileNameIsEmpty;
+    return kFileNotCreated;
+  }
+  // Zeroed pages, first touched by the encoder's threads.
+  const auto bytes =
+      EncodePictureFile<std::vector<unsigned char, ZeroedAllocator<unsigned char>>>(*this);
   if (!ReplaceFileContents(path, bytes.data(), bytes.size(), saveDurability))
     return kFileNotCreated;
 

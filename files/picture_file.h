@@ -30,6 +30,8 @@ struct PictureFileFields : PictureFileText {
 PictureFileFields GatherPictureFileFields(Fractal& fractal);
 // The same without the picture.
 PictureFileText GatherPictureFileText(Fractal& fractal);
+// The bytes that Fractal::SaveToFile writes, for a destination that is no file.
+std::vector<unsigned char> PictureFileBytes(Fractal& fractal);
 
 // A picture file read once and decoded, for Fractal::ShowPictureFile.
 struct PictureFile {

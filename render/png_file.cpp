@@ -9,11 +9,15 @@
 #include "files/png_text.h"
 #include "render/png_encoder.h"
 
-bool SavePngFile(Fractal& fractal, const std::wstring& path, std::string* reason) {
+bool EncodePngFile(Fractal& fractal, std::vector<unsigned char>* png) {
   const PictureFileFields fields = GatherPictureFileFields(fractal);
+  return EncodePng(fields.picture, png) &&
+         InsertAfterHeader(png, PictureTextChunks(fields.typeNumber, fields.parameters));
+}
+
+bool SavePngFile(Fractal& fractal, const std::wstring& path, std::string* reason) {
   std::vector<unsigned char> png;
-  if (!EncodePng(fields.picture, &png) ||
-      !InsertAfterHeader(&png, PictureTextChunks(fields.typeNumber, fields.parameters))) {
+  if (!EncodePngFile(fractal, &png)) {
     *reason = "the PNG encoder failed";
     return false;
   }

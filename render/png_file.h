@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 class Fractal;
 
@@ -8,3 +9,6 @@ class Fractal;
 // picture and fields, written through a temporary file. Returns false with
 // *reason set on failure; the target is then untouched.
 bool SavePngFile(Fractal& fractal, const std::wstring& path, std::string* reason);
+
+// The bytes SavePngFile writes, for a destination that is no file. False when the encoder fails.
+bool EncodePngFile(Fractal& fractal, std::vector<unsigned char>* png);

@@ -47,3 +47,5 @@ bool ProgressLineOpen();
 
 // Whether the stream is a terminal (render/terminal_posix.cpp, terminal_win.cpp).
 bool IsTerminal(std::FILE* stream);
+// Bytes through unchanged: no line-end translation on Windows.
+void SetBinaryOutput(std::FILE* stream);

@@ -9,6 +9,9 @@
 
 namespace {
 
+constexpr int kBadArgumentsStatus = 2;
+constexpr const char* kTryHelp = "Try 'vortaxa-render --help' for more information.\n";
+
 int Run(const std::vector<std::wstring>& args) {
   RenderOptions options;
   const RenderParse parse = ParseRenderOptions(args, &options);
@@ -20,12 +23,15 @@ int Run(const std::vector<std::wstring>& args) {
       std::fputs(RenderVersionLine().c_str(), stdout);
       return 0;
     case RenderCommand::kBadArguments:
-      std::fprintf(stderr, "vortaxa-render: %s\n%s", parse.message.c_str(), RenderUsage());
-      return 2;
+      std::fprintf(stderr, "vortaxa-render: %s\n%s", parse.message.c_str(), kTryHelp);
+      return kBadArgumentsStatus;
     case RenderCommand::kRender:
       break;
   }
-  return RunRender(options, stderr);
+  const int status = RunRender(options, stderr);
+  // The renderer's own argument faults (an unknown type name, a text the type does not apply).
+  if (status == kBadArgumentsStatus) std::fputs(kTryHelp, stderr);
+  return status;
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 #include "render/render_options.h"
 
 #include <limits>
+#include <string_view>
 
 #include "engine/file_io.h"
 #include "files/bitmap_decoder.h"
+#include "resources/strings.h"
+#include "types/fractal_types.h"
 #include "vortaxa_version.h"
 
 namespace {
@@ -74,6 +77,19 @@ RenderParse CheckCombination(RenderOptions& o, bool haveRange) {
   return {RenderCommand::kRender, ""};
 }
 
+// An empty name is left to the renderer, which reports it as the savers do.
+std::string CheckOutput(const RenderOptions& o, bool formatGiven) {
+  if (o.output == kStdoutName || o.output.empty()) return {};
+  const std::string shown = "OUTPUT '" + ToUtf8(o.output) + "'";
+  if (!IsPngPath(o.output) && !IsBmpPath(o.output)) {
+    return shown +
+           ": the name must end in .bmp or .png (any letter case), or be - for standard "
+           "output";
+  }
+  if (formatGiven) return "--format is for OUTPUT -; a file's format is its extension";
+  return {};
+}
+
 // What an option's handler sees: the parse so far, and the option's value
 // with the two ways of naming it in a message.
 struct Parsing {
@@ -81,6 +97,7 @@ struct Parsing {
   bool help = false;
   bool version = false;
   bool haveRange = false;
+  bool formatGiven = false;
 };
 struct OptionValue {
   const std::wstring& text;
@@ -102,7 +119,7 @@ std::string ApplyType(Parsing& p, const OptionValue& v) {
   if (v.text[0] >= L'0' && v.text[0] <= L'9') {
     std::uint64_t number = 0;
     if (!ParseUnsigned(v.text, 9, &number) || number == 0) {
-      return v.shown + ": a type number is 1 to 9";
+      return v.shown + ": a type number is 1 to 9; the types are " + TypeNameList();
     }
     p.options.typeId = static_cast<int>(number);
     p.options.typeName.clear();
@@ -151,6 +168,13 @@ std::string ApplySeed(Parsing& p, const OptionValue& v) {
 std::string ApplyPalette(Parsing& p, const OptionValue& v) {
   if (v.text.empty()) return v.name + " needs a file";
   p.options.palettePath = v.text;
+  return {};
+}
+
+std::string ApplyFormat(Parsing& p, const OptionValue& v) {
+  if (v.text != L"bmp" && v.text != L"png") return v.shown + ": the formats are bmp and png";
+  p.options.bmpToStdout = v.text == L"bmp";
+  p.formatGiven = true;
   return {};
 }
 
@@ -231,6 +255,8 @@ constexpr OptionRow kOptions[] = {
      "  --seed N         seed of the random colours (default: from the clock; 1 in a sequence)\n"},
     {L"--palette", true, ApplyPalette,
      "  --palette FILE   palette file (default: the built-in table)\n"},
+    {L"--format", true, ApplyFormat,
+     "  --format bmp|png for OUTPUT -: the format on standard output (default png)\n"},
     {L"--zoom-to", true, ApplyZoomTo,
      "  --zoom-to TEXT   a zoom sequence to the view of this parameter text (its first four\n"
      "                   fields; the other parameters stay those of the start view)\n"},
@@ -249,8 +275,8 @@ constexpr OptionRow kOptions[] = {
     {L"--no-sync", false, ApplyNoSync,
      "  --no-sync        end without waiting for the disk to hold the file: faster, but a\n"
      "                   system crash soon after may lose it, or the file it replaced\n"},
-    {L"--version", false, ApplyVersion, "  --version        the program's name and version\n"},
-    {L"--help", false, ApplyHelp, "  --help           this text\n"},
+    {L"--version", false, ApplyVersion, "  -V, --version    the program's name and version\n"},
+    {L"--help", false, ApplyHelp, "  -h, --help       this text\n"},
 };
 
 const OptionRow* FindOption(const std::wstring& name, bool takesValue) {
@@ -269,6 +295,12 @@ RenderParse ParseRenderOptions(const std::vector<std::wstring>& args, RenderOpti
   bool optionsEnded = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::wstring arg = args[i];
+    if (!optionsEnded && arg.size() >= 2 && arg[0] == L'-' && arg[1] != L'-') {
+      // Never a file name: "-h" would otherwise become a picture called "-h".
+      if (arg == L"-h") return {RenderCommand::kHelp, ""};
+      if (arg == L"-V") return {RenderCommand::kVersion, ""};
+      return Bad("unknown option " + ToUtf8(arg));
+    }
     if (optionsEnded || arg.size() < 2 || arg.compare(0, 2, L"--") != 0) {
       if (haveOutput) return Bad("unexpected argument '" + ToUtf8(arg) + "': only one OUTPUT file");
       o.output = arg;
@@ -304,6 +336,7 @@ RenderParse ParseRenderOptions(const std::vector<std::wstring>& args, RenderOpti
     if (p.version) return {RenderCommand::kVersion, ""};
   }
   if (!haveOutput) return Bad("missing OUTPUT.bmp or OUTPUT.png");
+  if (const std::string fault = CheckOutput(o, p.formatGiven); !fault.empty()) return Bad(fault);
   RenderParse combination = CheckCombination(o, p.haveRange);
   if (combination.command == RenderCommand::kRender) *options = std::move(o);
   return combination;
@@ -311,25 +344,52 @@ RenderParse ParseRenderOptions(const std::vector<std::wstring>& args, RenderOpti
 
 const char* RenderUsage() {
   static const std::string usage = [] {
-    std::string text = "usage: vortaxa-render [options] OUTPUT.bmp|OUTPUT.png\n";
+    std::string text = "usage: vortaxa-render [options] OUTPUT.bmp|OUTPUT.png|-\n";
     for (const OptionRow& option : kOptions) text += option.usage;
     return text +
-           "An OUTPUT ending in .png (any letter case) is written as PNG, any other name as BMP.\n"
-           "Exit status: 0 written, 1 a file could not be read or written, 2 bad arguments.\n";
+           "OUTPUT is written as BMP or PNG by its extension (any letter case); - writes the\n"
+           "picture, or a sequence's frames one after another, to standard output.\n"
+           "Types: " +
+           TypeNameList() +
+           ".\n"
+           "Exit status: 0 written, 1 a file could not be read or written, 2 bad arguments.\n"
+           "The parameter texts, the palettes' folder and more: man vortaxa-render\n";
   }();
   return usage.c_str();
 }
 
 std::string RenderVersionLine() { return std::string("vortaxa-render ") + VORTAXA_VERSION + "\n"; }
 
-bool IsPngPath(const std::wstring& path) {
-  static const wchar_t kSuffix[] = L".png";
-  constexpr std::size_t kLength = 4;
-  if (path.size() < kLength) return false;
-  for (std::size_t i = 0; i < kLength; ++i) {
-    wchar_t c = path[path.size() - kLength + i];
+namespace {
+
+// suffix in lower case.
+bool EndsWithIgnoringCase(const std::wstring& path, std::wstring_view suffix) {
+  if (path.size() < suffix.size()) return false;
+  for (std::size_t i = 0; i < suffix.size(); ++i) {
+    wchar_t c = path[path.size() - suffix.size() + i];
     if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
-    if (c != kSuffix[i]) return false;
+    if (c != suffix[i]) return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool IsPngPath(const std::wstring& path) { return EndsWithIgnoringCase(path, L".png"); }
+bool IsBmpPath(const std::wstring& path) { return EndsWithIgnoringCase(path, L".bmp"); }
+
+bool WritesPng(const RenderOptions& options) {
+  if (options.output == kStdoutName) return !options.bmpToStdout;
+  return IsPngPath(options.output);
+}
+
+std::string TypeNameList() {
+  std::string list;
+  for (const FractalTypeInfo& info : AllFractalTypes()) {
+    const wchar_t* name = LoadStringText(info.nameStringId);
+    if (name == nullptr) continue;
+    if (!list.empty()) list += ", ";
+    list += ToUtf8(name);
+  }
+  return list;
 }

@@ -27,6 +27,8 @@ struct RenderOptions {
   std::uint32_t frames = 0;  // 0: a single picture
   std::uint32_t firstFrame = 1;
   std::uint32_t lastFrame = 0;  // with frames: the last frame to render
+  // For standard output ("-"): PNG unless --format bmp. A file's format is its extension.
+  bool bmpToStdout = false;
   std::wstring output;
 };
 
@@ -49,3 +51,12 @@ std::string RenderVersionLine();
 
 // Whether a path names a PNG file: it ends in ".png", any letter case.
 bool IsPngPath(const std::wstring& path);
+bool IsBmpPath(const std::wstring& path);
+
+// The OUTPUT that stands for standard output.
+constexpr const wchar_t* kStdoutName = L"-";
+// Whether the run writes PNG: by the name's extension, or for standard output by --format.
+bool WritesPng(const RenderOptions& options);
+
+// The type names in table order, "Hopalong, Quadruptwo, ..., Gingerbreadman".
+std::string TypeNameList();

@@ -153,7 +153,29 @@ FractalPtr CreateStartFractal(const StartPoint& start, WindowSurface& surface, H
 
 PlaneRect CornersOf(const ViewWindow& view) { return {view.xmin, view.ymin, view.xmax, view.ymax}; }
 
-int SaveFrame(Fractal& fractal, const std::wstring& path, std::FILE* err) {
+// Frames one after another, as a pipe to a video encoder reads them.
+int WriteFrameToStdout(Fractal& fractal, bool png, std::FILE* err) {
+  std::vector<unsigned char> bytes;
+  if (png) {
+    if (!EncodePngFile(fractal, &bytes)) {
+      return Fail(err, 1, "cannot write to standard output: the PNG encoder failed");
+    }
+  } else {
+    bytes = PictureFileBytes(fractal);
+  }
+  errno = 0;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
+      std::fflush(stdout) != 0) {
+    return Fail(
+        err, 1,
+        std::string("cannot write to standard output: ") + std::strerror(errno != 0 ? errno : EIO));
+  }
+  return 0;
+}
+
+int SaveFrame(Fractal& fractal, const RenderOptions& options, const std::wstring& path,
+              std::FILE* err) {
+  if (options.output == kStdoutName) return WriteFrameToStdout(fractal, WritesPng(options), err);
   std::string reason;
   if (IsPngPath(path)) {
     if (!SavePngFile(fractal, path, &reason)) {
@@ -283,8 +305,11 @@ int RunRender(const RenderOptions& options, std::FILE* err) {
   int typeId = options.typeId;
   if (!options.typeName.empty()) {
     const FractalTypeInfo* info = FindFractalTypeByName(options.typeName);
-    if (info == nullptr)
-      return Fail(err, 2, "--type " + Quoted(options.typeName) + ": no such type");
+    if (info == nullptr) {
+      return Fail(
+          err, 2,
+          "--type " + Quoted(options.typeName) + ": no such type; the types are " + TypeNameList());
+    }
     typeId = info->typeId;
   }
   if (options.params && !FractalTypeFor(typeId).acceptsParameterText(*options.params)) {
@@ -295,6 +320,12 @@ int RunRender(const RenderOptions& options, std::FILE* err) {
   if (options.output.empty()) {
     errno = kFileNameIsEmpty;
     return Fail(err, 2, FileFailure("cannot write", options.output));
+  }
+  if (options.output == kStdoutName) {
+    if (IsTerminal(stdout)) {
+      return Fail(err, 2, "OUTPUT -: standard output is a terminal; send it to a file or a pipe");
+    }
+    SetBinaryOutput(stdout);
   }
   SetInterruptedWork("reading the input files");
   Palette filePalette;
@@ -362,7 +393,7 @@ int RunRender(const RenderOptions& options, std::FILE* err) {
     WaitForEnd(*fractal, progress, figures, runStart);
     fractal->StopCalculation();
     SetInterruptedWork("writing " + shown);
-    if (const int status = SaveFrame(*fractal, path, err); status != 0) {
+    if (const int status = SaveFrame(*fractal, options, path, err); status != 0) {
       progress.Finish();
       return status;
     }

@@ -156,9 +156,11 @@ chmod 444 "$work/readonly.bmp"
 run 1 --size 20x20 --quiet "$work/readonly.bmp"
 grep -q "readonly.bmp.*read-only" "$work/err" || fail "read-only output message: $(cat "$work/err")"
 [ "$(cat "$work/readonly.bmp")" = keep ] || fail "read-only output replaced"
-run 1 --size 20x20 --quiet "$work/fifo"
+mkfifo "$work/fifo.bmp"
+run 1 --size 20x20 --quiet "$work/fifo.bmp"
 grep -q "not a regular file" "$work/err" || fail "FIFO output message: $(cat "$work/err")"
-[ -p "$work/fifo" ] || fail "FIFO output replaced"
+[ -p "$work/fifo.bmp" ] || fail "FIFO output replaced"
+rm "$work/fifo.bmp"
 ln -s "$work/real.bmp" "$work/link.bmp"
 run 0 --size 20x20 --quiet "$work/link.bmp"
 [ -L "$work/link.bmp" ] && [ -f "$work/real.bmp" ] || fail "a link output was not followed"
@@ -169,6 +171,53 @@ run 2 --params "-1e308,-1,1e308,1,200,0,0,1,1,100" "$work/huge.bmp"
 
 run 0 --help
 grep -q "usage: vortaxa-render" "$work/out" || fail "--help prints no usage"
+cp "$work/out" "$work/help"
+grep -q "Types: Hopalong, .*, Gingerbreadman" "$work/help" || fail "--help does not list the types"
+grep -q "man vortaxa-render" "$work/help" || fail "--help does not point to the manual page"
+run 0 -h
+cmp -s "$work/out" "$work/help" || fail "-h is not --help"
+run 0 -V
+grep -q "^vortaxa-render " "$work/out" || fail "-V is not --version"
+
+# Argument faults: one line and a pointer to --help, never a file of that name.
+before=$(ls "$work")
+for args in "-x" "-hx" "--frobnicate a.bmp" "a.jpg" "a" "--format gif -" "--format png a.bmp" \
+  "--type nosuch a.bmp" "--type 0 a.bmp"; do
+  # shellcheck disable=SC2086  # the case's words split on purpose
+  (cd "$work" && "$render" $args >"$work/out" 2>"$work/err")
+  status=$?
+  [ "$status" -eq 2 ] || fail "vortaxa-render $args gave $status, expected 2"
+  [ "$(wc -l <"$work/err")" -eq 2 ] && grep -q "^Try 'vortaxa-render --help'" "$work/err" ||
+    fail "vortaxa-render $args: not one line and the pointer to --help: $(cat "$work/err")"
+done
+grep -q "\.bmp or \.png" <("$render" a.jpg 2>&1) || fail "a refused extension does not name the two"
+for args in "--type nosuch a.bmp" "--type 0 a.bmp"; do
+  # shellcheck disable=SC2086
+  "$render" $args 2>&1 | grep -q "Hopalong, Quadruptwo, .*Gingerbreadman" ||
+    fail "--type fault does not list the types: $args"
+done
+[ "$(ls "$work")" = "$before" ] || fail "a refused run left a file: $(ls "$work")"
+
+# Standard output: the file's bytes, PNG unless --format bmp; a sequence's
+# frames one after another, as ffmpeg's image2pipe reads them.
+run 0 --size 30x20 --quiet "$work/one.png"
+run 0 --size 30x20 --quiet "$work/one.bmp"
+"$render" --size 30x20 --quiet - >"$work/stdout.png" || fail "- to standard output failed"
+cmp -s "$work/stdout.png" "$work/one.png" || fail "- does not write the PNG file's bytes"
+"$render" --size 30x20 --quiet --format bmp - >"$work/stdout.bmp" || fail "--format bmp - failed"
+cmp -s "$work/stdout.bmp" "$work/one.bmp" || fail "--format bmp - does not write the BMP file's bytes"
+mkdir "$work/frames"
+run 0 --size 30x20 --zoom-to "-0.760000,0.090000,-0.730000,0.110000,200,0,0,1,0,100" --frames 3 \
+  --quiet "$work/frames/f.png"
+"$render" --size 30x20 --zoom-to "-0.760000,0.090000,-0.730000,0.110000,200,0,0,1,0,100" --frames 3 \
+  --quiet - >"$work/stdout.png" || fail "a sequence to standard output failed"
+cat "$work"/frames/f-000[123].png | cmp -s - "$work/stdout.png" ||
+  fail "a sequence on standard output is not its frames one after another"
+if command -v script >/dev/null; then
+  script -qc "'$render' --size 30x20 --quiet -" /dev/null >"$work/tty" 2>&1
+  grep -q "standard output is a terminal" "$work/tty" || fail "a picture written to a terminal: $(head -c 200 "$work/tty")"
+fi
+rm -r "$work/frames" "$work"/one.* "$work"/stdout.* "$work/help" "$work/tty"
 
 # --version: the name and the one version number of CMakeLists.txt.
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)

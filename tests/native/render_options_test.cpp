@@ -74,6 +74,31 @@ TEST(render_options, zoom_sequence_and_frame_range) {
   EXPECT_EQ(o.lastFrame, 50u);
 }
 
+TEST(render_options, short_forms_and_standard_output) {
+  RenderOptions o;
+  EXPECT_EQ(ParseRenderOptions({L"-h"}, &o).command, RenderCommand::kHelp);
+  EXPECT_EQ(ParseRenderOptions({L"--size", L"bad", L"-V"}, &o).command,
+            RenderCommand::kBadArguments);
+  EXPECT_EQ(ParseRenderOptions({L"-V", L"a.jpg"}, &o).command, RenderCommand::kVersion);
+  // After "--" a leading dash is a name again.
+  ASSERT_EQ(ParseRenderOptions({L"--", L"-h.png"}, &o).command, RenderCommand::kRender);
+  EXPECT_EQ(o.output, L"-h.png");
+
+  const struct {
+    std::vector<std::wstring> args;
+    bool png;
+  } cases[] = {{{L"-"}, true},
+               {{L"--format", L"bmp", L"-"}, false},
+               {{L"--format=png", L"-"}, true},
+               {{L"x.BMP"}, false},
+               {{L"x.Png"}, true}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(ParseRenderOptions(c.args, &o).command, RenderCommand::kRender)
+        << ToUtf8(c.args.back());
+    EXPECT_EQ(WritesPng(o), c.png) << ToUtf8(c.args.back());
+  }
+}
+
 TEST(render_options, png_names_in_any_case) {
   const struct {
     const wchar_t* path;
@@ -120,6 +145,14 @@ TEST(render_options, bad_arguments_are_named) {
       {{L"--frames=9", L"--zoom-to=t", L"--frame-range=0-2", L"a.png"}, "--frame-range '0-2'"},
       {{L"--frames=9", L"--zoom-to=t", L"--frame-range=5-4", L"a.png"}, "--frame-range '5-4'"},
       {{L"--frames=9", L"--zoom-to=t", L"--frame-range=5", L"a.png"}, "--frame-range '5'"},
+      {{L"-x", L"a.png"}, "unknown option -x"},
+      {{L"-hV", L"a.png"}, "unknown option -hV"},
+      {{L"a.jpg"}, "OUTPUT 'a.jpg': the name must end in .bmp or .png"},
+      {{L"a"}, "OUTPUT 'a'"},
+      {{L"a.png.gz"}, "OUTPUT 'a.png.gz'"},
+      {{L"--format", L"gif", L"-"}, "--format 'gif'"},
+      {{L"--format", L"bmp", L"a.png"}, "--format is for OUTPUT -"},
+      {{L"--type", L"0", L"a.bmp"}, "Hopalong, Quadruptwo, Threeply, Chip, Mandelbrot, Julia"},
   };
   for (const auto& c : cases) {
     RenderOptions o;
