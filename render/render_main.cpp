@@ -4,6 +4,7 @@
 
 #include "engine/file_io.h"
 #include "render/interruption.h"
+#include "render/palette_files.h"
 #include "render/render_options.h"
 #include "render/renderer.h"
 
@@ -11,6 +12,19 @@ namespace {
 
 constexpr int kBadArgumentsStatus = 2;
 constexpr const char* kTryHelp = "Try 'vortaxa-render --help' for more information.\n";
+
+int ListPalettes() {
+  const std::vector<std::wstring> folders = PaletteFolders();
+  const std::string listing = PaletteListing(folders);
+  if (listing.empty()) {
+    std::string searched;
+    for (const std::wstring& folder : folders) searched += " " + ToUtf8(folder);
+    std::fprintf(stderr, "vortaxa-render: no palettes found in:%s\n", searched.c_str());
+    return 1;
+  }
+  std::fputs(listing.c_str(), stdout);
+  return 0;
+}
 
 int Run(const std::vector<std::wstring>& args) {
   RenderOptions options;
@@ -22,6 +36,8 @@ int Run(const std::vector<std::wstring>& args) {
     case RenderCommand::kVersion:
       std::fputs(RenderVersionLine().c_str(), stdout);
       return 0;
+    case RenderCommand::kListPalettes:
+      return ListPalettes();
     case RenderCommand::kBadArguments:
       std::fprintf(stderr, "vortaxa-render: %s\n%s", parse.message.c_str(), kTryHelp);
       return kBadArgumentsStatus;

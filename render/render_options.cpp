@@ -96,6 +96,7 @@ struct Parsing {
   RenderOptions options;
   bool help = false;
   bool version = false;
+  bool listPalettes = false;
   bool haveRange = false;
   bool formatGiven = false;
 };
@@ -230,6 +231,11 @@ std::string ApplyHelp(Parsing& p, const OptionValue&) {
   return {};
 }
 
+std::string ApplyListPalettes(Parsing& p, const OptionValue&) {
+  p.listPalettes = true;
+  return {};
+}
+
 std::string ApplyVersion(Parsing& p, const OptionValue&) {
   p.version = true;
   return {};
@@ -254,7 +260,10 @@ constexpr OptionRow kOptions[] = {
     {L"--seed", true, ApplySeed,
      "  --seed N         seed of the random colours (default: from the clock; 1 in a sequence)\n"},
     {L"--palette", true, ApplyPalette,
-     "  --palette FILE   palette file (default: the built-in table)\n"},
+     "  --palette FILE|NAME  palette file (.pal, GIMP .gpl or .map), or the name of an\n"
+     "                   installed palette (default: the built-in table)\n"},
+    {L"--palettes", false, ApplyListPalettes,
+     "  --palettes       list the installed palettes' names and files\n"},
     {L"--format", true, ApplyFormat,
      "  --format bmp|png for OUTPUT -: the format on standard output (default png)\n"},
     {L"--zoom-to", true, ApplyZoomTo,
@@ -334,6 +343,7 @@ RenderParse ParseRenderOptions(const std::vector<std::wstring>& args, RenderOpti
     if (!fault.empty()) return Bad(fault);
     if (p.help) return {RenderCommand::kHelp, ""};
     if (p.version) return {RenderCommand::kVersion, ""};
+    if (p.listPalettes) return {RenderCommand::kListPalettes, ""};
   }
   if (!haveOutput) return Bad("missing OUTPUT.bmp or OUTPUT.png");
   if (const std::string fault = CheckOutput(o, p.formatGiven); !fault.empty()) return Bad(fault);
@@ -360,9 +370,6 @@ const char* RenderUsage() {
 
 std::string RenderVersionLine() { return std::string("vortaxa-render ") + VORTAXA_VERSION + "\n"; }
 
-namespace {
-
-// suffix in lower case.
 bool EndsWithIgnoringCase(const std::wstring& path, std::wstring_view suffix) {
   if (path.size() < suffix.size()) return false;
   for (std::size_t i = 0; i < suffix.size(); ++i) {
@@ -372,8 +379,6 @@ bool EndsWithIgnoringCase(const std::wstring& path, std::wstring_view suffix) {
   }
   return true;
 }
-
-}  // namespace
 
 bool IsPngPath(const std::wstring& path) { return EndsWithIgnoringCase(path, L".png"); }
 bool IsBmpPath(const std::wstring& path) { return EndsWithIgnoringCase(path, L".bmp"); }

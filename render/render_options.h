@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The command line of vortaxa-render:
@@ -32,7 +33,7 @@ struct RenderOptions {
   std::wstring output;
 };
 
-enum class RenderCommand { kRender, kHelp, kVersion, kBadArguments };
+enum class RenderCommand { kRender, kHelp, kVersion, kListPalettes, kBadArguments };
 
 struct RenderParse {
   RenderCommand command = RenderCommand::kBadArguments;
@@ -52,6 +53,8 @@ std::string RenderVersionLine();
 // Whether a path names a PNG file: it ends in ".png", any letter case.
 bool IsPngPath(const std::wstring& path);
 bool IsBmpPath(const std::wstring& path);
+// ASCII letters of path in any case; suffix in lower case.
+bool EndsWithIgnoringCase(const std::wstring& path, std::wstring_view suffix);
 
 // The OUTPUT that stands for standard output.
 constexpr const wchar_t* kStdoutName = L"-";

@@ -17,6 +17,7 @@
 #include "files/png_text.h"
 #include "orbit/orbit_fractal.h"
 #include "render/interruption.h"
+#include "render/palette_files.h"
 #include "render/png_file.h"
 #include "render/progress_line.h"
 #include "render/zoom_sequence.h"
@@ -51,20 +52,30 @@ std::string FileFailure(const char* what, const std::wstring& path) {
   return std::string(what) + " " + Quoted(path) + ": " + FileErrorText(errno);
 }
 
-// The palette is read once, here, and handed to each fractal created.
-bool ReadPalette(const std::wstring& path, Palette* palette) {
+// Palettes are small: a GIMP file of the most colours read, with names, is far below.
+constexpr std::size_t kMaxPaletteFileBytes = 4u << 20;
+
+// The palette is read once, here, and handed to each fractal created. Status
+// 0, or 1 after a message: a file without a colour is refused, not replaced
+// by the built-in table.
+int ReadPalette(const std::wstring& value, Palette* palette, std::FILE* err) {
+  const std::wstring path = ResolvePalette(value, PaletteFolders());
+  std::vector<unsigned char> bytes;
   errno = 0;
-  UniqueFile file = OpenFile(path, "rb");
-  if (!file) {
-    if (errno == 0) errno = ENOENT;
-    return false;
+  if (!ReadWholeFile(path, kMaxPaletteFileBytes, &bytes)) {
+    std::string message = FileFailure("cannot read", path);
+    if (path.find_first_of(L"/\\.") == std::wstring::npos) {
+      message += "; nor is it the name of a palette (--palettes lists them)";
+    }
+    return Fail(err, 1, message);
   }
-  palette->LoadFrom(file.get(), kPaletteFileMaxColors);
-  if (std::ferror(file.get())) {
-    if (errno == 0) errno = EIO;
-    return false;
+  std::vector<Colorref> colors;
+  std::string fault;
+  if (!ParsePaletteFile(path, bytes.data(), bytes.size(), &colors, &fault)) {
+    return Fail(err, 1, "--palette " + Quoted(path) + ": " + fault);
   }
-  return true;
+  palette->SetColors(colors.data(), static_cast<int>(colors.size()));
+  return 0;
 }
 
 FractalPtr CreateWithPalette(int typeId, WindowSurface& surface, HostServices& host,
@@ -329,8 +340,10 @@ int RunRender(const RenderOptions& options, std::FILE* err) {
   }
   SetInterruptedWork("reading the input files");
   Palette filePalette;
-  if (!options.palettePath.empty() && !ReadPalette(options.palettePath, &filePalette)) {
-    return Fail(err, 1, FileFailure("cannot read", options.palettePath));
+  if (!options.palettePath.empty()) {
+    if (const int status = ReadPalette(options.palettePath, &filePalette, err); status != 0) {
+      return status;
+    }
   }
   StartPoint start;
   if (const int status = ReadStartPoint(options, typeId, &start, err); status != 0) return status;

@@ -121,6 +121,49 @@ done
   fail "two shipped palettes give the same picture"
 rm -f "$work"/pal-*.bmp
 
+# Palettes by name: from the source tree when run from the build folder, from
+# PREFIX/share/vortaxa/palettes when installed; --palettes lists them.
+run 0 --palettes
+[ "$(cut -d' ' -f1 "$work/out" | tr '\n' ' ')" = "aurora candy ember grey ocean " ] ||
+  fail "--palettes from the build folder: $(cat "$work/out")"
+run 0 --type mandelbrot --size 60x40 --palette ember --quiet "$work/byname.bmp"
+run 0 --type mandelbrot --size 60x40 --palette "$shipped/ember.pal" --quiet "$work/bypath.bmp"
+cmp -s "$work/byname.bmp" "$work/bypath.bmp" || fail "--palette ember is not palettes/ember.pal"
+mkdir -p "$work/prefix/bin" "$work/prefix/share/vortaxa/palettes"
+cp "$render" "$work/prefix/bin/"
+cp "$shipped/ocean.pal" "$work/prefix/share/vortaxa/palettes/deep.pal"
+"$work/prefix/bin/$(basename "$render")" --palettes >"$work/out" 2>"$work/err" || fail "installed --palettes: $(cat "$work/err")"
+[ "$(cat "$work/out")" = "deep  $work/prefix/bin/../share/vortaxa/palettes/deep.pal" ] ||
+  [ "$(cat "$work/out")" = "deep  $work/prefix/share/vortaxa/palettes/deep.pal" ] ||
+  fail "installed --palettes: $(cat "$work/out")"
+"$work/prefix/bin/$(basename "$render")" --type mandelbrot --size 60x40 --palette deep --quiet "$work/deep.bmp" ||
+  fail "installed --palette deep failed"
+run 0 --type mandelbrot --size 60x40 --palette "$shipped/ocean.pal" --quiet "$work/ocean.bmp"
+cmp -s "$work/deep.bmp" "$work/ocean.bmp" || fail "installed --palette deep is not its file"
+rm -r "$work/prefix" "$work"/byname.bmp "$work"/bypath.bmp "$work"/deep.bmp "$work"/ocean.bmp
+
+# GIMP palettes and colour maps with their comments give the colours of the same .pal file.
+printf 'GIMP Palette\nName: Two\nColumns: 0\n#\n255   0   0\tRed\n  0   0 255\tBlue\n' >"$work/two.gpl"
+printf '; two colours\n255 0 0 red\n0 0 255 blue ; the last\n' >"$work/two.map"
+for file in two.gpl two.map; do
+  run 0 --type mandelbrot --size 60x40 --palette "$work/$file" --quiet "$work/other.bmp"
+  cmp -s "$work/other.bmp" "$work/pal.bmp" || fail "--palette $file does not give the colours of two.pal"
+done
+# A file without a colour, or with a line that is none, is refused, never replaced by the built-in table.
+before=$(ls "$work")
+printf 'root:x:0:0:root:/root:/bin/bash\n' >"$work/passwd"
+printf 'GIMP Palette\nName: none\n' >"$work/none.gpl"
+printf '255 0 0\n300 0 0\n' >"$work/bad.map"
+for file in passwd none.gpl bad.map; do
+  run 1 --size 20x20 --palette "$work/$file" "$work/refused.bmp"
+  grep -q "$file" "$work/err" || fail "--palette $file: message does not name it: $(cat "$work/err")"
+done
+run 1 --size 20x20 --palette nosuch "$work/refused.bmp"
+grep -q "palettes lists them" "$work/err" || fail "--palette nosuch: $(cat "$work/err")"
+rm "$work/passwd" "$work/none.gpl" "$work/bad.map"
+[ "$(ls "$work")" = "$before" ] || fail "a refused palette left a file: $(ls "$work")"
+rm "$work/two.gpl" "$work/two.map" "$work/other.bmp"
+
 # Inputs read once: a picture and a palette from a pipe or a FIFO are the same
 # as from a file; an endless input that is no picture is refused at its start.
 run 0 --type julia --size 40x30 --quiet "$work/seedpic.bmp"
