@@ -21,9 +21,13 @@ done
 
 # cmake --install into a folder: the renderer, its manual page and the palettes.
 cmake --install build/native --prefix "$work/prefix" >/dev/null || fail "cmake --install"
-for file in bin/vortaxa-render share/man/man1/vortaxa-render.1.gz share/vortaxa/palettes/ember.pal; do
+for file in bin/vortaxa-render share/man/man1/vortaxa-render.1.gz share/vortaxa/palettes/ember.pal \
+  share/doc/vortaxa-render/README.md; do
   [ -f "$work/prefix/$file" ] || fail "cmake --install left out $file"
 done
+# Installed, the renderer finds its palettes by name.
+"$work/prefix/bin/vortaxa-render" --palettes | grep -q "^ember  $work/prefix/share/vortaxa/palettes/ember.pal" ||
+  fail "the installed renderer does not list its palettes"
 
 deb=build/native/packages/vortaxa-render_${version}_amd64.deb
 if [ -f "$deb" ]; then
