@@ -1,0 +1,120 @@
+#include "complex/deep_engine.h"
+
+#include <mpfr.h>
+
+#include "complex/deep_delta.h"
+#include "complex/deep_mpfr.h"
+#include "complex/escape_time.h"
+
+namespace {
+
+constexpr double kEscape = 4.0;
+// The reference goes on past the escape test until it truly runs away: a
+// pixel that has not escaped then differs from it by more than 2^9, so going
+// on from the reference's start loses none of its digits.
+constexpr double kReferenceBailout = 0x1p20;
+// Nearer 4 than this, |z|^2 >= 4 is decided from the reference's exact margin.
+constexpr double kBorderline = 1e-9;
+// Below this half step the differences leave a double's range in their squares.
+constexpr long kScaledBelowExponent = -960;
+
+// Z_0 ... Z_M of the reference, M the limit or the first escaped index.
+void ReferenceOrbit(const DeepView& view, long bits, std::vector<double>* zr,
+                    std::vector<double>* zi, std::vector<double>* margin) {
+  MpValue x(bits);
+  MpValue y(bits);
+  MpValue cr(bits);
+  MpValue ci(bits);
+  MpValue x2(bits);
+  MpValue y2(bits);
+  MpValue t(bits);
+  x.Set(view.julia ? view.centerRe : view.paramRe);
+  y.Set(view.julia ? view.centerIm : view.paramIm);
+  cr.Set(view.julia ? view.paramRe : view.centerRe);
+  ci.Set(view.julia ? view.paramIm : view.centerIm);
+  for (int n = 0; n < view.iterations; ++n) {
+    const double a = mpfr_get_d(x.v, MPFR_RNDN);
+    const double b = mpfr_get_d(y.v, MPFR_RNDN);
+    mpfr_sqr(x2.v, x.v, MPFR_RNDN);
+    mpfr_sqr(y2.v, y.v, MPFR_RNDN);
+    mpfr_add(t.v, x2.v, y2.v, MPFR_RNDN);
+    mpfr_sub_ui(t.v, t.v, 4, MPFR_RNDN);
+    zr->push_back(a);
+    zi->push_back(b);
+    margin->push_back(mpfr_get_d(t.v, MPFR_RNDN));
+    // At least Z_0 and Z_1, so that a pixel rebased at the end always has a next value.
+    if (a * a + b * b >= kReferenceBailout && n > 0) return;
+    mpfr_mul(t.v, x.v, y.v, MPFR_RNDN);
+    mpfr_mul_2ui(t.v, t.v, 1, MPFR_RNDN);
+    mpfr_add(y.v, t.v, ci.v, MPFR_RNDN);
+    mpfr_sub(x.v, x2.v, y2.v, MPFR_RNDN);
+    mpfr_add(x.v, x.v, cr.v, MPFR_RNDN);
+  }
+}
+
+}  // namespace
+
+DeepReference::DeepReference(const DeepView& view, int columns, int rows, long bits)
+    : maxIterations_(view.iterations), columns_(columns), rows_(rows), julia_(view.julia) {
+  zr_.reserve(static_cast<std::size_t>(view.iterations));
+  zi_.reserve(static_cast<std::size_t>(view.iterations));
+  margin_.reserve(static_cast<std::size_t>(view.iterations));
+  ReferenceOrbit(view, bits, &zr_, &zi_, &margin_);
+  MpValue half(bits);
+  half.Set(view.width);
+  mpfr_div_ui(half.v, half.v, static_cast<unsigned long>(columns) * 2, MPFR_RNDN);
+  long exponent = 0;
+  halfStep_ = mpfr_get_d_2exp(&exponent, half.v, MPFR_RNDN);
+  halfStepExponent_ = exponent;
+  scaled_ = exponent < kScaledBelowExponent;
+}
+
+int DeepReference::Count(int column, int row, const std::atomic<bool>* running) const {
+  // x = xmin + c s and y = ymin + (H - 2 - r) s about the centre, in half steps.
+  const double offsetRe = (2.0 * column - columns_) * halfStep_;
+  const double offsetIm = (2.0 * (rows_ - 2 - row) - rows_) * halfStep_;
+  if (scaled_) {
+    const ScaledDelta d = ScaledDelta::From(offsetRe, offsetIm, halfStepExponent_);
+    return julia_ ? CountWith(d, ScaledDelta{0, 0, d.e}, running)
+                  : CountWith(ScaledDelta{0, 0, d.e}, d, running);
+  }
+  const DoubleDelta d = DoubleDelta::From(offsetRe, offsetIm, halfStepExponent_);
+  return julia_ ? CountWith(d, DoubleDelta{}, running) : CountWith(DoubleDelta{}, d, running);
+}
+
+template <typename Delta>
+bool DeepReference::EscapesNear(const Delta& d, std::size_t m) const {
+  return EscapeMargin(margin_[m], zr_[m], zi_[m], d) >= 0;
+}
+
+template <typename Delta>
+int DeepReference::CountWith(const Delta& start, const Delta& dc,
+                             const std::atomic<bool>* running) const {
+  const double* zr = zr_.data();
+  const double* zi = zi_.data();
+  const std::size_t length = zr_.size();
+  const double startR = zr[0];
+  const double startI = zi[0];
+  Delta d = start;
+  std::size_t m = 0;
+  int i = 0;
+  while (i < maxIterations_) {
+    for (const int end = StretchEnd(i, maxIterations_); i < end; ++m) {
+      const double xr = zr[m] + d.Re();
+      const double xi = zi[m] + d.Im();
+      ++i;
+      const double norm = xr * xr + xi * xi;
+      if (norm >= kEscape && (norm - kEscape > kBorderline || EscapesNear(d, m))) return i;
+      if (kEscape - norm < kBorderline && EscapesNear(d, m)) return i;
+      // Closer to the start than to the reference, or past the reference's
+      // end: go on from the reference's start.
+      if (m + 1 == length || CloserToStart(zr[m] - startR, zi[m] - startI, d)) {
+        d = Rebased(zr[m] - startR, zi[m] - startI, d);
+        m = 0;
+      }
+      d = DeltaStep(d, zr[m], zi[m], dc);
+    }
+    if (i < maxIterations_ && StopRequested(running)) return kStopped;
+  }
+  return i;
+}

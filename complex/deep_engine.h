@@ -1,0 +1,45 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "complex/deep_view.h"
+
+// One reference orbit of a deep view, at its centre in multiple precision,
+// kept in double; every pixel is iterated as its difference from it.
+class DeepReference {
+ public:
+  // view must have passed DeepPrecisionBits for this picture's width.
+  DeepReference(const DeepView& view, int columns, int rows, long bits);
+
+  // The count of the pixel at (column, row) as the double loop would give it
+  // in exact arithmetic: 1 when the start already escapes, maxIterations when
+  // it never does; kStopped once running is clear.
+  int Count(int column, int row, const std::atomic<bool>* running) const;
+
+  // The reference's iterations before it escaped, or the limit.
+  std::size_t Length() const { return zr_.size(); }
+  bool UsesScaledDeltas() const { return scaled_; }
+
+ private:
+  template <typename Delta>
+  int CountWith(const Delta& start, const Delta& dc, const std::atomic<bool>* running) const;
+
+  // |z|^2 >= 4 for z = Z_m + d, |z|^2 so near 4 that rounding would decide it.
+  template <typename Delta>
+  bool EscapesNear(const Delta& d, std::size_t m) const;
+
+  std::vector<double> zr_;
+  std::vector<double> zi_;
+  // |Z_m|^2 - 4 from the multiple-precision value.
+  std::vector<double> margin_;
+  int maxIterations_;
+  int columns_;
+  int rows_;
+  bool julia_;
+  bool scaled_;
+  // Half a pixel's step, as mantissa and binary exponent: offsets from the
+  // centre are whole multiples of it.
+  double halfStep_ = 0;
+  std::int64_t halfStepExponent_ = 0;
+};

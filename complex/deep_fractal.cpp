@@ -1,0 +1,63 @@
+#include "complex/deep_fractal.h"
+
+#include <mpfr.h>
+
+#include <cmath>
+
+#include "complex/deep_mpfr.h"
+#include "complex/escape_time.h"
+#include "engine/fractal_type_id.h"
+#include "resources/string_ids.h"
+
+DeepFractal::DeepFractal(WindowSurface& window, HostServices& host, const DeepView& deep, long bits)
+    : ComplexFractal(window, host), deep_(deep), bits_(bits) {
+  typeId = deep.julia ? static_cast<int>(kJuliaId) : static_cast<int>(kMandelbrotId);
+  fileTypeId = typeId;
+  typeName = LoadTypeName(
+      deep.julia ? static_cast<int>(IDS_TYPE_JULIA) : static_cast<int>(IDS_TYPE_MANDELBROT),
+      typeNameCapacity);
+  maxIterations = deep.iterations;
+  integerAlgorithm = false;
+  reference_ = std::make_unique<DeepReference>(deep, width, height, bits);
+  UsePixelGrid();
+}
+
+DeepFractal::~DeepFractal() { EndCalculationThread(); }
+
+void DeepFractal::UsePixelGrid() {
+  view.SetPixelSize(width, height);
+  view.SetCorners(0, 0, width, height);
+}
+
+int DeepFractal::IteratePoint(double x, double y) {
+  return reference_->Count(static_cast<int>(std::lround(x)),
+                           height - 2 - static_cast<int>(std::lround(y)), &running);
+}
+
+int DeepFractal::IterateRun(const double* x, const double* y, int count, int* counts) {
+  for (int k = 0; k < count; ++k) {
+    counts[k] = IteratePoint(x[k], y[k]);
+    if (counts[k] == kStopped) return k;
+  }
+  return count;
+}
+
+void DeepFractal::ShowPlaneView() {
+  MpValue re(bits_);
+  MpValue im(bits_);
+  MpValue half(bits_);
+  re.Set(deep_.centerRe);
+  im.Set(deep_.centerIm);
+  half.Set(deep_.width);
+  mpfr_div_2ui(half.v, half.v, 1, MPFR_RNDN);
+  const double cx = mpfr_get_d(re.v, MPFR_RNDN);
+  const double cy = mpfr_get_d(im.v, MPFR_RNDN);
+  const double hx = mpfr_get_d(half.v, MPFR_RNDN);
+  const double hy = hx * height / width;
+  view.SetCorners(cx - hx, cy - hy, cx + hx, cy + hy);
+  MpValue p(bits_);
+  p.Set(deep_.paramRe);
+  real0 = mpfr_get_d(p.v, MPFR_RNDN);
+  p.Set(deep_.paramIm);
+  imag0 = mpfr_get_d(p.v, MPFR_RNDN);
+}

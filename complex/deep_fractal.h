@@ -1,0 +1,30 @@
+#pragma once
+#include <memory>
+
+#include "complex/complex_fractal.h"
+#include "complex/deep_engine.h"
+#include "complex/deep_view.h"
+
+// Mandelbrot or Julia on a deep view: the orders, colours and workers of the
+// escape-time family, each pixel's count from one reference orbit. The double
+// view is the pixel grid itself (column c at x = c, row r at y = H - 2 - r),
+// so that each run's points name their pixels exactly.
+class DeepFractal : public ComplexFractal {
+ public:
+  DeepFractal(WindowSurface& window, HostServices& host, const DeepView& deep, long bits);
+  ~DeepFractal() override;
+
+  int IteratePoint(double x, double y) override;
+  int IterateRun(const double* x, const double* y, int count, int* counts) override;
+  // Before saving: the view's corners and parameters as the double type
+  // would hold them, for the file's parameter text.
+  void ShowPlaneView();
+
+  const DeepView& deepView() const { return deep_; }
+
+ private:
+  DeepView deep_;
+  long bits_;
+  std::unique_ptr<DeepReference> reference_;
+  void UsePixelGrid();
+};

@@ -1,0 +1,29 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+// A view written as decimal text of any length: the centre, the real span of
+// the picture and the parameter (Julia's constant, or Mandelbrot's start).
+struct DeepView {
+  std::string centerRe = "0";
+  std::string centerIm = "0";
+  std::string width = "4";
+  std::string paramRe = "0";
+  std::string paramIm = "0";
+  int iterations = 200;
+  bool julia = false;
+};
+
+// The most bits of precision a view may need: a width of about 1e-300000.
+constexpr long kMaxDeepPrecisionBits = 1L << 20;
+
+// Whether text is a finite decimal: [+-]digits[.digits][e[+-]digits], at
+// least one digit before the exponent.
+bool IsDecimalText(const std::string& text);
+// "RE,IM" into its two decimals; false when either is not one.
+bool SplitDecimalPair(const std::string& text, std::string* re, std::string* im);
+
+// The bits of precision the view's pixels need on a picture `columns` wide,
+// or 0 with *fault set: a width of zero or below, or one beyond
+// kMaxDeepPrecisionBits.
+long DeepPrecisionBits(const DeepView& view, int columns, std::string* fault);

@@ -1,0 +1,189 @@
+#ifdef VORTAXA_DEEP_ENGINE
+#include <gtest/gtest.h>
+#include <mpfr.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+#include "complex/deep_engine.h"
+#include "complex/deep_mpfr.h"
+#include "complex/deep_view.h"
+#include "complex/escape_time.h"
+#include "deep_points.h"
+
+namespace {
+
+// The count of one point by direct iteration at the view's precision, with
+// the double loop's escape test and counting.
+int DirectCount(const DeepView& view, int columns, int rows, int column, int row, long bits) {
+  MpValue step(bits);
+  MpValue x(bits);
+  MpValue y(bits);
+  MpValue t(bits);
+  step.Set(view.width);
+  mpfr_div_ui(step.v, step.v, static_cast<unsigned long>(columns), MPFR_RNDN);
+  // x = re - W s / 2 + c s, y = im - H s / 2 + (H - 2 - r) s.
+  x.Set(view.centerRe);
+  mpfr_mul_d(t.v, step.v, column - columns / 2.0, MPFR_RNDN);
+  mpfr_add(x.v, x.v, t.v, MPFR_RNDN);
+  y.Set(view.centerIm);
+  mpfr_mul_d(t.v, step.v, (rows - 2 - row) - rows / 2.0, MPFR_RNDN);
+  mpfr_add(y.v, y.v, t.v, MPFR_RNDN);
+  MpValue pr(bits);
+  MpValue pi(bits);
+  pr.Set(view.paramRe);
+  pi.Set(view.paramIm);
+  MpValue zr(bits);
+  MpValue zi(bits);
+  MpValue cr(bits);
+  MpValue ci(bits);
+  mpfr_set(zr.v, view.julia ? x.v : pr.v, MPFR_RNDN);
+  mpfr_set(zi.v, view.julia ? y.v : pi.v, MPFR_RNDN);
+  mpfr_set(cr.v, view.julia ? pr.v : x.v, MPFR_RNDN);
+  mpfr_set(ci.v, view.julia ? pi.v : y.v, MPFR_RNDN);
+  MpValue r2(bits);
+  MpValue i2(bits);
+  for (int i = 1; i <= view.iterations; ++i) {
+    mpfr_sqr(r2.v, zr.v, MPFR_RNDN);
+    mpfr_sqr(i2.v, zi.v, MPFR_RNDN);
+    mpfr_add(t.v, r2.v, i2.v, MPFR_RNDN);
+    if (mpfr_cmp_ui(t.v, 4) >= 0) return i;
+    mpfr_mul(t.v, zr.v, zi.v, MPFR_RNDN);
+    mpfr_mul_2ui(t.v, t.v, 1, MPFR_RNDN);
+    mpfr_add(zi.v, t.v, ci.v, MPFR_RNDN);
+    mpfr_sub(zr.v, r2.v, i2.v, MPFR_RNDN);
+    mpfr_add(zr.v, zr.v, cr.v, MPFR_RNDN);
+  }
+  return view.iterations;
+}
+
+struct DeepCase {
+  const char* name;
+  DeepView view;
+  int columns;
+  int rows;
+};
+
+DeepView Mandelbrot(const char* re, const char* im, const char* width, int iterations) {
+  DeepView v;
+  v.centerRe = re;
+  v.centerIm = im;
+  v.width = width;
+  v.iterations = iterations;
+  return v;
+}
+
+DeepView Julia(const char* re, const char* im, const char* width, const char* cRe, const char* cIm,
+               int iterations) {
+  DeepView v = Mandelbrot(re, im, width, iterations);
+  v.julia = true;
+  v.paramRe = cRe;
+  v.paramIm = cIm;
+  return v;
+}
+
+// Views near the boundary from double's end to far below a double's range.
+// Iterations stay modest: the direct iteration of every pixel is the cost.
+const DeepCase kCases[] = {
+    {"seahorse 1e-14", Mandelbrot("-0.743643887037151", "0.131825904205330", "1e-14", 4000), 16,
+     12},
+    {"reference escapes", Mandelbrot("0.26", "0", "0.02", 1500), 24, 18},
+    {"z0 moved",
+     [] {
+       DeepView v = Mandelbrot("-0.75", "0.1", "0.01", 500);
+       v.paramRe = "0.001";
+       v.paramIm = "-0.002";
+       return v;
+     }(),
+     16, 12},
+    {"i 1e-20", Mandelbrot("0", "1", "1e-20", 1000), 24, 18},
+    {"M41 1e-50", Mandelbrot(kM41Re, kM41Im, "1e-50", 1000), 24, 18},
+    {"tip -2 1e-100", Mandelbrot("-2", "0", "3e-100", 2000), 24, 18},
+    {"M32 1e-100", Mandelbrot(kM32Re, kM32Im, "1e-100", 1000), 24, 18},
+    {"M32 1e-300", Mandelbrot(kM32Re, kM32Im, "1e-300", 1500), 16, 12},
+    {"Julia M32 1e-300", Julia(kM32Re, kM32Im, "1e-300", kM32Re, kM32Im, 1500), 16, 12},
+    {"Julia i 1e-1000", Julia("0", "1", "1e-1000", "0", "1", 3000), 12, 9},
+    {"M32 1e-1000", Mandelbrot(kM32Re, kM32Im, "1e-1000", 3000), 12, 9},
+};
+
+constexpr double kExactShare = 0.999;
+
+TEST(DeepEngine, CountsMatchDirectIteration) {
+  for (const DeepCase& test : kCases) {
+    SCOPED_TRACE(test.name);
+    std::string fault;
+    const long bits = DeepPrecisionBits(test.view, test.columns, &fault);
+    ASSERT_GT(bits, 0) << fault;
+    const DeepReference reference(test.view, test.columns, test.rows, bits);
+    int exact = 0;
+    int escaped = 0;
+    int distinct = 0;
+    int previous = -1;
+    std::ostringstream differing;
+    for (int row = 0; row < test.rows; ++row) {
+      for (int column = 0; column < test.columns; ++column) {
+        const int deep = reference.Count(column, row, nullptr);
+        const int direct = DirectCount(test.view, test.columns, test.rows, column, row, bits);
+        if (deep == direct) {
+          ++exact;
+        } else {
+          differing << " (" << column << "," << row << "): " << deep << " for " << direct;
+        }
+        EXPECT_LE(std::abs(deep - direct), 1) << "pixel " << column << "," << row;
+        if (direct < test.view.iterations) ++escaped;
+        if (direct != previous) ++distinct;
+        previous = direct;
+      }
+    }
+    const int pixels = test.columns * test.rows;
+    EXPECT_GE(exact, kExactShare * pixels) << "differing pixels:" << differing.str();
+    // A view of one count everywhere would prove nothing.
+    EXPECT_GT(escaped, 0);
+    EXPECT_GT(distinct, pixels / 8);
+  }
+}
+
+TEST(DeepEngine, DecimalText) {
+  for (const char* good : {"0", "-1.5", "+.5", "2.5e-700", "1E+3", "12345678901234567890.1"}) {
+    EXPECT_TRUE(IsDecimalText(good)) << good;
+  }
+  for (const char* bad :
+       {"", "-", ".", "1e", "1e+", "nan", "inf", "0x10", "1.2.3", " 1", "1 ", "1,2", "@nan@"}) {
+    EXPECT_FALSE(IsDecimalText(bad)) << bad;
+  }
+  std::string re;
+  std::string im;
+  EXPECT_TRUE(SplitDecimalPair("-0.75,1e-3", &re, &im));
+  EXPECT_EQ(re, "-0.75");
+  EXPECT_EQ(im, "1e-3");
+  EXPECT_FALSE(SplitDecimalPair("1", &re, &im));
+  EXPECT_FALSE(SplitDecimalPair("1,2,3", &re, &im));
+}
+
+TEST(DeepEngine, PrecisionFollowsWidthAndRefusesWhatItCannotHold) {
+  DeepView view;
+  std::string fault;
+  view.width = "1e-1000";
+  const long deep = DeepPrecisionBits(view, 100, &fault);
+  view.width = "1e-10";
+  const long shallow = DeepPrecisionBits(view, 100, &fault);
+  // 1e-1000 / 100 is about 2^-3329.
+  EXPECT_GT(deep, 3329);
+  EXPECT_LT(shallow, deep);
+  struct Refused {
+    const char* width;
+    const char* message;
+  };
+  for (const Refused& r : {Refused{"0", "above zero"}, Refused{"-1e-5", "above zero"},
+                           Refused{"1e-400000", "bits of precision"},
+                           Refused{"1e-99999999999999999999", "below the range"}}) {
+    view.width = r.width;
+    fault.clear();
+    EXPECT_EQ(DeepPrecisionBits(view, 100, &fault), 0) << r.width;
+    EXPECT_NE(fault.find(r.message), std::string::npos) << r.width << ": " << fault;
+  }
+}
+
+}  // namespace
+#endif
