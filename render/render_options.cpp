@@ -3,6 +3,8 @@
 #include <limits>
 #include <string_view>
 
+#include "complex/complex_fractal.h"
+#include "complex/deep_view.h"
 #include "engine/file_io.h"
 #include "files/bitmap_decoder.h"
 #include "resources/strings.h"
@@ -58,8 +60,22 @@ bool ParseRange(const std::wstring& text, std::uint32_t* first, std::uint32_t* l
 
 RenderParse Bad(const std::string& message) { return {RenderCommand::kBadArguments, message}; }
 
+RenderParse CheckDeepCombination(const RenderOptions& o) {
+  if (o.params)
+    return Bad("--center, --width, --iterations, --method, --c and --z0 exclude --params");
+  if (!o.fromPath.empty())
+    return Bad("--center, --width, --iterations, --method, --c and --z0 exclude --from");
+  if (!o.center || !o.viewWidth) return Bad("a deep view needs both --center and --width");
+  if (o.zoomTo) return Bad("--zoom-to takes a parameter text, not a deep view");
+  return {RenderCommand::kRender, ""};
+}
+
 // The checks between options, once all are read.
 RenderParse CheckCombination(RenderOptions& o, bool haveRange) {
+  if (o.HasDeepView()) {
+    if (RenderParse deep = CheckDeepCombination(o); deep.command != RenderCommand::kRender)
+      return deep;
+  }
   if (o.params && !o.fromPath.empty()) return Bad("--params and --from exclude each other");
   if (o.quiet && o.progress) return Bad("--quiet and --progress exclude each other");
   if (o.zoomTo.has_value() != (o.frames != 0)) return Bad("--zoom-to and --frames go together");
@@ -211,6 +227,54 @@ std::string ApplyThreads(Parsing& p, const OptionValue& v) {
   return {};
 }
 
+std::string ApplyDecimalPair(const OptionValue& v, std::optional<std::string>* field) {
+  std::string re;
+  std::string im;
+  if (!SplitDecimalPair(ToUtf8(v.text), &re, &im))
+    return v.shown + ": expected RE,IM, two finite decimals";
+  *field = ToUtf8(v.text);
+  return {};
+}
+
+std::string ApplyCenter(Parsing& p, const OptionValue& v) {
+  return ApplyDecimalPair(v, &p.options.center);
+}
+std::string ApplyJuliaC(Parsing& p, const OptionValue& v) {
+  return ApplyDecimalPair(v, &p.options.juliaC);
+}
+std::string ApplyZ0(Parsing& p, const OptionValue& v) { return ApplyDecimalPair(v, &p.options.z0); }
+
+std::string ApplyViewWidth(Parsing& p, const OptionValue& v) {
+  const std::string text = ToUtf8(v.text);
+  if (!IsDecimalText(text)) return v.shown + ": a finite decimal above zero, such as 2.5e-700";
+  p.options.viewWidth = text;
+  return {};
+}
+
+std::string ApplyIterations(Parsing& p, const OptionValue& v) {
+  std::uint64_t number = 0;
+  constexpr std::uint64_t kMost = std::numeric_limits<std::int32_t>::max();
+  if (!ParseUnsigned(v.text, kMost, &number) || number == 0) {
+    return v.shown + ": a count of 1 to " + std::to_string(kMost);
+  }
+  p.options.iterations = static_cast<int>(number);
+  return {};
+}
+
+std::string ApplyMethod(Parsing& p, const OptionValue& v) {
+  static const struct {
+    const wchar_t* name;
+    int method;
+  } kMethods[] = {{L"simple", kSimple}, {L"relief", kRelief}, {L"tesseral", kTesseral}};
+  for (const auto& m : kMethods) {
+    if (v.text == m.name) {
+      p.options.method = m.method;
+      return {};
+    }
+  }
+  return v.shown + ": simple, relief or tesseral";
+}
+
 std::string ApplyProgress(Parsing& p, const OptionValue&) {
   p.options.progress = true;
   return {};
@@ -255,6 +319,20 @@ constexpr OptionRow kOptions[] = {
      "  --from FILE      type and parameter text of a picture file written by this program,\n"
      "                   BMP (its trailer; a bitmap without one keeps the --type and applies\n"
      "                   no text) or PNG (its text chunk, which a PNG must have)\n"},
+    {L"--center", true, ApplyCenter,
+     "  --center RE,IM   a deep view of Mandelbrot or Julia: its centre, decimals of any length\n"},
+    {L"--width", true, ApplyViewWidth,
+     "  --width W        the deep view's real span, any decimal above zero (2.5e-700); the\n"
+     "                   imaginary span follows the picture's shape\n"},
+    {L"--iterations", true, ApplyIterations,
+     "  --iterations N   the deep view's iteration limit, 1 to 2147483647 (default 200)\n"},
+    {L"--method", true, ApplyMethod,
+     "  --method NAME    the deep view's pixel order: simple, relief or tesseral (default "
+     "relief)\n"},
+    {L"--c", true, ApplyJuliaC,
+     "  --c RE,IM        Julia's constant in a deep view (default -0.7,0.3)\n"},
+    {L"--z0", true, ApplyZ0,
+     "  --z0 RE,IM       Mandelbrot's start in a deep view (default 0,0)\n"},
     {L"--points", true, ApplyPoints,
      "  --points N       orbit types: stop after N points (default 1000000)\n"},
     {L"--seed", true, ApplySeed,

@@ -31,6 +31,14 @@ struct RenderOptions {
   // For standard output ("-"): PNG unless --format bmp. A file's format is its extension.
   bool bmpToStdout = false;
   std::wstring output;
+  // A deep view: --center, --width and what goes with them (decimal text as given).
+  std::optional<std::string> center;
+  std::optional<std::string> viewWidth;
+  std::optional<int> iterations;
+  std::optional<int> method;
+  std::optional<std::string> juliaC;
+  std::optional<std::string> z0;
+  bool HasDeepView() const { return center || viewWidth || iterations || method || juliaC || z0; }
 };
 
 enum class RenderCommand { kRender, kHelp, kVersion, kListPalettes, kBadArguments };

@@ -17,6 +17,7 @@
 #include "files/png_text.h"
 #include "orbit/orbit_fractal.h"
 #include "render/interruption.h"
+#include "render/deep_render.h"
 #include "render/palette_files.h"
 #include "render/png_file.h"
 #include "render/progress_line.h"
@@ -353,6 +354,11 @@ int RunRender(const RenderOptions& options, std::FILE* err) {
                 "cannot read " + Quoted(options.fromPath) + ": its type number " +
                     std::to_string(start.typeId) + " is not a type of this program");
   }
+  DeepSetup deep;
+  const bool deepView = options.HasDeepView();
+  if (deepView) {
+    if (const int status = ReadDeepSetup(options, typeId, &deep, err); status != 0) return status;
+  }
 
   const bool sequence = options.zoomTo.has_value();
   ViewWindow firstView;
@@ -373,7 +379,8 @@ int RunRender(const RenderOptions& options, std::FILE* err) {
     PrivateSettings privateSettings;
     NoWindow surface(options.width, options.height);
     NullHost host;
-    FractalPtr fractal = CreateStartFractal(start, surface, host, filePalette);
+    FractalPtr fractal = deepView ? CreateDeepFractal(deep, surface, host, filePalette)
+                                  : CreateStartFractal(start, surface, host, filePalette);
     if (sequence) fractal->view = FrameView(firstView, lastView, frame, options.frames);
     if (auto* orbit = dynamic_cast<OrbitFractal*>(fractal.get()))
       orbit->pointLimit = options.points;
@@ -405,6 +412,7 @@ int RunRender(const RenderOptions& options, std::FILE* err) {
     fractal->StartCalculation();
     WaitForEnd(*fractal, progress, figures, runStart);
     fractal->StopCalculation();
+    if (deepView) PrepareDeepSave(*fractal);
     SetInterruptedWork("writing " + shown);
     if (const int status = SaveFrame(*fractal, options, path, err); status != 0) {
       progress.Finish();

@@ -1,0 +1,25 @@
+#pragma once
+#include <cstdio>
+
+#include "complex/deep_view.h"
+#include "engine/fractal.h"
+#include "render/render_options.h"
+
+// What a deep render needs from the command line, checked once.
+struct DeepSetup {
+  DeepView view;
+  long bits = 0;
+  int method = 1;  // relief
+};
+
+// A deep view's setup from the options: status 0, or 2 after a message (a
+// type other than Mandelbrot and Julia, a constant the type has not, a width
+// of zero or below, a precision beyond the program's, a build without the
+// deep engine).
+int ReadDeepSetup(const RenderOptions& options, int typeId, DeepSetup* setup, std::FILE* err);
+
+// The fractal of a deep view with the palette and the order, ready to start.
+FractalPtr CreateDeepFractal(const DeepSetup& setup, WindowSurface& surface, HostServices& host,
+                             const Palette& palette);
+// Before saving: the view as the parameter text can hold it.
+void PrepareDeepSave(Fractal& fractal);

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Deep views of vortaxa-render (--center, --width): the file of the double
+# render of the same view where double is exact, the same file on any number
+# of threads, and bad views refused with exit 2 and nothing written.
+#   tests/e2e/render_deep_cases.sh path/to/vortaxa-render
+set -u
+render=${1:?usage: render_deep_cases.sh path/to/vortaxa-render}
+# shellcheck source=../../scripts/check_helpers.sh
+source "$(dirname "$0")/../../scripts/check_helpers.sh"
+
+# Dyadic corners and steps: the double loop meets every pixel's point exactly,
+# so its file and the deep engine's must be the same, trailer included.
+agree() {  # agree NAME TYPE PARAMS DEEP-ARGS...
+  local name=$1 type=$2 params=$3
+  shift 3
+  "$render" --quiet --type "$type" --size 64x48 --params "$params" "$work/$name-double.bmp" ||
+    fail "$name: the double render failed"
+  "$render" --quiet --type "$type" --size 64x48 "$@" "$work/$name-deep.bmp" 2>"$work/err" ||
+    fail "$name: the deep render failed: $(cat "$work/err")"
+  cmp -s "$work/$name-double.bmp" "$work/$name-deep.bmp" || fail "$name: deep and double differ"
+}
+for order in simple:0 relief:1 tesseral:2; do
+  agree "m-${order%:*}" 5 "-2,-1.5,2,1.5,200,0,0,0,${order#*:},100" \
+    --center 0,0 --width 4 --iterations 200 --method "${order%:*}"
+done
+agree julia 6 "-2,-1.5,2,1.5,300,-0.7,0.3,0,1,100" --center 0,0 --width 4 --iterations 300 \
+  --c -0.7,0.3
+
+# Every order, deep in both kinds of difference, on 1, 2 and 7 threads.
+for width in 1e-30 1e-400; do
+  for order in simple relief tesseral; do
+    for threads in 1 2 7; do
+      "$render" --quiet --threads "$threads" --size 61x37 --center 0,1 --width "$width" \
+        --iterations 3000 --method "$order" "$work/t-$threads.bmp" 2>"$work/err" ||
+        fail "$width $order --threads $threads: $(cat "$work/err")"
+      [ "$threads" = 1 ] || cmp -s "$work/t-1.bmp" "$work/t-$threads.bmp" ||
+        fail "$width $order: --threads $threads differs from --threads 1"
+    done
+  done
+done
+
+# refused EXPECTED-TEXT ARGS...: exit 2, the text on standard error, no file.
+refused() {
+  local expected=$1
+  shift
+  rm -f "$work/out.png"
+  "$render" --quiet "$@" "$work/out.png" 2>"$work/err"
+  local status=$?
+  [ "$status" -eq 2 ] || fail "$* gave $status, expected 2"
+  grep -qF -- "$expected" "$work/err" || fail "$*: no '$expected' in: $(cat "$work/err")"
+  [ ! -e "$work/out.png" ] || fail "$*: wrote a file"
+}
+refused "above zero" --center 0,0 --width 0
+refused "above zero" --center 0,0 --width -1e-5
+refused "finite decimal" --center 0,0 --width inf
+refused "finite decimal" --center 0,0 --width 1e
+refused "two finite decimals" --center nan,0 --width 1
+refused "two finite decimals" --center 0 --width 1
+refused "bits of precision" --center 0,0 --width 1e-400000
+refused "below the range" --center 0,0 --width 1e-99999999999999999999
+refused "1 to 2147483647" --center 0,0 --width 1 --iterations 2147483648
+refused "1 to 2147483647" --center 0,0 --width 1 --iterations 0
+refused "both --center and --width" --center 0,0
+refused "both --center and --width" --width 1e-5 --iterations 50
+refused "exclude --params" --center 0,0 --width 1 --params "-2,-1.5,2,1.5,200,0,0,0,0,100"
+refused "simple, relief or tesseral" --center 0,0 --width 1 --method spiral
+refused "Mandelbrot and Julia only" --type 1 --center 0,0 --width 1
+refused "Julia's" --center 0,0 --width 1 --c 0,1
+refused "Mandelbrot's" --type julia --center 0,0 --width 1 --z0 0,1
+
+finish "deep case(s)" "render_deep_cases: all cases passed"
