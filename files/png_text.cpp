@@ -17,6 +17,9 @@ constexpr std::uint32_t kMaxChunkLength = 0x7FFFFFFFu;
 constexpr std::uint32_t kMaxReadTextBytes = 4096;
 constexpr char kTypeKeyword[] = "Vortaxa type";
 constexpr char kParametersKeyword[] = "Vortaxa parameters";
+constexpr char kViewKeyword[] = "Vortaxa view";
+// A view's decimals may run to hundreds of thousands of digits.
+constexpr std::uint32_t kMaxViewTextBytes = 4u << 20;
 
 // The table of the byte-at-a-time CRC-32: a file's every chunk is checked.
 struct CrcTable {
@@ -177,22 +180,30 @@ bool NextChunk(ByteCursor& file, Chunk* chunk) {
 
 bool IsType(const Chunk& chunk, const char* type) { return std::memcmp(chunk.type, type, 4) == 0; }
 
+bool HasKeyword(const Chunk& chunk, const char* keyword) {
+  const std::size_t length = std::strlen(keyword);
+  return chunk.length > length && std::memcmp(chunk.data, keyword, length) == 0 &&
+         chunk.data[length] == 0;
+}
+
 // Whether a text chunk of any size carries one of our keywords.
 bool HasOurKeyword(const Chunk& chunk) {
-  for (const char* keyword : {kTypeKeyword, kParametersKeyword}) {
-    const std::size_t length = std::strlen(keyword);
-    if (chunk.length > length && std::memcmp(chunk.data, keyword, length) == 0 &&
-        chunk.data[length] == 0) {
-      return true;
-    }
-  }
-  return false;
+  return HasKeyword(chunk, kTypeKeyword) || HasKeyword(chunk, kParametersKeyword);
 }
 
 struct FoundFields {
   std::optional<int> type;
   std::optional<std::wstring> parameters;
+  std::string view;
 };
+
+// Our view chunk: tEXt only, since we write only ASCII into it.
+bool ReadViewChunk(const Chunk& chunk, FoundFields* found) {
+  if (!IsType(chunk, "tEXt") || chunk.length > kMaxViewTextBytes) return false;
+  const std::size_t at = std::strlen(kViewKeyword) + 1;
+  found->view.assign(reinterpret_cast<const char*>(chunk.data) + at, chunk.length - at);
+  return true;
+}
 
 // Takes our fields from a text chunk; false when one of ours is damaged.
 bool ReadTextChunk(const Chunk& chunk, FoundFields* found) {
@@ -218,10 +229,12 @@ bool HasPngSignature(const unsigned char* bytes, std::size_t size) {
 }
 
 std::vector<unsigned char> PictureTextChunks(int typeNumber,
-                                             const std::optional<std::wstring>& text) {
+                                             const std::optional<std::wstring>& text,
+                                             const std::string& view) {
   std::vector<unsigned char> out;
   AppendTextChunk(&out, kTypeKeyword, std::to_wstring(static_cast<std::uint32_t>(typeNumber)));
   if (text) AppendTextChunk(&out, kParametersKeyword, *text);
+  if (!view.empty()) AppendTextChunk(&out, kViewKeyword, FromUtf8(view));
   return out;
 }
 
@@ -253,6 +266,10 @@ PngFieldsResult ReadPngFields(const unsigned char* bytes, std::size_t size, PngF
       break;
     }
     if (!IsTextChunk(chunk.type)) continue;
+    if (HasKeyword(chunk, kViewKeyword)) {
+      if (!ReadViewChunk(chunk, &found)) return PngFieldsResult::kDamaged;
+      continue;
+    }
     // A larger text chunk is someone else's, unless it bears our keyword.
     if (chunk.length > kMaxReadTextBytes) {
       if (HasOurKeyword(chunk)) return PngFieldsResult::kOversized;
@@ -263,6 +280,7 @@ PngFieldsResult ReadPngFields(const unsigned char* bytes, std::size_t size, PngF
   if (!found.type) return PngFieldsResult::kNoFields;
   fields->typeNumber = *found.type;
   fields->text = found.parameters ? CutAsTrailer(*found.parameters, capacityBytes) : std::wstring();
+  fields->view = found.view;
   return PngFieldsResult::kRead;
 }
 

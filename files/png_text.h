@@ -16,9 +16,12 @@
 // Whether the bytes begin with the 8-byte PNG signature.
 bool HasPngSignature(const unsigned char* bytes, std::size_t size);
 
-// The chunks for a type number and its parameter text.
+// The chunks for a type number and its parameter text, and a third one,
+// keyword "Vortaxa view", when view is not empty: a deep view's whole text,
+// which the parameter text's six decimals cannot hold.
 std::vector<unsigned char> PictureTextChunks(int typeNumber,
-                                             const std::optional<std::wstring>& text);
+                                             const std::optional<std::wstring>& text,
+                                             const std::string& view = {});
 
 // Inserts chunks after the IHDR chunk of an encoded PNG. False, with png
 // unchanged, when png does not begin with a signature and an IHDR chunk.
@@ -40,6 +43,7 @@ enum class PngFieldsResult {
 struct PngFields {
   int typeNumber = 0;
   std::wstring text;  // empty when the parameters chunk is missing
+  std::string view;   // empty when the view chunk is missing
 };
 
 // Walks the chunks of a file read into memory, checking every chunk's

@@ -1,6 +1,11 @@
 #include "render/deep_render.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
+
+#include "complex/escape_time.h"
+#include "engine/file_io.h"
 
 #include "complex/complex_fractal.h"
 #include "engine/fractal_type_id.h"
@@ -19,14 +24,74 @@ int Refuse(std::FILE* err, const std::string& message) {
 constexpr const char* kJuliaDefaultRe = "-0.7";
 constexpr const char* kJuliaDefaultIm = "0.3";
 
-}  // namespace
+constexpr const char* kMethodNames[] = {"simple", "relief", "tesseral"};
 
-int ReadDeepSetup(const RenderOptions& options, int typeId, DeepSetup* setup, std::FILE* err) {
-  if (typeId != kMandelbrotId && typeId != kJuliaId) {
-    return Refuse(err, "a deep view (--center, --width) is for Mandelbrot and Julia only");
+// "key=value" fields, ';' between them, in this order.
+constexpr const char* kViewKeys[] = {"center", "width", "iterations", "method", "param"};
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (std::size_t at; (at = text.find(separator, start)) != std::string::npos; start = at + 1) {
+    parts.push_back(text.substr(start, at - start));
   }
+  parts.push_back(text.substr(start));
+  return parts;
+}
+
+std::string ViewText(const DeepSetup& s) {
+  const DeepView& v = s.view;
+  return std::string("center=") + v.centerRe + "," + v.centerIm + ";width=" + v.width +
+         ";iterations=" + std::to_string(v.iterations) + ";method=" + kMethodNames[s.method] +
+         ";param=" + v.paramRe + "," + v.paramIm;
+}
+
+// The values of the view text's fields, in kViewKeys' order; false when
+// a key is missing, out of order or unknown.
+bool ViewFields(const std::string& text, std::vector<std::string>* values) {
+  const std::vector<std::string> fields = Split(text, ';');
+  if (fields.size() != std::size(kViewKeys)) return false;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const std::string key = std::string(kViewKeys[i]) + "=";
+    if (fields[i].compare(0, key.size(), key) != 0) return false;
+    values->push_back(fields[i].substr(key.size()));
+  }
+  return true;
+}
+
+bool ParseIterations(const std::string& text, int* iterations) {
+  if (text.empty() || text.size() > 10) return false;
+  long long value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  if (value < 1 || value > 2147483647LL) return false;
+  *iterations = static_cast<int>(value);
+  return true;
+}
+
+bool ParseViewText(const std::string& text, DeepSetup* setup) {
+  std::vector<std::string> values;
   DeepView& v = setup->view;
-  v.julia = typeId == kJuliaId;
+  if (!ViewFields(text, &values) || !SplitDecimalPair(values[0], &v.centerRe, &v.centerIm) ||
+      !IsDecimalText(values[1]) || !ParseIterations(values[2], &v.iterations) ||
+      !SplitDecimalPair(values[4], &v.paramRe, &v.paramIm)) {
+    return false;
+  }
+  v.width = values[1];
+  for (int m = 0; m < static_cast<int>(std::size(kMethodNames)); ++m) {
+    if (values[3] == kMethodNames[m]) {
+      setup->method = m;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The view from the options, with the type's own constant when none is given.
+int ViewFromOptions(const RenderOptions& options, DeepSetup* setup, std::FILE* err) {
+  DeepView& v = setup->view;
   if (v.julia && options.z0) return Refuse(err, "--z0 is Mandelbrot's; Julia takes --c");
   if (!v.julia && options.juliaC) return Refuse(err, "--c is Julia's; Mandelbrot takes --z0");
   SplitDecimalPair(*options.center, &v.centerRe, &v.centerIm);
@@ -40,6 +105,28 @@ int ReadDeepSetup(const RenderOptions& options, int typeId, DeepSetup* setup, st
   }
   if (options.iterations) v.iterations = *options.iterations;
   if (options.method) setup->method = *options.method;
+  return 0;
+}
+
+}  // namespace
+
+int ReadDeepSetup(const RenderOptions& options, int typeId, const std::string& viewText,
+                  DeepSetup* setup, std::FILE* err) {
+  if (typeId != kMandelbrotId && typeId != kJuliaId) {
+    return Refuse(err, "a deep view (--center, --width) is for Mandelbrot and Julia only");
+  }
+  DeepView& v = setup->view;
+  v.julia = typeId == kJuliaId;
+  if (!viewText.empty()) {
+    // A text chunk of ours that does not read is a damaged file, as for the other two.
+    if (!ParseViewText(viewText, setup)) {
+      std::fprintf(err, "vortaxa-render: cannot read %s: a damaged PNG file (its view)\n",
+                   ToUtf8(options.fromPath).c_str());
+      return 1;
+    }
+  } else if (const int status = ViewFromOptions(options, setup, err); status != 0) {
+    return status;
+  }
 #ifdef VORTAXA_DEEP_ENGINE
   std::string fault;
   setup->bits = DeepPrecisionBits(v, options.width, &fault);
@@ -48,6 +135,40 @@ int ReadDeepSetup(const RenderOptions& options, int typeId, DeepSetup* setup, st
 #else
   return Refuse(err, "this build has no deep engine (--center, --width)");
 #endif
+}
+
+std::string DeepViewText(const Fractal& fractal) {
+#ifdef VORTAXA_DEEP_ENGINE
+  if (const auto* deep = dynamic_cast<const DeepFractal*>(&fractal)) {
+    DeepSetup setup;
+    setup.view = deep->deepView();
+    setup.method = deep->method.load();
+    return ViewText(setup);
+  }
+#else
+  (void)fractal;
+#endif
+  return {};
+}
+
+void WarnDeepBitmap(const std::wstring& output, std::FILE* err) {
+  std::fprintf(err,
+               "vortaxa-render: warning: a bitmap's trailer holds six decimals of the view: "
+               "--from '%s' will not bring this depth back (a PNG does)\n",
+               ToUtf8(output).c_str());
+}
+
+bool WarnFixedPointBlocks(const Fractal& fractal, std::FILE* err) {
+  const auto* complex = dynamic_cast<const ComplexFractal*>(&fractal);
+  if (complex == nullptr || !complex->integerAlgorithm) return false;
+  const double step = std::min(fractal.view.dx, fractal.view.dy);
+  if (!(step < 1.0 / kQ28One)) return false;
+  std::fprintf(err,
+               "vortaxa-render: warning: the pixels (%.3g apart) are finer than the fixed-point "
+               "grid (%.3g): the picture shows blocks; --center and --width render this view "
+               "deep\n",
+               step, 1.0 / kQ28One);
+  return true;
 }
 
 FractalPtr CreateDeepFractal(const DeepSetup& setup, WindowSurface& surface, HostServices& host,

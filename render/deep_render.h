@@ -16,7 +16,20 @@ struct DeepSetup {
 // type other than Mandelbrot and Julia, a constant the type has not, a width
 // of zero or below, a precision beyond the program's, a build without the
 // deep engine).
-int ReadDeepSetup(const RenderOptions& options, int typeId, DeepSetup* setup, std::FILE* err);
+// viewText, when not empty, is the view of a PNG given to --from.
+int ReadDeepSetup(const RenderOptions& options, int typeId, const std::string& viewText,
+                  DeepSetup* setup, std::FILE* err);
+
+// The whole view as the PNG's view chunk holds it; empty for a fractal that
+// has no deep view.
+std::string DeepViewText(const Fractal& fractal);
+
+// Warnings on standard error: a deep view written to a bitmap, whose trailer
+// keeps only six decimals; a fixed-point view whose pixels are finer than
+// its grid.
+void WarnDeepBitmap(const std::wstring& output, std::FILE* err);
+// True when it warned.
+bool WarnFixedPointBlocks(const Fractal& fractal, std::FILE* err);
 
 // The fractal of a deep view with the palette and the order, ready to start.
 FractalPtr CreateDeepFractal(const DeepSetup& setup, WindowSurface& surface, HostServices& host,

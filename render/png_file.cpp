@@ -7,12 +7,14 @@
 #include "engine/fractal.h"
 #include "files/picture_file.h"
 #include "files/png_text.h"
+#include "render/deep_render.h"
 #include "render/png_encoder.h"
 
 bool EncodePngFile(Fractal& fractal, std::vector<unsigned char>* png) {
   const PictureFileFields fields = GatherPictureFileFields(fractal);
   return EncodePng(fields.picture, png) &&
-         InsertAfterHeader(png, PictureTextChunks(fields.typeNumber, fields.parameters));
+         InsertAfterHeader(
+             png, PictureTextChunks(fields.typeNumber, fields.parameters, DeepViewText(fractal)));
 }
 
 bool SavePngFile(Fractal& fractal, const std::wstring& path, std::string* reason) {

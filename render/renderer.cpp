@@ -16,8 +16,8 @@
 #include "files/picture_file.h"
 #include "files/png_text.h"
 #include "orbit/orbit_fractal.h"
-#include "render/interruption.h"
 #include "render/deep_render.h"
+#include "render/interruption.h"
 #include "render/palette_files.h"
 #include "render/png_file.h"
 #include "render/progress_line.h"
@@ -139,6 +139,7 @@ struct StartPoint {
   int typeId = 0;
   std::optional<std::wstring> text;
   bool fromFile = false;
+  std::string deepView;  // a PNG's whole deep view
 };
 
 // The fractal of a start point, on a fresh private store, with the palette.
@@ -227,6 +228,7 @@ int ReadStartPoint(const RenderOptions& options, int typeId, StartPoint* start, 
   if (pngResult == PngFieldsResult::kRead) {
     start->typeId = png.typeNumber;
     start->text = png.text;
+    start->deepView = png.view;
     return 0;
   }
   if (pngResult != PngFieldsResult::kNotPng) {
@@ -355,9 +357,14 @@ int RunRender(const RenderOptions& options, std::FILE* err) {
                     std::to_string(start.typeId) + " is not a type of this program");
   }
   DeepSetup deep;
-  const bool deepView = options.HasDeepView();
+  const bool deepView = options.HasDeepView() || !start.deepView.empty();
   if (deepView) {
-    if (const int status = ReadDeepSetup(options, typeId, &deep, err); status != 0) return status;
+    const int deepType = start.deepView.empty() ? typeId : start.typeId;
+    if (const int status = ReadDeepSetup(options, deepType, start.deepView, &deep, err);
+        status != 0) {
+      return status;
+    }
+    if (!WritesPng(options)) WarnDeepBitmap(options.output, err);
   }
 
   const bool sequence = options.zoomTo.has_value();
@@ -367,12 +374,17 @@ int RunRender(const RenderOptions& options, std::FILE* err) {
       status != 0) {
     return status;
   }
-  if (const int status = CheckViews(options, firstView, lastView, err); status != 0) return status;
+  // A deep view was checked in multiple precision; its double view may have no size.
+  if (const int status = deepView ? 0 : CheckViews(options, firstView, lastView, err);
+      status != 0) {
+    return status;
+  }
 
   ProgressLine progress(err, !options.quiet && (options.progress || IsTerminal(err)));
   const auto runStart = std::chrono::steady_clock::now();
   const std::uint32_t first = sequence ? options.firstFrame : 1;
   const std::uint32_t last = sequence ? options.lastFrame : 1;
+  bool warnedBlocks = false;
   for (std::uint32_t frame = first; frame <= last; ++frame) {
     // Every frame on a fresh store and a fresh fractal: a frame never depends
     // on the ones before it, so pieces of a sequence equal the whole.
@@ -382,6 +394,7 @@ int RunRender(const RenderOptions& options, std::FILE* err) {
     FractalPtr fractal = deepView ? CreateDeepFractal(deep, surface, host, filePalette)
                                   : CreateStartFractal(start, surface, host, filePalette);
     if (sequence) fractal->view = FrameView(firstView, lastView, frame, options.frames);
+    if (!deepView && !warnedBlocks) warnedBlocks = WarnFixedPointBlocks(*fractal, err);
     if (auto* orbit = dynamic_cast<OrbitFractal*>(fractal.get()))
       orbit->pointLimit = options.points;
     const int cores = static_cast<int>(std::thread::hardware_concurrency());

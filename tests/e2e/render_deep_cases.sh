@@ -39,6 +39,31 @@ for width in 1e-30 1e-400; do
   done
 done
 
+# --from a deep PNG continues exactly: the same file again, at any depth.
+m32="-0.22815549365396181921457201409912600673983511745080323795,1.11514250803993735974576463631501406818"
+for case in "--center $m32 --width 1e-40 --iterations 1500 --method tesseral" \
+  "--type julia --center $m32 --width 1e-350 --c $m32 --iterations 2500 --method simple"; do
+  # shellcheck disable=SC2086  # the case's options split on purpose
+  "$render" --quiet --size 40x30 $case "$work/deep.png" 2>"$work/err" || fail "$case: $(cat "$work/err")"
+  "$render" --quiet --size 40x30 --from "$work/deep.png" "$work/again.png" 2>"$work/err" ||
+    fail "--from $case: $(cat "$work/err")"
+  cmp -s "$work/deep.png" "$work/again.png" || fail "--from the PNG of $case: another file"
+done
+
+# warned TEXT ARGS...: written, with TEXT on standard error.
+warned() {
+  local expected=$1
+  shift
+  "$render" --quiet "$@" 2>"$work/err" || fail "$*: $(cat "$work/err")"
+  grep -qF -- "$expected" "$work/err" || fail "$*: no '$expected' in: $(cat "$work/err")"
+}
+warned "will not bring this depth back" --size 20x15 --center 0,1 --width 1e-30 "$work/deep.bmp"
+warned "finer than the fixed-point grid" --size 64x48 \
+  --params "-0.7436439,0.1318259,-0.7436438,0.131826,300,0,0,1,0,100" "$work/q28.bmp"
+"$render" --quiet --size 64x48 --params "-0.7436439,0.1318259,-0.7436438,0.131826,300,0,0,0,0,100" \
+  "$work/double.bmp" 2>"$work/err"
+[ ! -s "$work/err" ] || fail "a double view got a warning: $(cat "$work/err")"
+
 # refused EXPECTED-TEXT ARGS...: exit 2, the text on standard error, no file.
 refused() {
   local expected=$1
