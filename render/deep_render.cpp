@@ -39,7 +39,8 @@ std::vector<std::string> Split(const std::string& text, char separator) {
   return parts;
 }
 
-std::string ViewText(const DeepSetup& s) {
+// Unused where the build has no deep engine to write it.
+[[maybe_unused]] std::string ViewText(const DeepSetup& s) {
   const DeepView& v = s.view;
   return std::string("center=") + v.centerRe + "," + v.centerIm + ";width=" + v.width +
          ";iterations=" + std::to_string(v.iterations) + ";method=" + kMethodNames[s.method] +
