@@ -48,7 +48,15 @@ bool ReadWholeFile(const std::wstring& path, std::size_t limit, std::vector<unsi
     if (errno == 0) errno = ENOENT;
     return false;
   }
+  unsigned long long known = 0;
+  const bool sized = RegularFileSize(file.get(), &known);
+  if (sized && known > limit) {
+    errno = EFBIG;
+    return false;
+  }
+  // Pages of the reservation become resident only as the bytes arrive.
   std::vector<unsigned char> read;
+  read.reserve(sized ? static_cast<std::size_t>(known) : limit);
   unsigned char chunk[65536];
   for (;;) {
     const std::size_t got = std::fread(chunk, 1, sizeof chunk, file.get());

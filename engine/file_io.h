@@ -53,10 +53,15 @@ inline bool ReplaceFileContents(const std::wstring& path, const std::vector<unsi
 // with EINTR, their targets as they were). Safe from any thread.
 void AbandonSaves();
 
+// The size of an open regular file; false for a pipe, device or terminal.
+bool RegularFileSize(std::FILE* file, unsigned long long* size);
+
 // Reads a whole file in one pass, so that a pipe or terminal works too. It is
-// refused (EFBIG) as soon as it holds more than limit bytes, and, when prefixes
-// are given, as soon as its first bytes can begin none of them (refusal);
-// errno tells why on false.
+// refused (EFBIG) as soon as it holds more than limit bytes (a regular file
+// before anything is read), and, when prefixes are given, as soon as its first
+// bytes can begin none of them (refusal); errno tells why on false. The bytes
+// are read into room reserved once, the file's size or else the limit, so
+// that no more than they and one read buffer are ever resident.
 bool ReadWholeFile(const std::wstring& path, std::size_t limit, std::vector<unsigned char>* bytes,
                    std::initializer_list<std::string_view> prefixes = {}, int refusal = 0);
 

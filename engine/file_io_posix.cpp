@@ -128,6 +128,13 @@ UniqueFile OpenFile(const std::wstring& path, const char* mode) {
   return UniqueFile(std::fopen(ToUtf8(path).c_str(), mode));
 }
 
+bool RegularFileSize(std::FILE* file, unsigned long long* size) {
+  struct stat info {};
+  if (::fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  *size = static_cast<unsigned long long>(info.st_size);
+  return true;
+}
+
 bool FileExists(const std::wstring& path) {
   struct stat info {};
   return !path.empty() && ::stat(ToUtf8(path).c_str(), &info) == 0;

@@ -1,4 +1,5 @@
 #include <windows.h>
+#include <io.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -181,6 +182,17 @@ UniqueFile OpenFile(const std::wstring& path, const char* mode) {
   std::wstring wideMode;
   for (const char* m = mode; *m != '\0'; ++m) wideMode.push_back(static_cast<wchar_t>(*m));
   return UniqueFile(_wfopen(path.c_str(), wideMode.c_str()));
+}
+
+bool RegularFileSize(std::FILE* file, unsigned long long* size) {
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+  LARGE_INTEGER length{};
+  if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK ||
+      !GetFileSizeEx(handle, &length)) {
+    return false;
+  }
+  *size = static_cast<unsigned long long>(length.QuadPart);
+  return true;
 }
 
 bool FileExists(const std::wstring& path) {

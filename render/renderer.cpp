@@ -64,7 +64,10 @@ int ReadPalette(const std::wstring& value, Palette* palette, std::FILE* err) {
   std::vector<unsigned char> bytes;
   errno = 0;
   if (!ReadWholeFile(path, kMaxPaletteFileBytes, &bytes)) {
-    std::string message = FileFailure("cannot read", path);
+    std::string message = errno == EFBIG ? "cannot read " + Quoted(path) + ": larger than the " +
+                                               std::to_string(kMaxPaletteFileBytes) +
+                                               " bytes a palette file may have"
+                                         : FileFailure("cannot read", path);
     if (path.find_first_of(L"/\\.") == std::wstring::npos) {
       message += "; nor is it the name of a palette (--palettes lists them)";
     }

@@ -88,6 +88,12 @@ for case in "type99.bmp|type number 99 is not a type" "type99.png|type number 99
   [ -e "$work/from-out.bmp" ] && fail "--from $name wrote its output"
 done
 
+# A palette from an endless stream ends at its limit with a message.
+timeout 20 "$render" --palette <(yes "") --size 8x8 --quiet "$work/palette.bmp" >"$work/out" 2>"$work/err"
+status=$?
+[ "$status" -eq 1 ] || fail "--palette from an endless stream gave $status"
+expect_error "bytes a palette file may have"
+
 # A progress reader that goes away ends the progress line, not the render.
 mkdir "$work/piped"
 "$render" --progress --size 400x400 --zoom-to -0.76,0.09,-0.73,0.11,60,0,0,0,0,100 --frames 20 \

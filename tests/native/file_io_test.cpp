@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/temp_dir.h"
@@ -225,6 +226,31 @@ TEST(file_io, whole_file_reads_are_bounded_and_checked_at_their_start) {
   EXPECT_EQ(errno, kFileIsNotBitmap);
 #endif
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "BM and the rest") << "untouched on failure";
+}
+
+// The room is reserved once: the file's size when it has one, else the limit,
+// never a doubling past either.
+TEST(file_io, whole_file_reads_reserve_the_size_or_the_limit_once) {
+  TempDir dir;
+  const std::string content = "BM" + std::string(99998, 'x');
+  std::vector<unsigned char> bytes;
+  ASSERT_TRUE(ReadWholeFile(dir.Write(L"big.bmp", content), 1u << 20, &bytes, {"BM"}));
+  EXPECT_EQ(bytes.size(), content.size());
+  EXPECT_EQ(bytes.capacity(), content.size());
+#ifndef _WIN32
+  const std::wstring fifo = dir.File(L"pipe");
+  ASSERT_EQ(::mkfifo(ToUtf8(fifo).c_str(), 0600), 0);
+  constexpr std::size_t kLimit = 100000;
+  std::thread writer([&] {
+    UniqueFile out = OpenFile(fifo, "wb");
+    if (out) std::fwrite(content.data(), 1, 70000, out.get());
+  });
+  const bool read = ReadWholeFile(fifo, kLimit, &bytes, {"BM"});
+  writer.join();
+  ASSERT_TRUE(read);
+  EXPECT_EQ(bytes.size(), 70000u);
+  EXPECT_LE(bytes.capacity(), kLimit);
+#endif
 }
 
 }  // namespace
