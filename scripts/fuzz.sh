@@ -9,7 +9,7 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 [ $# -gt 0 ] && shift
-harnesses=${*:-"bitmap_decoder file_trailer palette_text complex_parameter_text orbit_parameter_text number_text slideshow_listing"}
+harnesses=${*:-"bitmap_decoder file_trailer palette_text complex_parameter_text orbit_parameter_text number_text slideshow_listing png_chunks zoom_sequence"}
 build="$root/build/fuzz"
 
 if [ ! -f "$build/build.ninja" ]; then

@@ -3,10 +3,12 @@
 // saved corpora in the unit tests. Each check returns false when an invariant
 // breaks; crashes and out-of-bounds reads are the sanitizers' to find.
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,8 +19,10 @@
 #include "files/bitmap_encoder.h"
 #include "files/directory_listing.h"
 #include "files/picture_file.h"
+#include "files/png_text.h"
 #include "files/slideshow.h"
 #include "orbit/orbit_parameter_text.h"
+#include "render/zoom_sequence.h"
 
 namespace fuzz_checks {
 
@@ -181,6 +185,95 @@ inline bool SlideshowListing(const std::uint8_t* data, std::size_t size) {
   });
   for (std::size_t i = 1; i < names.size(); ++i) {
     if (CompareFileNames(names[i - 1], names[i]) > 0) return false;
+  }
+  return true;
+}
+
+inline std::uint32_t BigEndian32(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
+         static_cast<std::uint32_t>(p[2]) << 8 | p[3];
+}
+
+// The chunk walker: the same answer twice; fields only from a whole file, the
+// text within its capacity; in a file it accepts, any one bit flipped in a
+// chunk's type, data or checksum gets it refused as damaged; ours inserted
+// into an accepted file without fields read back as written.
+inline bool PngChunks(const std::uint8_t* data, std::size_t size) {
+  constexpr int kCapacity = 255;
+  PngFields fields;
+  const PngFieldsResult result = ReadPngFields(data, size, &fields, kCapacity);
+  PngFields again;
+  if (ReadPngFields(data, size, &again, kCapacity) != result) return false;
+  if (result == PngFieldsResult::kRead &&
+      (fields.text.size() > kCapacity / 2 || again.text != fields.text))
+    return false;
+  if (result != PngFieldsResult::kRead && result != PngFieldsResult::kNoFields) return true;
+  if (!HasPngSignature(data, size)) return false;
+  // The chunks' places, walked here on their own; the last is IEND.
+  std::vector<std::size_t> starts;
+  for (std::size_t at = 8; at + 12 <= size; at += 12 + BigEndian32(data + at)) starts.push_back(at);
+  if (starts.empty()) return false;
+  const std::size_t chunk = starts[(size > 8 ? data[8] : 0) % starts.size()];
+  const std::size_t span = 8 + BigEndian32(data + chunk);  // type, data, checksum
+  std::vector<std::uint8_t> flipped(data, data + size);
+  flipped[chunk + 4 + (size * 7) % span] ^= static_cast<std::uint8_t>(1u << (size % 8));
+  PngFields ignored;
+  if (ReadPngFields(flipped.data(), size, &ignored, kCapacity) != PngFieldsResult::kDamaged)
+    return false;
+  if (result != PngFieldsResult::kNoFields) return true;
+  std::vector<unsigned char> png(data, data + size);
+  if (!InsertAfterHeader(&png, PictureTextChunks(7, std::wstring(L"1,2,3,4")))) return false;
+  // The file's own parameter chunk, if any, comes later and is the one kept.
+  PngFields inserted;
+  return ReadPngFields(png.data(), png.size(), &inserted, kCapacity) == PngFieldsResult::kRead &&
+         inserted.typeNumber == 7;
+}
+
+// The zoom planner: a target that a constant factor reaches gives both ends
+// exactly, finite views between them, and sizes that change by one factor
+// from frame to frame wherever the arithmetic is exact enough to tell.
+inline bool ZoomSequence(const std::uint8_t* data, std::size_t size) {
+  double values[8];
+  std::uint32_t frames = 0;
+  if (size < sizeof(values) + sizeof(frames)) return true;
+  std::memcpy(values, data, sizeof(values));
+  std::memcpy(&frames, data + sizeof(values), sizeof(frames));
+  frames = frames % 64 + 2;
+  const PlaneRect start{values[0], values[1], values[0] + std::fabs(values[2]),
+                        values[1] + std::fabs(values[3])};
+  const PlaneRect target{values[4], values[5], values[4] + std::fabs(values[6]),
+                         values[5] + std::fabs(values[7])};
+  for (const double v : {start.xmin, start.ymin, start.xmax, start.ymax, target.xmin, target.ymin,
+                         target.xmax, target.ymax}) {
+    if (!std::isfinite(v)) return true;
+  }
+  if (!ReachableByConstantFactor(start, target)) return true;
+  const auto same = [](const PlaneRect& a, const PlaneRect& b) {
+    return a.xmin == b.xmin && a.ymin == b.ymin && a.xmax == b.xmax && a.ymax == b.ymax;
+  };
+  if (!same(SequenceFrameView(start, target, 1, frames), start) ||
+      !same(SequenceFrameView(start, target, frames, frames), target))
+    return false;
+  const double q = (target.xmax - target.xmin) / (start.xmax - start.xmin);
+  const double step = std::pow(q, 1.0 / (frames - 1));
+  // Sizes far above the smallest normal number and far below the largest,
+  // with corners that do not swamp them, keep the factor to many digits.
+  const auto exact = [](const PlaneRect& v) {
+    const double width = v.xmax - v.xmin;
+    const double largest = std::fmax(std::fabs(v.xmin), std::fabs(v.xmax));
+    return width > DBL_MIN * 1e20 && width < DBL_MAX * 1e-20 && width > largest * 1e-6;
+  };
+  PlaneRect previous = start;
+  for (std::uint32_t k = 2; k <= frames; ++k) {
+    const PlaneRect v = SequenceFrameView(start, target, k, frames);
+    if (!std::isfinite(v.xmin) || !std::isfinite(v.xmax) || !std::isfinite(v.ymin) ||
+        !std::isfinite(v.ymax))
+      return false;
+    const double ratio = (v.xmax - v.xmin) / (previous.xmax - previous.xmin);
+    if (exact(v) && exact(previous) && std::fabs(1.0 - q) > 1e-6 &&
+        std::fabs(ratio / step - 1.0) > 1e-6)
+      return false;
+    previous = v;
   }
   return true;
 }

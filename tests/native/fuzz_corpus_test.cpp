@@ -36,6 +36,8 @@ TEST(fuzz_corpus, every_saved_input_passes_its_check) {
       {"orbit_parameter_text", fuzz_checks::OrbitParameterText},
       {"number_text", fuzz_checks::NumberText},
       {"slideshow_listing", fuzz_checks::SlideshowListing},
+      {"png_chunks", fuzz_checks::PngChunks},
+      {"zoom_sequence", fuzz_checks::ZoomSequence},
   };
   for (const auto& h : harnesses) {
     const std::vector<std::filesystem::path> files = CorpusFiles(h.harness);
