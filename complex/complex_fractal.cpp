@@ -170,8 +170,11 @@ std::size_t ComplexFractal::RunLength() const {
   // A Tesseral border is computed in one call.
   const std::size_t border =
       2 * (static_cast<std::size_t>(width) + static_cast<std::size_t>(height));
+  // A call takes at most kColumnsPerCall columns, diagonals no longer than a
+  // column, and never more pixels than the picture has: a narrow picture's
+  // buffers stay as small as a wide one's.
   const std::size_t columns =
-      static_cast<std::size_t>(kColumnsPerCall) * static_cast<std::size_t>(height);
+      static_cast<std::size_t>(std::min(kColumnsPerCall, width)) * static_cast<std::size_t>(height);
   return border > columns ? border : columns;
 }
 

@@ -94,6 +94,13 @@ status=$?
 [ "$status" -eq 1 ] || fail "--palette from an endless stream gave $status"
 expect_error "bytes a palette file may have"
 
+# Worker buffers follow the picture's size, not its height alone: a tall
+# narrow picture peaks at most twice as high as the wide one of as many pixels.
+peak() { /usr/bin/time -f %M "$render" --size "$1" --threads 64 --quiet --no-sync "$work/peak.bmp" 2>&1 >/dev/null | tail -1; }
+tall=$(peak 1x32768)
+wide=$(peak 32768x1)
+[ "$tall" -le $((2 * wide)) ] || fail "peak memory of 1x32768 $tall KB, of 32768x1 $wide KB"
+
 # A progress reader that goes away ends the progress line, not the render.
 mkdir "$work/piped"
 "$render" --progress --size 400x400 --zoom-to -0.76,0.09,-0.73,0.11,60,0,0,0,0,100 --frames 20 \
