@@ -20,6 +20,7 @@ constexpr char kParametersKeyword[] = "Vortaxa parameters";
 constexpr char kViewKeyword[] = "Vortaxa view";
 // A view's decimals may run to hundreds of thousands of digits.
 constexpr std::uint32_t kMaxViewTextBytes = 4u << 20;
+constexpr char kRenderKeyword[] = "Vortaxa render";
 
 // The table of the byte-at-a-time CRC-32: a file's every chunk is checked.
 struct CrcTable {
@@ -188,13 +189,15 @@ bool HasKeyword(const Chunk& chunk, const char* keyword) {
 
 // Whether a text chunk of any size carries one of our keywords.
 bool HasOurKeyword(const Chunk& chunk) {
-  return HasKeyword(chunk, kTypeKeyword) || HasKeyword(chunk, kParametersKeyword);
+  return HasKeyword(chunk, kTypeKeyword) || HasKeyword(chunk, kParametersKeyword) ||
+         HasKeyword(chunk, kRenderKeyword);
 }
 
 struct FoundFields {
   std::optional<int> type;
   std::optional<std::wstring> parameters;
   std::string view;
+  std::optional<std::wstring> render;
 };
 
 // Our view chunk: tEXt only, since we write only ASCII into it.
@@ -219,6 +222,10 @@ bool ReadTextChunk(const Chunk& chunk, FoundFields* found) {
     match = MatchText(type, data, kParametersKeyword, &text);
     if (match == TextMatch::kText) found->parameters = text;
   }
+  if (match == TextMatch::kOther) {
+    match = MatchText(type, data, kRenderKeyword, &text);
+    if (match == TextMatch::kText) found->render = text;
+  }
   return match != TextMatch::kDamaged;
 }
 
@@ -235,6 +242,12 @@ std::vector<unsigned char> PictureTextChunks(int typeNumber,
   AppendTextChunk(&out, kTypeKeyword, std::to_wstring(static_cast<std::uint32_t>(typeNumber)));
   if (text) AppendTextChunk(&out, kParametersKeyword, *text);
   if (!view.empty()) AppendTextChunk(&out, kViewKeyword, FromUtf8(view));
+  return out;
+}
+
+std::vector<unsigned char> RenderTextChunk(const std::wstring& text) {
+  std::vector<unsigned char> out;
+  AppendTextChunk(&out, kRenderKeyword, text);
   return out;
 }
 
@@ -265,6 +278,10 @@ PngFieldsResult ReadPngFields(const unsigned char* bytes, std::size_t size, PngF
       if (chunk.length != 0 || !file.AtEnd()) return PngFieldsResult::kDamaged;
       break;
     }
+    if (isHeader) {
+      fields->width = Get32(chunk.data);
+      fields->height = Get32(chunk.data + 4);
+    }
     if (!IsTextChunk(chunk.type)) continue;
     if (HasKeyword(chunk, kViewKeyword)) {
       if (!ReadViewChunk(chunk, &found)) return PngFieldsResult::kDamaged;
@@ -281,6 +298,7 @@ PngFieldsResult ReadPngFields(const unsigned char* bytes, std::size_t size, PngF
   fields->typeNumber = *found.type;
   fields->text = found.parameters ? CutAsTrailer(*found.parameters, capacityBytes) : std::wstring();
   fields->view = found.view;
+  fields->render = found.render;
   return PngFieldsResult::kRead;
 }
 

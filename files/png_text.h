@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -23,6 +24,10 @@ std::vector<unsigned char> PictureTextChunks(int typeNumber,
                                              const std::optional<std::wstring>& text,
                                              const std::string& view = {});
 
+// A third text chunk, keyword "Vortaxa render": what the command-line
+// renderer keeps of a run beyond the type and the parameters.
+std::vector<unsigned char> RenderTextChunk(const std::wstring& text);
+
 // Inserts chunks after the IHDR chunk of an encoded PNG. False, with png
 // unchanged, when png does not begin with a signature and an IHDR chunk.
 bool InsertAfterHeader(std::vector<unsigned char>* png, const std::vector<unsigned char>& chunks);
@@ -42,8 +47,11 @@ enum class PngFieldsResult {
 
 struct PngFields {
   int typeNumber = 0;
-  std::wstring text;  // empty when the parameters chunk is missing
-  std::string view;   // empty when the view chunk is missing
+  std::wstring text;        // empty when the parameters chunk is missing
+  std::string view;         // empty when the view chunk is missing
+  std::uint32_t width = 0;  // the header's picture size
+  std::uint32_t height = 0;
+  std::optional<std::wstring> render;  // the renderer's own chunk, when present
 };
 
 // Walks the chunks of a file read into memory, checking every chunk's

@@ -10,16 +10,19 @@
 #include "render/deep_render.h"
 #include "render/png_encoder.h"
 
-bool EncodePngFile(Fractal& fractal, std::vector<unsigned char>* png) {
+bool EncodePngFile(Fractal& fractal, const std::vector<unsigned char>& moreChunks,
+                   std::vector<unsigned char>* png) {
   const PictureFileFields fields = GatherPictureFileFields(fractal);
-  return EncodePng(fields.picture, png) &&
-         InsertAfterHeader(
-             png, PictureTextChunks(fields.typeNumber, fields.parameters, DeepViewText(fractal)));
+  std::vector<unsigned char> chunks =
+      PictureTextChunks(fields.typeNumber, fields.parameters, DeepViewText(fractal));
+  chunks.insert(chunks.end(), moreChunks.begin(), moreChunks.end());
+  return EncodePng(fields.picture, png) && InsertAfterHeader(png, chunks);
 }
 
-bool SavePngFile(Fractal& fractal, const std::wstring& path, std::string* reason) {
+bool SavePngFile(Fractal& fractal, const std::vector<unsigned char>& moreChunks,
+                 const std::wstring& path, std::string* reason) {
   std::vector<unsigned char> png;
-  if (!EncodePngFile(fractal, &png)) {
+  if (!EncodePngFile(fractal, moreChunks, &png)) {
     *reason = "the PNG encoder failed";
     return false;
   }

@@ -80,6 +80,8 @@ RenderParse CheckCombination(RenderOptions& o, bool haveRange) {
   if (o.quiet && o.progress) return Bad("--quiet and --progress exclude each other");
   if (o.zoomTo.has_value() != (o.frames != 0)) return Bad("--zoom-to and --frames go together");
   if (haveRange && o.frames == 0) return Bad("--frame-range needs --zoom-to and --frames");
+  if (o.keepIterations && o.frames == 0)
+    return Bad("--keep-iterations needs --zoom-to and --frames");
   if (o.frames != 0) {
     if (!haveRange) {
       o.firstFrame = 1;
@@ -147,7 +149,10 @@ std::string ApplyType(Parsing& p, const OptionValue& v) {
 }
 
 std::string ApplySize(Parsing& p, const OptionValue& v) {
-  if (ParseSize(v.text, &p.options.width, &p.options.height)) return {};
+  if (ParseSize(v.text, &p.options.width, &p.options.height)) {
+    p.options.sizeGiven = true;
+    return {};
+  }
   return v.shown + ": expected WxH, each 1 to " + std::to_string(kMaxBitmapSide) + ", at most " +
          std::to_string(kMaxBitmapPixels) + " pixels";
 }
@@ -197,6 +202,11 @@ std::string ApplyFormat(Parsing& p, const OptionValue& v) {
 
 std::string ApplyZoomTo(Parsing& p, const OptionValue& v) {
   p.options.zoomTo = v.text;
+  return {};
+}
+
+std::string ApplyKeepIterations(Parsing& p, const OptionValue&) {
+  p.options.keepIterations = true;
   return {};
 }
 
@@ -318,7 +328,9 @@ constexpr OptionRow kOptions[] = {
     {L"--from", true, ApplyFrom,
      "  --from FILE      type and parameter text of a picture file written by this program,\n"
      "                   BMP (its trailer; a bitmap without one keeps the --type and applies\n"
-     "                   no text) or PNG (its text chunk, which a PNG must have)\n"},
+     "                   no text) or PNG (its text chunk, which a PNG must have); also its\n"
+     "                   size, and from a PNG of this renderer its palette and seed, each\n"
+     "                   unless given\n"},
     {L"--center", true, ApplyCenter,
      "  --center RE,IM   a deep view of Mandelbrot or Julia: its centre, decimals of any length\n"},
     {L"--width", true, ApplyViewWidth,
@@ -346,11 +358,15 @@ constexpr OptionRow kOptions[] = {
      "  --format bmp|png for OUTPUT -: the format on standard output (default png)\n"},
     {L"--zoom-to", true, ApplyZoomTo,
      "  --zoom-to TEXT   a zoom sequence to the view of this parameter text (its first four\n"
-     "                   fields; the other parameters stay those of the start view)\n"},
+     "                   fields) and its iterations; the other parameters stay the start's\n"},
     {L"--frames", true, ApplyFrames,
      "  --frames N       the sequence's number of frames, 2 to 999999, written as\n"
      "                   OUTPUT-0001.png ... (or .bmp); the first frame is the start view,\n"
      "                   the last the target view, each a constant zoom factor from the last\n"},
+    {L"--keep-iterations", false, ApplyKeepIterations,
+     "  --keep-iterations  escape-time types: the start's iteration count in every frame\n"
+     "                   (without it the count goes from the start's to the target text's by\n"
+     "                   a constant factor, as the view does)\n"},
     {L"--frame-range", true, ApplyFrameRange,
      "  --frame-range FIRST-LAST  only these frames of the sequence (numbered from 1)\n"},
     {L"--threads", true, ApplyThreads,

@@ -14,6 +14,7 @@ struct RenderOptions {
   std::wstring typeName;  // set when --type gave a name instead of a number
   int width = 240;
   int height = 268;
+  bool sizeGiven = false;  // --size: a --from file's own size does not apply
   std::optional<std::wstring> params;
   std::wstring fromPath;
   std::uint32_t points = 1000000;
@@ -25,7 +26,8 @@ struct RenderOptions {
   bool sync = true;       // wait until the disk holds each file
   // A zoom sequence: frames views from the start view to the view of zoomTo.
   std::optional<std::wstring> zoomTo;
-  std::uint32_t frames = 0;  // 0: a single picture
+  std::uint32_t frames = 0;     // 0: a single picture
+  bool keepIterations = false;  // the start's iteration count in every frame
   std::uint32_t firstFrame = 1;
   std::uint32_t lastFrame = 0;  // with frames: the last frame to render
   // For standard output ("-"): PNG unless --format bmp. A file's format is its extension.

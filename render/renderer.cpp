@@ -21,6 +21,7 @@
 #include "render/palette_files.h"
 #include "render/png_file.h"
 #include "render/progress_line.h"
+#include "render/render_record.h"
 #include "render/zoom_sequence.h"
 #include "settings/memory_settings_store.h"
 #include "settings/settings_key.h"
@@ -143,6 +144,10 @@ struct StartPoint {
   std::optional<std::wstring> text;
   bool fromFile = false;
   std::string deepView;  // a PNG's whole deep view
+  // From a file: its picture's size, and what a PNG of ours recorded of its run.
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  RenderRecord record;
 };
 
 // The fractal of a start point, on a fresh private store, with the palette.
@@ -170,10 +175,11 @@ FractalPtr CreateStartFractal(const StartPoint& start, WindowSurface& surface, H
 PlaneRect CornersOf(const ViewWindow& view) { return {view.xmin, view.ymin, view.xmax, view.ymax}; }
 
 // Frames one after another, as a pipe to a video encoder reads them.
-int WriteFrameToStdout(Fractal& fractal, bool png, std::FILE* err) {
+int WriteFrameToStdout(Fractal& fractal, bool png, const std::vector<unsigned char>& moreChunks,
+                       std::FILE* err) {
   std::vector<unsigned char> bytes;
   if (png) {
-    if (!EncodePngFile(fractal, &bytes)) {
+    if (!EncodePngFile(fractal, moreChunks, &bytes)) {
       return Fail(err, 1, "cannot write to standard output: the PNG encoder failed");
     }
   } else {
@@ -189,12 +195,20 @@ int WriteFrameToStdout(Fractal& fractal, bool png, std::FILE* err) {
   return 0;
 }
 
-int SaveFrame(Fractal& fractal, const RenderOptions& options, const std::wstring& path,
-              std::FILE* err) {
-  if (options.output == kStdoutName) return WriteFrameToStdout(fractal, WritesPng(options), err);
+// A PNG carries the record of the run when there is anything to record.
+std::vector<unsigned char> RecordChunk(const RenderRecord& record) {
+  const std::wstring text = FormatRenderRecord(record);
+  return text.empty() ? std::vector<unsigned char>() : RenderTextChunk(text);
+}
+
+int SaveFrame(Fractal& fractal, const RenderOptions& options, const RenderRecord& record,
+              const std::wstring& path, std::FILE* err) {
+  if (options.output == kStdoutName) {
+    return WriteFrameToStdout(fractal, WritesPng(options), RecordChunk(record), err);
+  }
   std::string reason;
   if (IsPngPath(path)) {
-    if (!SavePngFile(fractal, path, &reason)) {
+    if (!SavePngFile(fractal, RecordChunk(record), path, &reason)) {
       return Fail(err, 1, "cannot write " + Quoted(path) + ": " + reason);
     }
     return 0;
@@ -232,6 +246,9 @@ int ReadStartPoint(const RenderOptions& options, int typeId, StartPoint* start, 
     start->typeId = png.typeNumber;
     start->text = png.text;
     start->deepView = png.view;
+    start->width = png.width;
+    start->height = png.height;
+    if (png.render) start->record = ParseRenderRecord(*png.render);
     return 0;
   }
   if (pngResult != PngFieldsResult::kNotPng) {
@@ -251,19 +268,52 @@ int ReadStartPoint(const RenderOptions& options, int typeId, StartPoint* start, 
   shown->ShowPictureFile(file, false);
   start->typeId = shown->fileTypeId;
   start->text = shown->fileParameters;
+  start->width = static_cast<std::uint32_t>(file.picture.Width());
+  start->height = static_cast<std::uint32_t>(file.picture.Height());
+  return 0;
+}
+
+// The iteration counts of the first and the last frame; 0 for orbit types.
+struct IterationRamp {
+  int first = 0;
+  int last = 0;
+};
+
+// What --from restores unless the command line says otherwise: the size, and
+// from a PNG of ours the palette and the seed. Status 0, or 1 after a message.
+int ContinueFromFile(const StartPoint& start, RenderOptions* options, std::FILE* err) {
+  if (!start.fromFile) return 0;
+  if (!options->sizeGiven) {
+    if (start.width == 0 || start.height == 0 || start.width > kMaxBitmapSide ||
+        start.height > kMaxBitmapSide ||
+        std::uint64_t{start.width} * start.height > static_cast<std::uint64_t>(kMaxBitmapPixels)) {
+      return Fail(err, 1,
+                  "cannot read " + Quoted(options->fromPath) + ": its size " +
+                      std::to_string(start.width) + "x" + std::to_string(start.height) +
+                      " is beyond what this program renders; give --size");
+    }
+    options->width = static_cast<int>(start.width);
+    options->height = static_cast<int>(start.height);
+  }
+  if (options->palettePath.empty() && start.record.palette) {
+    options->palettePath = *start.record.palette;
+  }
+  if (!options->seed && start.record.seed) options->seed = start.record.seed;
   return 0;
 }
 
 // The views of the first and the last frame: the start point's, and the
 // start point's with the target text applied. Status 0, or 2 after a message.
 int ReadSequenceViews(const RenderOptions& options, const StartPoint& start, ViewWindow* first,
-                      ViewWindow* last, std::FILE* err) {
+                      ViewWindow* last, IterationRamp* iterations, std::FILE* err) {
   PrivateSettings privateSettings;
   NoWindow surface(options.width, options.height);
   NullHost host;
   FractalPtr fractal = CreateStartFractal(start, surface, host, Palette());
   *first = fractal->view;
   *last = fractal->view;
+  const auto* complex = dynamic_cast<const ComplexFractal*>(fractal.get());
+  if (complex != nullptr) iterations->first = iterations->last = complex->maxIterations;
   if (!options.zoomTo) return 0;
   if (!FractalTypeFor(fractal->typeId).acceptsParameterText(*options.zoomTo)) {
     return Fail(
@@ -272,6 +322,7 @@ int ReadSequenceViews(const RenderOptions& options, const StartPoint& start, Vie
   }
   fractal->ApplyParameterText(*options.zoomTo);
   *last = fractal->view;
+  if (complex != nullptr && !options.keepIterations) iterations->last = complex->maxIterations;
   return 0;
 }
 
@@ -318,7 +369,8 @@ int CheckViews(const RenderOptions& options, const ViewWindow& first, const View
 
 }  // namespace
 
-int RunRender(const RenderOptions& options, std::FILE* err) {
+int RunRender(const RenderOptions& given, std::FILE* err) {
+  RenderOptions options = given;
   int typeId = options.typeId;
   if (!options.typeName.empty()) {
     const FractalTypeInfo* info = FindFractalTypeByName(options.typeName);
@@ -345,12 +397,6 @@ int RunRender(const RenderOptions& options, std::FILE* err) {
     SetBinaryOutput(stdout);
   }
   SetInterruptedWork("reading the input files");
-  Palette filePalette;
-  if (!options.palettePath.empty()) {
-    if (const int status = ReadPalette(options.palettePath, &filePalette, err); status != 0) {
-      return status;
-    }
-  }
   StartPoint start;
   if (const int status = ReadStartPoint(options, typeId, &start, err); status != 0) return status;
   // A type number that names no type would render another type's defaults.
@@ -358,6 +404,13 @@ int RunRender(const RenderOptions& options, std::FILE* err) {
     return Fail(err, 1,
                 "cannot read " + Quoted(options.fromPath) + ": its type number " +
                     std::to_string(start.typeId) + " is not a type of this program");
+  }
+  if (const int status = ContinueFromFile(start, &options, err); status != 0) return status;
+  Palette filePalette;
+  if (!options.palettePath.empty()) {
+    if (const int status = ReadPalette(options.palettePath, &filePalette, err); status != 0) {
+      return status;
+    }
   }
   DeepSetup deep;
   const bool deepView = options.HasDeepView() || !start.deepView.empty();
@@ -373,7 +426,8 @@ int RunRender(const RenderOptions& options, std::FILE* err) {
   const bool sequence = options.zoomTo.has_value();
   ViewWindow firstView;
   ViewWindow lastView;
-  if (const int status = ReadSequenceViews(options, start, &firstView, &lastView, err);
+  IterationRamp iterations;
+  if (const int status = ReadSequenceViews(options, start, &firstView, &lastView, &iterations, err);
       status != 0) {
     return status;
   }
@@ -398,20 +452,27 @@ int RunRender(const RenderOptions& options, std::FILE* err) {
                                   : CreateStartFractal(start, surface, host, filePalette);
     if (sequence) fractal->view = FrameView(firstView, lastView, frame, options.frames);
     if (!deepView && !warnedBlocks) warnedBlocks = WarnFixedPointBlocks(*fractal, err);
+    auto* complex = dynamic_cast<ComplexFractal*>(fractal.get());
+    if (sequence && complex != nullptr) {
+      complex->SetMaxIterations(
+          SequenceFrameIterations(iterations.first, iterations.last, frame, options.frames));
+    }
     if (auto* orbit = dynamic_cast<OrbitFractal*>(fractal.get()))
       orbit->pointLimit = options.points;
     const int cores = static_cast<int>(std::thread::hardware_concurrency());
     const int threads = options.threads > 0 ? options.threads : (cores > 0 ? cores : 1);
     fractal->saveThreads = threads;
     fractal->saveDurability = options.sync ? Durability::kOnDisk : Durability::kLeftToSystem;
-    if (auto* complex = dynamic_cast<ComplexFractal*>(fractal.get())) {
-      complex->calculationThreads = threads;
-    }
+    if (complex != nullptr) complex->calculationThreads = threads;
     if (options.seed) {
       SeedRandom(*options.seed);
     } else if (sequence) {
       SeedRandom(kSequenceSeed);
     }
+    // The seed in force, from the clock when none was given, so that --from can use it again.
+    RenderRecord record;
+    if (!options.palettePath.empty()) record.palette = options.palettePath;
+    if (complex == nullptr) record.seed = RandomState();
     ProgressFigures figures;
     if (sequence) {
       figures.frame = frame;
@@ -430,7 +491,7 @@ int RunRender(const RenderOptions& options, std::FILE* err) {
     fractal->StopCalculation();
     if (deepView) PrepareDeepSave(*fractal);
     SetInterruptedWork("writing " + shown);
-    if (const int status = SaveFrame(*fractal, options, path, err); status != 0) {
+    if (const int status = SaveFrame(*fractal, options, record, path, err); status != 0) {
       progress.Finish();
       return status;
     }

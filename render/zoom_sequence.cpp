@@ -60,6 +60,14 @@ bool ReachableByConstantFactor(const PlaneRect& start, const PlaneRect& target) 
   return true;
 }
 
+int SequenceFrameIterations(int first, int last, std::uint32_t frame, std::uint32_t frames) {
+  if (frame <= 1 || frames < 2 || first == last || first < 1 || last < 1) return first;
+  if (frame >= frames) return last;
+  const double t = static_cast<double>(frame - 1) / static_cast<double>(frames - 1);
+  const double count = first * std::pow(static_cast<double>(last) / first, t);
+  return static_cast<int>(std::lround(count));
+}
+
 std::wstring FrameOutputPath(const std::wstring& output, std::uint32_t frame,
                              std::uint32_t frames) {
   const std::size_t digits = std::to_wstring(frames).size();

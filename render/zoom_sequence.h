@@ -33,3 +33,8 @@ bool ReachableByConstantFactor(const PlaneRect& start, const PlaneRect& target);
 // as the largest frame number has, before the extension (appended when the
 // name has none).
 std::wstring FrameOutputPath(const std::wstring& output, std::uint32_t frame, std::uint32_t frames);
+
+// The maximum iteration count of frame (1 to frames) of a zoom from first to
+// last: a constant factor from frame to frame, rounded, so that the deeper
+// frames get the counts they need; first and last exactly at the ends.
+int SequenceFrameIterations(int first, int last, std::uint32_t frame, std::uint32_t frames);

@@ -66,6 +66,30 @@ for name in Julia Chip; do
   run 0 --from "$work/$name.bmp" --points 20000 --seed 7 --quiet "$work/from-$name.bmp"
   cmp -s "$work/$name.bmp" "$work/from-$name.bmp" || fail "--from $name.bmp is not the same file"
 done
+# --from restores the file's size unless --size says otherwise; from a PNG of
+# ours also the palette and the seed, unless given.
+run 0 --type julia --size 61x40 --quiet "$work/small.bmp"
+run 0 --from "$work/small.bmp" --quiet "$work/from-small.bmp"
+cmp -s "$work/small.bmp" "$work/from-small.bmp" || fail "--from did not restore the size"
+run 0 --from "$work/small.bmp" --size 30x20 --quiet "$work/from-small.bmp"
+check_picture "$work/from-small.bmp" 6 30 20
+run 0 --type chip --size 50x40 --points 5000 --seed 9 --palette ember --quiet "$work/chip.png"
+run 0 --from "$work/chip.png" --points 5000 --quiet "$work/from-chip.png"
+cmp -s "$work/chip.png" "$work/from-chip.png" || fail "--from a PNG did not restore the palette and the seed"
+run 0 --from "$work/chip.png" --points 5000 --seed 10 --quiet "$work/from-chip.png"
+cmp -s "$work/chip.png" "$work/from-chip.png" && fail "--seed did not override the PNG's seed"
+run 0 --type mandelbrot --size 40x30 --palette ember --quiet "$work/m.png"
+run 0 --from "$work/m.png" --quiet "$work/from-m.png"
+cmp -s "$work/m.png" "$work/from-m.png" || fail "--from a PNG did not restore the palette"
+run 0 --from "$work/m.png" --palette grey --quiet "$work/from-m.png"
+cmp -s "$work/m.png" "$work/from-m.png" && fail "--palette did not override the PNG's palette"
+# An orbit picture without --seed records the seed it used.
+run 0 --type hopalong --size 40x30 --points 5000 --quiet "$work/h.png"
+run 0 --from "$work/h.png" --points 5000 --quiet "$work/from-h.png"
+cmp -s "$work/h.png" "$work/from-h.png" || fail "--from an unseeded orbit PNG is not the same picture"
+rm "$work"/small.bmp "$work"/from-small.bmp "$work"/chip.png "$work"/from-chip.png "$work"/m.png \
+  "$work"/from-m.png "$work"/h.png "$work"/from-h.png
+
 # A text that the type applies renders the view it names.
 run 0 --type mandelbrot --size 60x40 --params "-0.800000,-0.200000,-0.600000,0.000000,300,0,0,1,0,100" \
   --quiet "$work/params.bmp"
@@ -286,6 +310,20 @@ run 0 --size 60x40 --params "$start_text" --zoom-to "$target_text" --frames 5 --
 for n in 1 2 3 4 5; do
   cmp -s "$work/seq/z-000$n.png" "$work/piece/z-000$n.png" || fail "frame $n in pieces differs from the whole"
 done
+# The target text's iterations: reached by a constant factor, the last frame
+# the target's own render; --keep-iterations keeps the start's throughout.
+deep_text="-0.760000,0.090000,-0.730000,0.110000,300,0,0,1,0,100"
+run 0 --size 60x40 --params "$deep_text" --quiet "$work/deep.bmp"
+run 0 --size 60x40 --params "$start_text" --zoom-to "$deep_text" --frames 5 --quiet "$work/seq/d.bmp"
+cmp -s "$work/seq/d-0005.bmp" "$work/deep.bmp" || fail "last frame does not have the target's iterations"
+iterations_of() { tail -c +$(( 58 + 180 * 40 + 5 )) "$1" | tr -d '\000' | cut -d, -f5; }
+[ "$(for n in 1 2 3 4 5; do iterations_of "$work/seq/d-000$n.bmp"; done | tr '\n' ' ')" = "200 221 245 271 300 " ] ||
+  fail "iterations across the frames: $(for n in 1 2 3 4 5; do iterations_of "$work/seq/d-000$n.bmp"; done | tr '\n' ' ')"
+run 0 --size 60x40 --params "$start_text" --zoom-to "$deep_text" --frames 5 --keep-iterations --quiet "$work/seq/k.bmp"
+[ "$(for n in 1 2 3 4 5; do iterations_of "$work/seq/k-000$n.bmp"; done | tr '\n' ' ')" = "200 200 200 200 200 " ] ||
+  fail "--keep-iterations changed the iterations"
+rm "$work/deep.bmp" "$work"/seq/d-*.bmp "$work"/seq/k-*.bmp
+
 # An orbit sequence without --seed: the frames still equal in any run.
 run 0 --type chip --size 50x50 --points 5000 --zoom-to "-20.000000,-20.000000,20.000000,20.000000,-15,-19,1,1000,1" \
   --frames 3 --quiet "$work/seq/c.bmp"

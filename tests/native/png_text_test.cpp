@@ -72,6 +72,26 @@ TEST(png_text, fields_come_back_as_written) {
   }
 }
 
+TEST(png_text, the_renderers_record_and_the_size_come_back) {
+  Bytes png = WithFields(4, L"t");
+  const Read without = ReadBytes(png);
+  ASSERT_EQ(without.result, PngFieldsResult::kRead);
+  EXPECT_FALSE(without.fields.render.has_value());
+  EXPECT_EQ(without.fields.width, 1u);
+  EXPECT_EQ(without.fields.height, 1u);
+  for (const std::wstring record : {L"palette=ember\nseed=7\n", L"palette=\u4e2d"}) {
+    png = PlainPng();
+    Bytes chunks = PictureTextChunks(4, L"t");
+    const Bytes more = RenderTextChunk(record);
+    chunks.insert(chunks.end(), more.begin(), more.end());
+    ASSERT_TRUE(InsertAfterHeader(&png, chunks));
+    const Read read = ReadBytes(png);
+    ASSERT_EQ(read.result, PngFieldsResult::kRead);
+    EXPECT_EQ(read.fields.render.value_or(L"none"), record);
+    EXPECT_EQ(read.fields.text, L"t");
+  }
+}
+
 TEST(png_text, missing_parameters_give_an_empty_text_as_a_trailer_without_one) {
   const Read read = ReadBytes(WithFields(7, std::nullopt));
   ASSERT_EQ(read.result, PngFieldsResult::kRead);

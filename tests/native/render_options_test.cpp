@@ -145,6 +145,7 @@ TEST(render_options, bad_arguments_are_named) {
       {{L"--frames=9", L"--zoom-to=t", L"--frame-range=0-2", L"a.png"}, "--frame-range '0-2'"},
       {{L"--frames=9", L"--zoom-to=t", L"--frame-range=5-4", L"a.png"}, "--frame-range '5-4'"},
       {{L"--frames=9", L"--zoom-to=t", L"--frame-range=5", L"a.png"}, "--frame-range '5'"},
+      {{L"--keep-iterations", L"a.png"}, "--keep-iterations needs --zoom-to"},
       {{L"-x", L"a.png"}, "unknown option -x"},
       {{L"-hV", L"a.png"}, "unknown option -hV"},
       {{L"a.jpg"}, "OUTPUT 'a.jpg': the name must end in .bmp or .png"},

@@ -79,6 +79,30 @@ TEST(zoom_sequence, a_constant_factor_needs_two_sizes_above_zero) {
   EXPECT_FALSE(ReachableByConstantFactor({0, 0, 1e-300, 1e-300}, {0, 0, 1e300, 1e300}));
 }
 
+TEST(zoom_sequence, iterations_ramp_by_a_constant_factor) {
+  const struct {
+    int first;
+    int last;
+    std::uint32_t frame;
+    std::uint32_t frames;
+    int expected;
+  } cases[] = {
+      {200, 300, 1, 5, 200}, {200, 300, 5, 5, 300},    {200, 300, 3, 5, 245},  // 200 * 1.5^0.5
+      {300, 200, 3, 5, 245}, {100, 10000, 2, 3, 1000}, {200, 200, 2, 9, 200},
+      {1, 2, 2, 3, 1},       {7, 9, 2, 2, 9},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SequenceFrameIterations(c.first, c.last, c.frame, c.frames), c.expected)
+        << c.first << " to " << c.last << ", frame " << c.frame << " of " << c.frames;
+  }
+  // Each frame's count a constant factor from the last, within the rounding.
+  for (std::uint32_t frame = 2; frame <= 20; ++frame) {
+    const double ratio = static_cast<double>(SequenceFrameIterations(100, 100000, frame, 20)) /
+                         SequenceFrameIterations(100, 100000, frame - 1, 20);
+    EXPECT_NEAR(ratio, std::pow(1000.0, 1.0 / 19), 0.01) << frame;
+  }
+}
+
 TEST(zoom_sequence, frame_names) {
   const struct {
     const wchar_t* output;

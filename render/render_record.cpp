@@ -1,0 +1,44 @@
+#include "render/render_record.h"
+
+#include <limits>
+
+namespace {
+
+constexpr std::wstring_view kPalette = L"palette=";
+constexpr std::wstring_view kSeed = L"seed=";
+
+std::optional<std::uint32_t> ParseSeed(std::wstring_view text) {
+  if (text.empty() || text.size() > 10) return std::nullopt;
+  std::uint64_t value = 0;
+  for (wchar_t c : text) {
+    if (c < L'0' || c > L'9') return std::nullopt;
+    value = value * 10 + static_cast<std::uint64_t>(c - L'0');
+  }
+  if (value > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+  return static_cast<std::uint32_t>(value);
+}
+
+}  // namespace
+
+std::wstring FormatRenderRecord(const RenderRecord& record) {
+  std::wstring text;
+  if (record.palette) text += std::wstring(kPalette) + *record.palette + L"\n";
+  if (record.seed) text += std::wstring(kSeed) + std::to_wstring(*record.seed) + L"\n";
+  return text;
+}
+
+RenderRecord ParseRenderRecord(const std::wstring& text) {
+  RenderRecord record;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = std::min(text.find(L'\n', start), text.size());
+    const std::wstring_view line = std::wstring_view(text).substr(start, end - start);
+    if (line.substr(0, kPalette.size()) == kPalette && line.size() > kPalette.size()) {
+      record.palette = std::wstring(line.substr(kPalette.size()));
+    } else if (line.substr(0, kSeed.size()) == kSeed) {
+      if (const auto seed = ParseSeed(line.substr(kSeed.size()))) record.seed = seed;
+    }
+    start = end + 1;
+  }
+  return record;
+}
