@@ -21,6 +21,10 @@ struct ProgressFigures {
 // time is the elapsed time scaled by what is left of the whole run, "?" until
 // anything is done.
 std::string FormatProgress(const ProgressFigures& figures);
+// The line as shown, "vortaxa-render: " and FormatProgress, made shorter until
+// it stays within columns - 1 characters: without the prefix, without the
+// amount, "3/50 42% 0:07 left", the percentage, cut. columns 0: no limit.
+std::string FitProgress(const ProgressFigures& figures, std::size_t columns);
 
 // The line, rewritten in place with a carriage return; nothing at all when
 // not shown, and nothing more once a write fails (a reader that went away).

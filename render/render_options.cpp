@@ -370,8 +370,9 @@ constexpr OptionRow kOptions[] = {
     {L"--frame-range", true, ApplyFrameRange,
      "  --frame-range FIRST-LAST  only these frames of the sequence (numbered from 1)\n"},
     {L"--threads", true, ApplyThreads,
-     "  --threads N      escape-time types: compute on N threads (default: one per processor;\n"
-     "                   1 is the program's own calculation thread); the file is the same\n"},
+     "  --threads N      escape-time types: compute on N threads (default: one per processor\n"
+     "                   the process may run on; 1 is the program's own calculation thread);\n"
+     "                   the file is the same\n"},
     {L"--progress", false, ApplyProgress,
      "  --progress       the progress line even when standard error is not a terminal\n"},
     {L"--quiet", false, ApplyQuiet, "  --quiet          no progress line\n"},

@@ -1,11 +1,11 @@
 #include "render/renderer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "complex/complex_fractal.h"
@@ -17,6 +17,7 @@
 #include "files/png_text.h"
 #include "orbit/orbit_fractal.h"
 #include "render/deep_render.h"
+#include "render/host.h"
 #include "render/interruption.h"
 #include "render/palette_files.h"
 #include "render/png_file.h"
@@ -459,8 +460,9 @@ int RunRender(const RenderOptions& given, std::FILE* err) {
     }
     if (auto* orbit = dynamic_cast<OrbitFractal*>(fractal.get()))
       orbit->pointLimit = options.points;
-    const int cores = static_cast<int>(std::thread::hardware_concurrency());
-    const int threads = options.threads > 0 ? options.threads : (cores > 0 ? cores : 1);
+    // The processors the process may run on (taskset, cgroups' cpusets), not all there are.
+    const int threads =
+        options.threads > 0 ? options.threads : std::min(UsableProcessors(), kMaxRenderThreads);
     fractal->saveThreads = threads;
     fractal->saveDurability = options.sync ? Durability::kOnDisk : Durability::kLeftToSystem;
     if (complex != nullptr) complex->calculationThreads = threads;

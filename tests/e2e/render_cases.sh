@@ -349,6 +349,12 @@ if command -v script >/dev/null; then
   script -qc "'$render' --size 60x40 --params '$start_text' --zoom-to '$target_text' --frames 3 '$work/prog.bmp'" \
     /dev/null >"$work/tty" 2>&1
   grep -q "frame 3/3, 100% of 2400 pixels" "$work/tty" || fail "no frame number on a terminal: $(cat "$work/tty")"
+  # A narrow terminal: every update shortened to fit, none wrapped onto a new line.
+  script -qc "stty cols 30; '$render' --size 200x150 --params '$start_text' --zoom-to '$target_text' --frames 3 '$work/prog.bmp'" \
+    /dev/null >"$work/tty" 2>&1
+  longest=$(tr '\r' '\n' <"$work/tty" | awk '{ if (length($0) > n) n = length($0) } END { print n + 0 }')
+  [ "$longest" -lt 30 ] || fail "a progress line of $longest characters on a 30-column terminal: $(cat "$work/tty")"
+  grep -q "3/3 100%" "$work/tty" || fail "the short progress line lacks the frame: $(cat "$work/tty")"
   rm -f "$work/tty" "$work"/prog-000*.bmp
 fi
 rm -f "$work/prog.bmp"
