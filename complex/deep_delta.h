@@ -107,3 +107,27 @@ inline double EscapeMargin(double margin, double zr, double zi, const ScaledDelt
   const double di = ScaledDelta::Scale(d.im, d.e);
   return ScaledDelta::Scale(margin, -d.e) + (2 * (zr * d.re + zi * d.im) + (dr * d.re + di * d.im));
 }
+
+// A d + B dc, a bilinear step.
+inline DoubleDelta DeltaLinear(const DoubleDelta& d, double ar, double ai, double br, double bi,
+                               const DoubleDelta& dc) {
+  return {ar * d.re - ai * d.im + (br * dc.re - bi * dc.im),
+          ar * d.im + ai * d.re + (br * dc.im + bi * dc.re)};
+}
+
+inline ScaledDelta DeltaLinear(const ScaledDelta& d, double ar, double ai, double br, double bi,
+                               const ScaledDelta& dc) {
+  ScaledDelta r{ar * d.re - ai * d.im, ar * d.im + ai * d.re, d.e};
+  if (d.re == 0 && d.im == 0) r.e = dc.e;
+  const std::int64_t shift = dc.e - r.e;
+  r.re += ScaledDelta::Scale(br * dc.re - bi * dc.im, shift);
+  r.im += ScaledDelta::Scale(br * dc.im + bi * dc.re, shift);
+  r.Normalize();
+  return r;
+}
+
+// |re| + |im| of d, 0 below a double's range: what a bilinear step's radius bounds.
+inline double DeltaMagnitude(const DoubleDelta& d) { return std::fabs(d.re) + std::fabs(d.im); }
+inline double DeltaMagnitude(const ScaledDelta& d) {
+  return ScaledDelta::Scale(std::fabs(d.re) + std::fabs(d.im), d.e);
+}

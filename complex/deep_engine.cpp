@@ -2,6 +2,8 @@
 
 #include <mpfr.h>
 
+#include <cmath>
+
 #include "complex/deep_delta.h"
 #include "complex/deep_mpfr.h"
 #include "complex/escape_time.h"
@@ -55,7 +57,11 @@ void ReferenceOrbit(const DeepView& view, long bits, std::vector<double>* zr,
 }  // namespace
 
 DeepReference::DeepReference(const DeepView& view, int columns, int rows, long bits)
-    : maxIterations_(view.iterations), columns_(columns), rows_(rows), julia_(view.julia) {
+    : maxIterations_(view.iterations),
+      columns_(columns),
+      rows_(rows),
+      julia_(view.julia),
+      bilinear_(view.bilinear) {
   zr_.reserve(static_cast<std::size_t>(view.iterations));
   zi_.reserve(static_cast<std::size_t>(view.iterations));
   margin_.reserve(static_cast<std::size_t>(view.iterations));
@@ -67,19 +73,33 @@ DeepReference::DeepReference(const DeepView& view, int columns, int rows, long b
   halfStep_ = mpfr_get_d_2exp(&exponent, half.v, MPFR_RNDN);
   halfStepExponent_ = exponent;
   scaled_ = exponent < kScaledBelowExponent;
+  if (bilinear_) {
+    // |dc| over the picture: half its diagonal, 0 below a double's range.
+    const double diagonal = std::hypot(static_cast<double>(columns), static_cast<double>(rows));
+    const double dcMost = std::ldexp(halfStep_ * diagonal, static_cast<int>(exponent));
+    bla_ = BlaTable(zr_.data(), zi_.data(), zr_.size(), view.julia ? 0.0 : dcMost, view.julia);
+  }
 }
 
-int DeepReference::Count(int column, int row, const std::atomic<bool>* running) const {
+std::size_t DeepReference::Bytes() const {
+  return (zr_.capacity() + zi_.capacity() + margin_.capacity()) * sizeof(double) + bla_.Bytes();
+}
+
+int DeepReference::Count(int column, int row, const std::atomic<bool>* running,
+                         int* stepped) const {
+  int ignored = 0;
+  if (stepped == nullptr) stepped = &ignored;
   // x = xmin + c s and y = ymin + (H - 2 - r) s about the centre, in half steps.
   const double offsetRe = (2.0 * column - columns_) * halfStep_;
   const double offsetIm = (2.0 * (rows_ - 2 - row) - rows_) * halfStep_;
   if (scaled_) {
     const ScaledDelta d = ScaledDelta::From(offsetRe, offsetIm, halfStepExponent_);
-    return julia_ ? CountWith(d, ScaledDelta{0, 0, d.e}, running)
-                  : CountWith(ScaledDelta{0, 0, d.e}, d, running);
+    return julia_ ? CountWith(d, ScaledDelta{0, 0, d.e}, running, stepped)
+                  : CountWith(ScaledDelta{0, 0, d.e}, d, running, stepped);
   }
   const DoubleDelta d = DoubleDelta::From(offsetRe, offsetIm, halfStepExponent_);
-  return julia_ ? CountWith(d, DoubleDelta{}, running) : CountWith(DoubleDelta{}, d, running);
+  return julia_ ? CountWith(d, DoubleDelta{}, running, stepped)
+                : CountWith(DoubleDelta{}, d, running, stepped);
 }
 
 template <typename Delta>
@@ -88,8 +108,22 @@ bool DeepReference::EscapesNear(const Delta& d, std::size_t m) const {
 }
 
 template <typename Delta>
-int DeepReference::CountWith(const Delta& start, const Delta& dc,
-                             const std::atomic<bool>* running) const {
+void DeepReference::SkipLinear(Delta* d, const Delta& dc, std::size_t* m, int* i) const {
+  for (;;) {
+    std::size_t skipped = 0;
+    const std::size_t most = static_cast<std::size_t>(maxIterations_ - *i);
+    const BlaStep* step = bla_.Find(*m, DeltaMagnitude(*d), most, &skipped);
+    if (step == nullptr) return;
+    *d = DeltaLinear(*d, step->ar, step->ai, step->br, step->bi, dc);
+    *m += skipped;
+    *i += static_cast<int>(skipped);
+  }
+}
+
+template <typename Delta>
+int DeepReference::CountWith(const Delta& start, const Delta& dc, const std::atomic<bool>* running,
+                             int* stepped) const {
+  *stepped = 0;
   const double* zr = zr_.data();
   const double* zi = zi_.data();
   const std::size_t length = zr_.size();
@@ -100,9 +134,14 @@ int DeepReference::CountWith(const Delta& start, const Delta& dc,
   int i = 0;
   while (i < maxIterations_) {
     for (const int end = StretchEnd(i, maxIterations_); i < end; ++m) {
+      if (bilinear_) {
+        SkipLinear(&d, dc, &m, &i);
+        if (i >= maxIterations_) return maxIterations_;
+      }
       const double xr = zr[m] + d.Re();
       const double xi = zi[m] + d.Im();
       ++i;
+      ++*stepped;
       const double norm = xr * xr + xi * xi;
       if (norm >= kEscape && (norm - kEscape > kBorderline || EscapesNear(d, m))) return i;
       if (kEscape - norm < kBorderline && EscapesNear(d, m)) return i;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "complex/deep_bla.h"
 #include "complex/deep_view.h"
 
 // One reference orbit of a deep view, at its centre in multiple precision,
@@ -15,17 +16,25 @@ class DeepReference {
   // The count of the pixel at (column, row) as the double loop would give it
   // in exact arithmetic: 1 when the start already escapes, maxIterations when
   // it never does; kStopped once running is clear.
-  int Count(int column, int row, const std::atomic<bool>* running) const;
+  // stepped, when given, receives the iterations stepped one at a time (the
+  // others were skipped by bilinear steps).
+  int Count(int column, int row, const std::atomic<bool>* running, int* stepped = nullptr) const;
 
   // The reference's iterations before it escaped, or the limit.
   std::size_t Length() const { return zr_.size(); }
   bool UsesScaledDeltas() const { return scaled_; }
+  // The memory of the orbit and the approximation table.
+  std::size_t Bytes() const;
 
  private:
   template <typename Delta>
-  int CountWith(const Delta& start, const Delta& dc, const std::atomic<bool>* running) const;
+  int CountWith(const Delta& start, const Delta& dc, const std::atomic<bool>* running,
+                int* stepped) const;
 
   // |z|^2 >= 4 for z = Z_m + d, |z|^2 so near 4 that rounding would decide it.
+  // Bilinear steps from (m, d) while one holds; i counts the iterations skipped.
+  template <typename Delta>
+  void SkipLinear(Delta* d, const Delta& dc, std::size_t* m, int* i) const;
   template <typename Delta>
   bool EscapesNear(const Delta& d, std::size_t m) const;
 
@@ -33,10 +42,12 @@ class DeepReference {
   std::vector<double> zi_;
   // |Z_m|^2 - 4 from the multiple-precision value.
   std::vector<double> margin_;
+  BlaTable bla_;
   int maxIterations_;
   int columns_;
   int rows_;
   bool julia_;
+  bool bilinear_;
   bool scaled_;
   // Half a pixel's step, as mantissa and binary exponent: offsets from the
   // centre are whole multiples of it.

@@ -12,6 +12,8 @@ struct DeepView {
   std::string paramIm = "0";
   int iterations = 200;
   bool julia = false;
+  // Skip iterations by bilinear approximation; without it every one is stepped.
+  bool bilinear = true;
 };
 
 // The most bits of precision a view may need: a width of about 1e-300000.

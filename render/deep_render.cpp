@@ -106,6 +106,7 @@ int ViewFromOptions(const RenderOptions& options, DeepSetup* setup, std::FILE* e
   }
   if (options.iterations) v.iterations = *options.iterations;
   if (options.method) setup->method = *options.method;
+  v.bilinear = !options.noBilinear;
   return 0;
 }
 

@@ -285,6 +285,11 @@ std::string ApplyMethod(Parsing& p, const OptionValue& v) {
   return v.shown + ": simple, relief or tesseral";
 }
 
+std::string ApplyNoBilinear(Parsing& p, const OptionValue&) {
+  p.options.noBilinear = true;
+  return {};
+}
+
 std::string ApplyProgress(Parsing& p, const OptionValue&) {
   p.options.progress = true;
   return {};
@@ -345,6 +350,9 @@ constexpr OptionRow kOptions[] = {
      "  --c RE,IM        Julia's constant in a deep view (default -0.7,0.3)\n"},
     {L"--z0", true, ApplyZ0,
      "  --z0 RE,IM       Mandelbrot's start in a deep view (default 0,0)\n"},
+    {L"--no-bilinear", false, ApplyNoBilinear,
+     "  --no-bilinear    step every iteration of a deep view, skipping none by bilinear\n"
+     "                   approximation: the same counts within rounding, slower\n"},
     {L"--points", true, ApplyPoints,
      "  --points N       orbit types: stop after N points (default 1000000)\n"},
     {L"--seed", true, ApplySeed,

@@ -40,7 +40,10 @@ struct RenderOptions {
   std::optional<int> method;
   std::optional<std::string> juliaC;
   std::optional<std::string> z0;
-  bool HasDeepView() const { return center || viewWidth || iterations || method || juliaC || z0; }
+  bool noBilinear = false;
+  bool HasDeepView() const {
+    return center || viewWidth || iterations || method || juliaC || z0 || noBilinear;
+  }
 };
 
 enum class RenderCommand { kRender, kHelp, kVersion, kListPalettes, kBadArguments };

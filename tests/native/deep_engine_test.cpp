@@ -109,39 +109,66 @@ const DeepCase kCases[] = {
 
 constexpr double kExactShare = 0.999;
 
+// Both engines, with and without bilinear steps, against the direct counts.
 TEST(DeepEngine, CountsMatchDirectIteration) {
   for (const DeepCase& test : kCases) {
     SCOPED_TRACE(test.name);
     std::string fault;
     const long bits = DeepPrecisionBits(test.view, test.columns, &fault);
     ASSERT_GT(bits, 0) << fault;
-    const DeepReference reference(test.view, test.columns, test.rows, bits);
-    int exact = 0;
+    DeepView stepped = test.view;
+    stepped.bilinear = false;
+    const DeepReference engines[] = {{test.view, test.columns, test.rows, bits},
+                                     {stepped, test.columns, test.rows, bits}};
+    int exact[2] = {0, 0};
     int escaped = 0;
-    int distinct = 0;
+    int changes = 0;
     int previous = -1;
     std::ostringstream differing;
     for (int row = 0; row < test.rows; ++row) {
       for (int column = 0; column < test.columns; ++column) {
-        const int deep = reference.Count(column, row, nullptr);
         const int direct = DirectCount(test.view, test.columns, test.rows, column, row, bits);
-        if (deep == direct) {
-          ++exact;
-        } else {
-          differing << " (" << column << "," << row << "): " << deep << " for " << direct;
+        for (int e = 0; e < 2; ++e) {
+          const int deep = engines[e].Count(column, row, nullptr);
+          if (deep == direct) {
+            ++exact[e];
+          } else {
+            differing << (e == 0 ? " bilinear" : " stepped") << " (" << column << "," << row
+                      << "): " << deep << " for " << direct;
+          }
+          EXPECT_LE(std::abs(deep - direct), 1) << "pixel " << column << "," << row;
         }
-        EXPECT_LE(std::abs(deep - direct), 1) << "pixel " << column << "," << row;
         if (direct < test.view.iterations) ++escaped;
-        if (direct != previous) ++distinct;
+        if (direct != previous) ++changes;
         previous = direct;
       }
     }
     const int pixels = test.columns * test.rows;
-    EXPECT_GE(exact, kExactShare * pixels) << "differing pixels:" << differing.str();
+    EXPECT_GE(exact[0], kExactShare * pixels) << "differing pixels:" << differing.str();
+    EXPECT_GE(exact[1], kExactShare * pixels) << "differing pixels:" << differing.str();
     // A view of one count everywhere would prove nothing.
     EXPECT_GT(escaped, 0);
-    EXPECT_GT(distinct, pixels / 8);
+    EXPECT_GT(changes, pixels / 8);
   }
+}
+
+// Inside a minibrot at 1e-300 every pixel runs the whole limit: the bilinear
+// steps must skip nearly all of it and still never let a pixel escape.
+TEST(DeepEngine, BilinearStepsKeepAMinibrotsInterior) {
+  // The nucleus of period 3, moved off it by 1e-280 so that its cycle's small value is not 0.
+  DeepView view = Mandelbrot(kPeriod3Re, "0", "1e-300", 200000);
+  std::string fault;
+  const long bits = DeepPrecisionBits(view, 8, &fault);
+  const DeepReference reference(view, 8, 6, bits);
+  for (int row = 0; row < 6; ++row) {
+    for (int column = 0; column < 8; ++column) {
+      int stepped = 0;
+      EXPECT_EQ(reference.Count(column, row, nullptr, &stepped), view.iterations)
+          << column << "," << row;
+      EXPECT_LT(stepped, view.iterations / 100) << column << "," << row;
+    }
+  }
+  EXPECT_EQ(reference.Length(), static_cast<std::size_t>(view.iterations));
 }
 
 TEST(DeepEngine, DecimalText) {
