@@ -273,8 +273,16 @@ pass "second start equals the rendering of the stored parameters"
 
 # ---- closing by the desktop's own key (Alt+F4) also stores the type
 timeout 60 wine reg delete "$key" /v Fractal /f >/dev/null 2>&1
-xdotool key --window "$wid" alt+F4 2>/dev/null
-for _ in $(seq 1 120); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.25; done
+# A key sent while the window manager still holds the focus is lost: tap the
+# picture (it changes nothing outside selection mode) and wait for the focus.
+for attempt in 1 2 3; do
+  click 120 134
+  for _ in $(seq 1 40); do [ "$(xdotool getwindowfocus 2>/dev/null)" = "$wid" ] && break; sleep 0.25; done
+  xdotool key --window "$wid" alt+F4 2>/dev/null
+  for _ in $(seq 1 40); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.25; done
+  kill -0 "$app_pid" 2>/dev/null || break
+  echo "Alt+F4 attempt $attempt did not end the program"
+done
 kill -0 "$app_pid" 2>/dev/null && fail "Alt+F4 did not end the program"
 app_pid=""
 [ "$(registry_value Fractal)" = 0x5 ] || fail "closing stored Fractal '$(registry_value Fractal)'"
