@@ -50,7 +50,7 @@ void BM_EncodePng(benchmark::State& state) {
   }
   std::vector<unsigned char> png;
   for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
-    if (!EncodePng(picture, &png)) state.SkipWithError("the encoder failed");
+    if (!EncodePng(picture, {}, 1, &png)) state.SkipWithError("the encoder failed");
     benchmark::DoNotOptimize(png.data());
   }
   state.SetItemsProcessed(state.iterations() * width * height);

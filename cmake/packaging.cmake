@@ -60,7 +60,7 @@ else()
   set(CPACK_PACKAGE_DESCRIPTION_FILE ${CMAKE_SOURCE_DIR}/docs/debian/description.txt)
   # Stripped in the package; the symbols go to vortaxa-render-dbgsym (.ddeb).
   set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
-  # The libpng, C++ run-time and C library versions, from the binary.
+  # The zlib, C++ run-time and C library versions, from the binary.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 endif()

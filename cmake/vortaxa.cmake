@@ -35,7 +35,7 @@ endfunction()
 # The renderer runs once a picture, and a script may start it thousands of
 # times: with the C++ runtime linked in, the loader has far fewer symbols to
 # bind at each start (docs/performance.md). The C library stays shared,
-# as do libpng and zlib (security updates reach them). Sanitizer builds keep
+# as does zlib (security updates reach it). Sanitizer builds keep
 # the shared runtime their interceptors expect.
 function(vortaxa_static_cxx_runtime target)
   if(NOT WIN32 AND NOT VORTAXA_SANITIZE)

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "engine/colors.h"
+#include "files/png_text.h"
 
 namespace {
 
@@ -117,7 +118,10 @@ bool CopyStream(IStream* stream, std::vector<unsigned char>* out) {
 
 }  // namespace
 
-bool EncodePng(const Picture& picture, std::vector<unsigned char>* out) {
+// WIC takes no chunks of ours and compresses on its own thread: the text
+// chunks go in after its IHDR.
+bool EncodePng(const Picture& picture, const std::vector<unsigned char>& chunks, int /*threads*/,
+               std::vector<unsigned char>* out) {
   if (!picture.IsValid()) return false;
   ComApartment apartment;
   if (!apartment.Usable()) return false;
@@ -128,5 +132,6 @@ bool EncodePng(const Picture& picture, std::vector<unsigned char>* out) {
       FAILED(CreateStreamOnHGlobal(nullptr, TRUE, stream.Put()))) {
     return false;
   }
-  return WriteFrame(factory.get(), stream.get(), picture) && CopyStream(stream.get(), out);
+  return WriteFrame(factory.get(), stream.get(), picture) && CopyStream(stream.get(), out) &&
+         InsertAfterHeader(out, chunks);
 }

@@ -1,6 +1,7 @@
 #include "render/png_file.h"
 
 #include <cerrno>
+#include <mutex>
 #include <vector>
 
 #include "engine/file_io.h"
@@ -12,11 +13,13 @@
 
 bool EncodePngFile(Fractal& fractal, const std::vector<unsigned char>& moreChunks,
                    std::vector<unsigned char>* png) {
-  const PictureFileFields fields = GatherPictureFileFields(fractal);
+  const PictureFileText fields = GatherPictureFileText(fractal);
   std::vector<unsigned char> chunks =
       PictureTextChunks(fields.typeNumber, fields.parameters, DeepViewText(fractal));
   chunks.insert(chunks.end(), moreChunks.begin(), moreChunks.end());
-  return EncodePng(fields.picture, png) && InsertAfterHeader(png, chunks);
+  // Encoded from the picture itself, as a bitmap save does, not from a copy.
+  std::lock_guard<std::mutex> lock(fractal.DrawingLock());
+  return EncodePng(fractal.picture, chunks, fractal.saveThreads, png);
 }
 
 bool SavePngFile(Fractal& fractal, const std::vector<unsigned char>& moreChunks,

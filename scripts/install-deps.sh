@@ -8,7 +8,7 @@
 set -eu
 
 # Packages the build needs but whose programs no script calls by name.
-libraries=(googletest libgtest-dev libbenchmark-dev mingw-w64-x86-64-dev libpng-dev libmpfr-dev fonts-dejavu-core wine64)
+libraries=(googletest libgtest-dev libbenchmark-dev mingw-w64-x86-64-dev zlib1g-dev libmpfr-dev fonts-dejavu-core wine64)
 
 # program:package for every program the scripts call.
 programs=(

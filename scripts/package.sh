@@ -44,7 +44,7 @@ if [ -f "$deb" ]; then
   has_debug_sections "$renderer" && fail "packaged renderer is not stripped"
   dbgsym=build/native/packages/vortaxa-render-dbgsym_${version}_amd64.ddeb
   dpkg-deb -c "$dbgsym" 2>/dev/null | grep -q '/usr/lib/debug/.build-id/.*\.debug$' || fail "no debug symbols in $dbgsym"
-  dpkg-deb -f "$deb" Depends | grep -q libpng || fail "package does not depend on libpng"
+  dpkg-deb -f "$deb" Depends | grep -q zlib1g || fail "package does not depend on zlib"
 else
   fail "no $deb"
 fi

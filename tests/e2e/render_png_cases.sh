@@ -57,6 +57,20 @@ for case in "${cases[@]}"; do
   cmp -s "$work/from-png.bmp" "$work/from-bmp.bmp" || fail "$type: --from PNG and --from BMP differ"
 done
 
+# A picture of several bands of rows: the same bytes on one thread and on
+# three, and run to run; the text chunks before the image data, every CRC and
+# the joined zlib stream sound; the pixels those of the BMP.
+run 0 --size 400x700 --threads 1 --quiet "$work/bands1.png"
+run 0 --size 400x700 --threads 3 --quiet "$work/bands3.png"
+run 0 --size 400x700 --threads 3 --quiet "$work/again3.png"
+run 0 --size 400x700 --threads 1 --quiet "$work/bands.bmp"
+cmp -s "$work/bands1.png" "$work/bands3.png" || fail "PNG bytes differ between one and three threads"
+cmp -s "$work/bands3.png" "$work/again3.png" || fail "PNG bytes differ from run to run"
+chunks=$(python3 "$here/../support/png_chunks.py" "$work/bands3.png") || fail "bands3.png: unsound PNG"
+grep -Eqx 'IHDR ((tEXt|iTXt) )+(IDAT )+IEND' <<<"$chunks" || fail "chunk order: $chunks"
+pixels "$work/bands3.png" "$work/png.rgb" && pixels "$work/bands.bmp" "$work/bmp.rgb" &&
+  cmp -s "$work/png.rgb" "$work/bmp.rgb" || fail "several bands: PNG and BMP pixels differ"
+
 # A PNG of another program has no type and text: refused, with the path and why.
 convert -size 8x8 xc:red "$work/plain.png"
 run 1 --from "$work/plain.png" "$work/refused.bmp"
