@@ -25,6 +25,14 @@ bool IsDecimalText(const std::string& text);
 // "RE,IM" into its two decimals; false when either is not one.
 bool SplitDecimalPair(const std::string& text, std::string* re, std::string* im);
 
+// The view of frame (1 to frames, frames >= 2) of a zoom from start to target
+// (their centres and widths; the rest is start's), in `bits` of precision:
+// the width changes by one factor from frame to frame, the centre moves in
+// step with it, so the point both views show at one place stays put (a pure
+// pan moves evenly). Frame 1 is start and the last target, their text as given.
+DeepView DeepFrameView(const DeepView& start, const DeepView& target, std::uint32_t frame,
+                       std::uint32_t frames, long bits);
+
 // The bits of precision the view's pixels need on a picture `columns` wide,
 // or 0 with *fault set: a width of zero or below, or one beyond
 // kMaxDeepPrecisionBits.

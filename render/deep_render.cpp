@@ -9,6 +9,7 @@
 
 #include "complex/complex_fractal.h"
 #include "engine/fractal_type_id.h"
+#include "render/zoom_sequence.h"
 #ifdef VORTAXA_DEEP_ENGINE
 #include "complex/deep_fractal.h"
 #endif
@@ -131,12 +132,40 @@ int ReadDeepSetup(const RenderOptions& options, int typeId, const std::string& v
   }
 #ifdef VORTAXA_DEEP_ENGINE
   std::string fault;
+  setup->columns = options.width;
   setup->bits = DeepPrecisionBits(v, options.width, &fault);
   if (setup->bits == 0) return Refuse(err, "--width '" + v.width + "': " + fault);
+  if (options.zoomToCenter) {
+    DeepView target = v;
+    SplitDecimalPair(*options.zoomToCenter, &target.centerRe, &target.centerIm);
+    target.width = *options.zoomToWidth;
+    if (options.iterationsTo) target.iterations = *options.iterationsTo;
+    const long bits = DeepPrecisionBits(target, options.width, &fault);
+    if (bits == 0) return Refuse(err, "--zoom-to-width '" + target.width + "': " + fault);
+    setup->bits = std::max(setup->bits, bits);
+    setup->target = target;
+  }
   return 0;
 #else
   return Refuse(err, "this build has no deep engine (--center, --width)");
 #endif
+}
+
+DeepSetup DeepFrameSetup(const DeepSetup& setup, std::uint32_t frame, std::uint32_t frames) {
+  if (!setup.target) return setup;
+  DeepSetup out = setup;
+#ifdef VORTAXA_DEEP_ENGINE
+  out.view = DeepFrameView(setup.view, *setup.target, frame, frames, setup.bits);
+  out.view.iterations =
+      SequenceFrameIterations(setup.view.iterations, setup.target->iterations, frame, frames);
+  std::string fault;
+  // Never more than the deepest view needs; each frame's own is enough for it.
+  out.bits = std::min(setup.bits, std::max(1L, DeepPrecisionBits(out.view, setup.columns, &fault)));
+#else
+  (void)frame;
+  (void)frames;
+#endif
+  return out;
 }
 
 std::string DeepViewText(const Fractal& fractal) {

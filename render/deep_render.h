@@ -1,5 +1,7 @@
 #pragma once
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 
 #include "complex/deep_view.h"
 #include "engine/fractal.h"
@@ -10,7 +12,14 @@ struct DeepSetup {
   DeepView view;
   long bits = 0;
   int method = 1;  // relief
+  int columns = 0;
+  // A zoom sequence's last view, its iterations as --iterations-to gives them.
+  std::optional<DeepView> target;
 };
+
+// The setup of frame (1 to frames) of a deep zoom sequence, or setup itself
+// for a single picture.
+DeepSetup DeepFrameSetup(const DeepSetup& setup, std::uint32_t frame, std::uint32_t frames);
 
 // A deep view's setup from the options: status 0, or 2 after a message (a
 // type other than Mandelbrot and Julia, a constant the type has not, a width

@@ -66,7 +66,17 @@ RenderParse CheckDeepCombination(const RenderOptions& o) {
   if (!o.fromPath.empty())
     return Bad("--center, --width, --iterations, --method, --c and --z0 exclude --from");
   if (!o.center || !o.viewWidth) return Bad("a deep view needs both --center and --width");
-  if (o.zoomTo) return Bad("--zoom-to takes a parameter text, not a deep view");
+  if (o.zoomTo)
+    return Bad("--zoom-to takes a parameter text; a deep view zooms by --zoom-to-center");
+  return {RenderCommand::kRender, ""};
+}
+
+RenderParse CheckDeepZoom(const RenderOptions& o) {
+  const bool target = o.zoomToCenter || o.zoomToWidth;
+  if (target && !(o.zoomToCenter && o.zoomToWidth))
+    return Bad("--zoom-to-center and --zoom-to-width go together");
+  if (target && !o.center) return Bad("--zoom-to-center needs a deep view (--center, --width)");
+  if (o.iterationsTo && !target) return Bad("--iterations-to needs --zoom-to-center");
   return {RenderCommand::kRender, ""};
 }
 
@@ -78,7 +88,12 @@ RenderParse CheckCombination(RenderOptions& o, bool haveRange) {
   }
   if (o.params && !o.fromPath.empty()) return Bad("--params and --from exclude each other");
   if (o.quiet && o.progress) return Bad("--quiet and --progress exclude each other");
-  if (o.zoomTo.has_value() != (o.frames != 0)) return Bad("--zoom-to and --frames go together");
+  if (RenderParse deep = CheckDeepZoom(o); deep.command != RenderCommand::kRender) return deep;
+  if (o.zoomToCenter) {
+    if (o.frames == 0) return Bad("--zoom-to-center and --frames go together");
+  } else if (o.zoomTo.has_value() != (o.frames != 0)) {
+    return Bad("--zoom-to and --frames go together");
+  }
   if (haveRange && o.frames == 0) return Bad("--frame-range needs --zoom-to and --frames");
   if (o.keepIterations && o.frames == 0)
     return Bad("--keep-iterations needs --zoom-to and --frames");
@@ -254,21 +269,29 @@ std::string ApplyJuliaC(Parsing& p, const OptionValue& v) {
 }
 std::string ApplyZ0(Parsing& p, const OptionValue& v) { return ApplyDecimalPair(v, &p.options.z0); }
 
-std::string ApplyViewWidth(Parsing& p, const OptionValue& v) {
+std::string ApplyViewWidth(Parsing&, const OptionValue& v, std::optional<std::string>* field) {
   const std::string text = ToUtf8(v.text);
   if (!IsDecimalText(text)) return v.shown + ": a finite decimal above zero, such as 2.5e-700";
-  p.options.viewWidth = text;
+  *field = text;
   return {};
 }
 
-std::string ApplyIterations(Parsing& p, const OptionValue& v) {
+std::string ApplyViewWidth(Parsing& p, const OptionValue& v) {
+  return ApplyViewWidth(p, v, &p.options.viewWidth);
+}
+
+std::string ApplyIterationCount(const OptionValue& v, std::optional<int>* field) {
   std::uint64_t number = 0;
   constexpr std::uint64_t kMost = std::numeric_limits<std::int32_t>::max();
   if (!ParseUnsigned(v.text, kMost, &number) || number == 0) {
     return v.shown + ": a count of 1 to " + std::to_string(kMost);
   }
-  p.options.iterations = static_cast<int>(number);
+  *field = static_cast<int>(number);
   return {};
+}
+
+std::string ApplyIterations(Parsing& p, const OptionValue& v) {
+  return ApplyIterationCount(v, &p.options.iterations);
 }
 
 std::string ApplyMethod(Parsing& p, const OptionValue& v) {
@@ -283,6 +306,18 @@ std::string ApplyMethod(Parsing& p, const OptionValue& v) {
     }
   }
   return v.shown + ": simple, relief or tesseral";
+}
+
+std::string ApplyZoomToCenter(Parsing& p, const OptionValue& v) {
+  return ApplyDecimalPair(v, &p.options.zoomToCenter);
+}
+
+std::string ApplyZoomToWidth(Parsing& p, const OptionValue& v) {
+  return ApplyViewWidth(p, v, &p.options.zoomToWidth);
+}
+
+std::string ApplyIterationsTo(Parsing& p, const OptionValue& v) {
+  return ApplyIterationCount(v, &p.options.iterationsTo);
 }
 
 std::string ApplyNoBilinear(Parsing& p, const OptionValue&) {
@@ -367,6 +402,14 @@ constexpr OptionRow kOptions[] = {
     {L"--zoom-to", true, ApplyZoomTo,
      "  --zoom-to TEXT   a zoom sequence to the view of this parameter text (its first four\n"
      "                   fields) and its iterations; the other parameters stay the start's\n"},
+    {L"--zoom-to-center", true, ApplyZoomToCenter,
+     "  --zoom-to-center RE,IM  with --zoom-to-width W: a zoom sequence from a deep view to\n"
+     "                   this one, each frame's view in multiple precision\n"},
+    {L"--zoom-to-width", true, ApplyZoomToWidth,
+     "  --zoom-to-width W  the deep sequence's last width\n"},
+    {L"--iterations-to", true, ApplyIterationsTo,
+     "  --iterations-to N  the deep sequence's last iteration limit, reached by one factor\n"
+     "                   from frame to frame (default: the limit stays)\n"},
     {L"--frames", true, ApplyFrames,
      "  --frames N       the sequence's number of frames, 2 to 999999, written as\n"
      "                   OUTPUT-0001.png ... (or .bmp); the first frame is the start view,\n"

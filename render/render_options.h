@@ -41,6 +41,10 @@ struct RenderOptions {
   std::optional<std::string> juliaC;
   std::optional<std::string> z0;
   bool noBilinear = false;
+  // A deep zoom sequence's target view.
+  std::optional<std::string> zoomToCenter;
+  std::optional<std::string> zoomToWidth;
+  std::optional<int> iterationsTo;
   bool HasDeepView() const {
     return center || viewWidth || iterations || method || juliaC || z0 || noBilinear;
   }

@@ -424,7 +424,7 @@ int RunRender(const RenderOptions& given, std::FILE* err) {
     if (!WritesPng(options)) WarnDeepBitmap(options.output, err);
   }
 
-  const bool sequence = options.zoomTo.has_value();
+  const bool sequence = options.zoomTo.has_value() || options.zoomToCenter.has_value();
   ViewWindow firstView;
   ViewWindow lastView;
   IterationRamp iterations;
@@ -449,12 +449,14 @@ int RunRender(const RenderOptions& given, std::FILE* err) {
     PrivateSettings privateSettings;
     NoWindow surface(options.width, options.height);
     NullHost host;
-    FractalPtr fractal = deepView ? CreateDeepFractal(deep, surface, host, filePalette)
+    FractalPtr fractal = deepView ? CreateDeepFractal(DeepFrameSetup(deep, frame, options.frames),
+                                                      surface, host, filePalette)
                                   : CreateStartFractal(start, surface, host, filePalette);
-    if (sequence) fractal->view = FrameView(firstView, lastView, frame, options.frames);
+    if (sequence && !deepView)
+      fractal->view = FrameView(firstView, lastView, frame, options.frames);
     if (!deepView && !warnedBlocks) warnedBlocks = WarnFixedPointBlocks(*fractal, err);
     auto* complex = dynamic_cast<ComplexFractal*>(fractal.get());
-    if (sequence && complex != nullptr) {
+    if (sequence && complex != nullptr && !deepView) {
       complex->SetMaxIterations(
           SequenceFrameIterations(iterations.first, iterations.last, frame, options.frames));
     }

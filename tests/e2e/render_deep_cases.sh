@@ -50,6 +50,23 @@ for case in "--center $m32 --width 1e-40 --iterations 1500 --method tesseral" \
   cmp -s "$work/deep.png" "$work/again.png" || fail "--from the PNG of $case: another file"
 done
 
+# A deep zoom sequence: pieces equal the whole, the last frame is the target
+# view exactly, the widths shrink by one factor (4 to 1e-100 in 8 steps: 2e-50
+# halfway) and the iterations grow by one factor.
+zoom=(--size 32x24 --center -0.5,0 --width 4 --iterations 200 --zoom-to-center "$m32"
+  --zoom-to-width 1e-100 --iterations-to 3000 --frames 9)
+"$render" --quiet "${zoom[@]}" "$work/seq.png" 2>"$work/err" || fail "sequence: $(cat "$work/err")"
+"$render" --quiet "${zoom[@]}" --frame-range 4-6 "$work/piece.png" 2>"$work/err" ||
+  fail "sequence piece: $(cat "$work/err")"
+for f in 4 5 6; do
+  cmp -s "$work/seq-000$f.png" "$work/piece-000$f.png" || fail "sequence frame $f: the piece differs"
+done
+"$render" --quiet --size 32x24 --center "$m32" --width 1e-100 --iterations 3000 "$work/last.png"
+cmp -s "$work/last.png" "$work/seq-0009.png" || fail "sequence: the last frame is not the target view"
+view_of() { grep -ao "width=[^;]*;iterations=[0-9]*" "$1"; }
+view_of "$work/seq-0005.png" | grep -q "^width=2\.0000000000000000000[0-9]*e-50;iterations=775$" ||
+  fail "sequence frame 5: $(view_of "$work/seq-0005.png" | cut -c1-80)"
+
 # warned TEXT ARGS...: written, with TEXT on standard error.
 warned() {
   local expected=$1
@@ -88,6 +105,11 @@ refused "1 to 2147483647" --center 0,0 --width 1 --iterations 0
 refused "both --center and --width" --center 0,0
 refused "both --center and --width" --width 1e-5 --iterations 50
 refused "exclude --params" --center 0,0 --width 1 --params "-2,-1.5,2,1.5,200,0,0,0,0,100"
+refused "go together" --center 0,0 --width 1 --zoom-to-center 0,1 --frames 3
+refused "needs a deep view" --zoom-to-center 0,1 --zoom-to-width 1e-9 --frames 3
+refused "needs --zoom-to-center" --center 0,0 --width 1 --iterations-to 500
+refused "--zoom-to-center and --frames go together" --center 0,0 --width 1 --zoom-to-center 0,1 \
+  --zoom-to-width 1e-9
 refused "simple, relief or tesseral" --center 0,0 --width 1 --method spiral
 refused "Mandelbrot and Julia only" --type 1 --center 0,0 --width 1
 refused "Julia's" --center 0,0 --width 1 --c 0,1
