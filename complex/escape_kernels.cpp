@@ -29,6 +29,8 @@ bool CycleTrapped(double zr, double zi, double cr, double ci, int period) {
   return CycleProof<ScalarProof>(zr, zi, cr, ci, period);
 }
 
+bool StopAsked(const std::atomic<bool>* running) { return StopRequested(running); }
+
 bool EscapeKernelAvailable(EscapeKernel kernel) {
   return kernel != EscapeKernel::kAvx2 || __builtin_cpu_supports("avx2");
 }
@@ -46,7 +48,7 @@ int EscapeCounts(const EscapeSetup& setup, const double* x, const double* y, int
   const EscapeKernel kernel = CurrentKernel().load(std::memory_order_relaxed);
   // A lone point gains nothing from the lanes, nor do points that stop after
   // a few steps: filling and emptying the lanes then costs more than the
-  // steps (BM_EscapeKernel: even below these limits, faster above).
+  // steps (the limits are measured, docs/performance-log.md).
   constexpr int kFewestDoubleLaneIterations = 16;
   constexpr int kFewestQ28LaneIterations = 24;
   const int fewest =

@@ -4,8 +4,8 @@
 
 #include "complex/escape_kernels.h"
 #include "complex/escape_time.h"  // its constants only: its functions are built elsewhere
+#include "complex/pending_points.h"
 #include "complex/trap_proof.h"
-#include "complex/waiting_room.h"
 
 // The double iteration on many points at once: Isa::kVectors vectors of
 // Isa::kLanes doubles each, stepped together so that the multiplications of
@@ -34,17 +34,16 @@
 // for one set is ever linked in place of another's.
 namespace {  // NOLINT(cert-dcl59-cpp, google-build-namespaces)
 
-// Most points of a picture escape within a few steps (four in five of the
-// default view's within sixteen), and for them a lane's refill costs more than
-// the steps. So the points first take their first kFirstSteps steps in groups,
-// every lane in step and none refilled; only those still going after them
-// enter the lanes, with the steps they have taken.
+// Most points of a picture escape within a few steps, and for them a lane's
+// refill costs more than the steps (docs/performance-log.md). So the points first take their first
+// kFirstSteps steps in groups, every lane in step and none refilled; only those still going after
+// them enter the lanes, with the steps they have taken.
 constexpr int kFirstSteps = 16;
-using Waiting = WaitingRoom<double>;
+using PendingDoubles = PendingPoints<double>;
 // Points taken from the lanes to go on in fewer vectors, with the steps each
 // has taken.
-struct Resumed : Waiting {
-  int stepsDone[kWaitingRoom];
+struct ResumedPoints : PendingDoubles {
+  int stepsDone[kPendingCapacity];
 };
 
 // Takes the points from `next` on through their first `steps` steps, a
@@ -54,7 +53,7 @@ struct Resumed : Waiting {
 template <class Isa>
 __attribute__((noinline)) int TakeFirstSteps(const EscapeSetup& setup, const double* x,
                                              const double* y, int next, int count, int steps,
-                                             int* counts, Waiting& waiting) {
+                                             int* counts, PendingDoubles& pending) {
   constexpr int kLanes = Isa::kLanes;
   constexpr int kVectors = Isa::kVectors;
   constexpr int kGroup = kLanes * kVectors;
@@ -62,12 +61,13 @@ __attribute__((noinline)) int TakeFirstSteps(const EscapeSetup& setup, const dou
   using Vec = typename Isa::Vec;
   using Mask = decltype(Vec{} < Vec{});
   const double kNaN = __builtin_nan("");
-  // What a point still going after its first steps holds until its lane
-  // has counted it: nothing yet, or the limit when those were all its steps.
-  const int going = steps == setup.maxIterations ? setup.maxIterations : kStopped;
-  const int stays = steps == setup.maxIterations ? 0 : 1;
+  // When the first steps are all of a point's steps, one still going has
+  // its count (the limit) here and does not wait for a lane.
+  const bool allSteps = steps == setup.maxIterations;
+  const int countIfGoing = allSteps ? setup.maxIterations : kStopped;
+  const int waitsIfGoing = allSteps ? 0 : 1;
   // Whole groups: a part group leaves lanes idle.
-  constexpr int kPass = kWaitingRoom / kGroup * kGroup;
+  constexpr int kPass = kPendingCapacity / kGroup * kGroup;
   static_assert(kPass > 0);
   int size = 0;  // local: kept in memory, its updates chained every point
   while (next < count && size == 0) {
@@ -115,7 +115,7 @@ __attribute__((noinline)) int TakeFirstSteps(const EscapeSetup& setup, const dou
       // (most of a picture's interior) is tried for its cycle at once,
       // instead of taking a lane until it comes back near itself.
       unsigned trapped[kVectors]{};
-      if (stays != 0) {
+      if (waitsIfGoing != 0) {
         for (int v = 0; v < kVectors; ++v) {
           const unsigned stillGoing = ~Isa::Bits(escaped[v]) & kAllLanes;
           const unsigned cardioid = stillGoing & Isa::Bits(InCardioid(cr[v], ci[v]));
@@ -134,19 +134,21 @@ __attribute__((noinline)) int TakeFirstSteps(const EscapeSetup& setup, const dou
         const int l = j % kLanes;
         const int k = first + j;
         // Without branches: which way a point goes is not predictable.
-        const bool out = escaped[v][l] != 0;
-        const bool held = (trapped[v] >> l & 1u) != 0;
-        counts[k] = held ? setup.maxIterations : out ? static_cast<int>(taken[v][l]) : going;
-        waiting.point[size] = k;
-        waiting.zr[size] = zr[v][l];
-        waiting.zi[size] = zi[v][l];
-        size += out || held ? 0 : stays;
+        const bool hasEscaped = escaped[v][l] != 0;
+        const bool isTrapped = (trapped[v] >> l & 1u) != 0;
+        counts[k] = isTrapped    ? setup.maxIterations
+                    : hasEscaped ? static_cast<int>(taken[v][l])
+                                 : countIfGoing;
+        pending.point[size] = k;
+        pending.zr[size] = zr[v][l];
+        pending.zi[size] = zi[v][l];
+        size += hasEscaped || isTrapped ? 0 : waitsIfGoing;
       }
     }
     next = end;
   }
-  waiting.size = size;
-  waiting.taken = 0;
+  pending.count = size;
+  pending.taken = 0;
   return next;
 }
 
@@ -174,7 +176,7 @@ struct OneFewer : Isa {
 // count or a stop comes; the first stop test comes after stopTestIn steps.
 template <class Isa, bool kResumes>
 void RunLanes(const EscapeSetup& setup, const double* x, const double* y, int next, int count,
-              int* counts, const std::atomic<bool>* running, Resumed* resumed,
+              int* counts, const std::atomic<bool>* running, ResumedPoints* resumed,
               std::int64_t stopTestIn) {
   constexpr int kLanes = Isa::kLanes;
   constexpr int kVectors = Isa::kVectors;
@@ -184,8 +186,8 @@ void RunLanes(const EscapeSetup& setup, const double* x, const double* y, int ne
   // interior orbits of common views settle on short cycles, and a shorter
   // wait catches them sooner; longer cycles run to the limit. A multiple of
   // every cycle of up to four steps, of six and of eight, so that a lane
-  // settled on one of them is back near its saved value at a save (a model
-  // of the default view at 5000: 27 % fewer steps than 64 with the trap).
+  // settled on one of them is back near its saved value at a save
+  // (measured in docs/performance-log.md).
   constexpr std::int64_t kSaveInterval = 48;
   // An idle lane holds NaN, which never escapes nor equals its saved value,
   // and starts so late that its limit never ends a stretch.
@@ -213,15 +215,15 @@ void RunLanes(const EscapeSetup& setup, const double* x, const double* y, int ne
   int active = 0;
   const int firstSteps = max < kFirstSteps ? static_cast<int>(max) : kFirstSteps;
   // The points resumed wait where they are: none is added to them.
-  Waiting room;
-  Waiting& waiting = kResumes ? *resumed : room;
+  PendingDoubles fromFirstSteps;
+  PendingDoubles& pending = kResumes ? *resumed : fromFirstSteps;
   // Inlined everywhere, so that the lanes' arrays stay in registers.
   auto fill = [&](int v, int l) __attribute__((always_inline)) {
     const Mask m = laneMask[l];
-    if (waiting.taken == waiting.size && next < count) {
-      next = TakeFirstSteps<Isa>(setup, x, y, next, count, firstSteps, counts, waiting);
+    if (pending.Empty() && next < count) {
+      next = TakeFirstSteps<Isa>(setup, x, y, next, count, firstSteps, counts, pending);
     }
-    if (waiting.taken == waiting.size) {
+    if (pending.Empty()) {
       point[v][l] = -1;
       start[v][l] = kIdle;
       zr[v] = m ? Vec{} + kNaN : zr[v];
@@ -230,15 +232,15 @@ void RunLanes(const EscapeSetup& setup, const double* x, const double* y, int ne
       savedI[v] = m ? Vec{} + kNaN : savedI[v];
       return;
     }
-    const int q = waiting.taken++;
-    const int k = waiting.point[q];
+    const int q = pending.taken++;
+    const int k = pending.point[q];
     ++active;
     point[v][l] = k;
     nextLook[v][l] = 0;
     // Counted from the first step it took before it came here.
     start[v][l] = step - (kResumes ? resumed->stepsDone[q] : firstSteps);
-    const Vec z0r = Vec{} + waiting.zr[q];
-    const Vec z0i = Vec{} + waiting.zi[q];
+    const Vec z0r = Vec{} + pending.zr[q];
+    const Vec z0i = Vec{} + pending.zi[q];
     zr[v] = m ? z0r : zr[v];
     zi[v] = m ? z0i : zi[v];
     savedR[v] = m ? z0r : savedR[v];
@@ -265,19 +267,17 @@ void RunLanes(const EscapeSetup& setup, const double* x, const double* y, int ne
   std::int64_t nextStopTest = stopTestIn;
   while (active > 0) {
     if constexpr (kVectors > 1) {
-      if (active <= kLanes * (kVectors - 1) && next >= count && waiting.taken == waiting.size) {
-        // The last points on fewer vectors: a vector's step costs about as
-        // much in the lanes' loop as its share of the work (BM_EscapeKernel:
-        // a step of one vector costs 0.4 of a step of three), and an idle
-        // vector still costs its share.
-        Resumed last;
+      if (active <= kLanes * (kVectors - 1) && next >= count && pending.Empty()) {
+        // The last points on fewer vectors: an idle vector costs a step as
+        // much as a busy one (docs/performance-log.md).
+        ResumedPoints last;
         for (int v = 0; v < kVectors; ++v) {
           for (int l = 0; l < kLanes; ++l) {
             if (point[v][l] < 0) continue;
-            last.point[last.size] = point[v][l];
-            last.zr[last.size] = zr[v][l];
-            last.zi[last.size] = zi[v][l];
-            last.stepsDone[last.size++] = static_cast<int>(step - start[v][l]);
+            last.point[last.count] = point[v][l];
+            last.zr[last.count] = zr[v][l];
+            last.zi[last.count] = zi[v][l];
+            last.stepsDone[last.count++] = static_cast<int>(step - start[v][l]);
           }
         }
         RunLanes<OneFewer<Isa>, true>(setup, x, y, count, count, counts, running, &last,
@@ -384,7 +384,7 @@ void RunLanes(const EscapeSetup& setup, const double* x, const double* y, int ne
     }
     if (step == nextStopTest) {
       nextStopTest += kStopTestInterval;
-      if (StopRequested(running)) break;
+      if (StopAsked(running)) break;
     }
   }
 }

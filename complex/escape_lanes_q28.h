@@ -7,8 +7,8 @@
 #include "complex/escape_kernels.h"
 #include "complex/escape_kernels_q28.h"
 #include "complex/escape_time.h"  // its constants only: its functions are built elsewhere
+#include "complex/pending_points.h"
 #include "complex/trap_proof.h"
-#include "complex/waiting_room.h"
 
 // The Q28 iteration on many points at once: Isa::kVectors vectors of
 // Isa::kLanes signed 64-bit lanes, stepped together so that the
@@ -40,8 +40,7 @@
 // means the orbit never escapes, whichever saved value it matched. All lanes
 // save together every kQ28SaveInterval steps, so a cycle of up to that many
 // steps is caught; a refilled lane compares against its start value until
-// the next save. Fixed-point orbits take long to repeat exactly (the default
-// view's interior: about 100 steps on average), so the proofs of the double
+// the next save. Fixed-point orbits take long to repeat exactly, so the proofs of the double
 // lanes are used too, with a Q28 step's rounding: at the end of the first
 // steps for the main cardioid and the disc of period two (SettledQ28), and at
 // each save for a lane back near its value of the save before
@@ -191,17 +190,17 @@ unsigned SettledLanes(typename Isa::Vec zr, typename Isa::Vec zi, typename Isa::
 // a small one ends sooner than a large one gains by overlapping its
 // multiplications, which at 16 lanes also spill. Small groups take twice the
 // double lanes' first steps, which a Q28 lane's dearer refill repays
-// (BM_EscapeKernel, docs/performance.md).
+// (docs/performance-log.md).
 constexpr int kQ28FirstSteps = 32;
 constexpr int kQ28FirstStepsLanes = 4;
-using Q28Waiting = WaitingRoom<std::int64_t>;
+using PendingQ28 = PendingPoints<std::int64_t>;
 
 // Takes the points from `next` on through their first `steps` steps until
 // some are still going or none are left; returns the next point not taken.
 template <class Isa>
 __attribute__((noinline)) int TakeFirstStepsQ28(const EscapeSetup& setup, const double* x,
                                                 const double* y, int next, int count, int steps,
-                                                int* counts, Q28Waiting& room) {
+                                                int* counts, PendingQ28& pending) {
   constexpr int kLanes = Isa::kLanes;
   constexpr int kVectors = kQ28FirstStepsLanes > kLanes ? kQ28FirstStepsLanes / kLanes : 1;
   constexpr int kGroup = kLanes * kVectors;
@@ -210,11 +209,12 @@ __attribute__((noinline)) int TakeFirstStepsQ28(const EscapeSetup& setup, const 
   const bool julia = setup.pointIsStart;
   const auto r0 = static_cast<std::int64_t>(setup.real0 * kQ28One);
   const auto i0 = static_cast<std::int64_t>(setup.imag0 * kQ28One);
-  // What a point still going after its first steps holds: nothing yet, or
-  // the limit when those were all its steps.
-  const int going = steps == setup.maxIterations ? setup.maxIterations : kStopped;
-  const int stays = steps == setup.maxIterations ? 0 : 1;
-  constexpr int kPass = kWaitingRoom / kGroup * kGroup;
+  // When the first steps are all of a point's steps, one still going has
+  // its count (the limit) here and does not wait for a lane.
+  const bool allSteps = steps == setup.maxIterations;
+  const int countIfGoing = allSteps ? setup.maxIterations : kStopped;
+  const int waitsIfGoing = allSteps ? 0 : 1;
+  constexpr int kPass = kPendingCapacity / kGroup * kGroup;
   static_assert(kPass > 0);
   int size = 0;
   while (next < count && size == 0) {
@@ -251,9 +251,9 @@ __attribute__((noinline)) int TakeFirstStepsQ28(const EscapeSetup& setup, const 
         ++stepsTaken;
         Vec all = escaped[0];
         ForEachVector<kVectors>([&](auto v) {
-          const Vec out = Q28Step<Isa>(zr[v], zi[v], cr[v], ciLessBias[v]);
+          const Vec escapesNow = Q28Step<Isa>(zr[v], zi[v], cr[v], ciLessBias[v]);
           after[v] += escaped[v];
-          escaped[v] |= out;
+          escaped[v] |= escapesNow;
           all &= escaped[v];
         });
         if (Isa::Bits(all) == kAllLanes) break;
@@ -261,7 +261,7 @@ __attribute__((noinline)) int TakeFirstStepsQ28(const EscapeSetup& setup, const 
       // A point still going in the main cardioid or the disc of period two
       // (most of a picture's interior) is tried for its cycle at once.
       unsigned settled[kVectors]{};
-      for (int v = 0; v < kVectors && stays != 0; ++v) {
+      for (int v = 0; v < kVectors && waitsIfGoing != 0; ++v) {
         const unsigned stillGoing = ~Isa::Bits(escaped[v]) & kAllLanes;
         if (stillGoing != 0)
           settled[v] = stillGoing & SettledLanes<Isa>(zr[v], zi[v], cr[v], ciLessBias[v]);
@@ -271,21 +271,21 @@ __attribute__((noinline)) int TakeFirstStepsQ28(const EscapeSetup& setup, const 
         const int v = j / kLanes;
         const int l = j % kLanes;
         const int k = first + j;
-        const bool out = GetLane(escaped[v], l) != 0;
-        const bool held = (settled[v] >> l & 1u) != 0;
-        counts[k] = held  ? setup.maxIterations
-                    : out ? static_cast<int>(stepsTaken + GetLane(after[v], l))
-                          : going;
-        room.point[size] = k;
-        room.zr[size] = GetLane(zr[v], l);
-        room.zi[size] = GetLane(zi[v], l);
-        size += out || held ? 0 : stays;
+        const bool hasEscaped = GetLane(escaped[v], l) != 0;
+        const bool isTrapped = (settled[v] >> l & 1u) != 0;
+        counts[k] = isTrapped    ? setup.maxIterations
+                    : hasEscaped ? static_cast<int>(stepsTaken + GetLane(after[v], l))
+                                 : countIfGoing;
+        pending.point[size] = k;
+        pending.zr[size] = GetLane(zr[v], l);
+        pending.zi[size] = GetLane(zi[v], l);
+        size += hasEscaped || isTrapped ? 0 : waitsIfGoing;
       }
     }
     next = end;
   }
-  room.size = size;
-  room.taken = 0;
+  pending.count = size;
+  pending.taken = 0;
   return next;
 }
 
@@ -345,7 +345,7 @@ int LaneEscapeCountsQ28(const EscapeSetup& setup, const double* x, const double*
   int next = 0;
   int active = 0;
   // The first steps' room, and how many steps its points have taken.
-  Q28Waiting room;
+  PendingQ28 pending;
   const int firstSteps = max < kQ28FirstSteps ? static_cast<int>(max) : kQ28FirstSteps;
   // The step from which a lane whose proof failed is looked at again.
   std::int64_t nextLook[kVectors][kLanes]{};
@@ -355,10 +355,10 @@ int LaneEscapeCountsQ28(const EscapeSetup& setup, const double* x, const double*
     int idle = 0;
     for (; finished != 0; finished &= finished - 1) {
       const int l = __builtin_ctz(finished);
-      if (room.taken == room.size && next < count) {
-        next = TakeFirstStepsQ28<Isa>(setup, x, y, next, count, firstSteps, counts, room);
+      if (pending.Empty() && next < count) {
+        next = TakeFirstStepsQ28<Isa>(setup, x, y, next, count, firstSteps, counts, pending);
       }
-      if (room.taken == room.size) {
+      if (pending.Empty()) {
         ++idle;
         SetLane(lanes.zr[v], l, 0);
         SetLane(lanes.zi[v], l, 0);
@@ -370,14 +370,14 @@ int LaneEscapeCountsQ28(const EscapeSetup& setup, const double* x, const double*
         SetLane(lanes.point[v], l, -1);
         continue;
       }
-      const int q = room.taken++;
-      const int k = room.point[q];
+      const int q = pending.taken++;
+      const int k = pending.point[q];
       const auto px = static_cast<std::int64_t>(x[k] * kQ28One);
       const auto py = static_cast<std::int64_t>(y[k] * kQ28One);
-      SetLane(lanes.zr[v], l, room.zr[q]);
-      SetLane(lanes.zi[v], l, room.zi[q]);
-      SetLane(lanes.savedR[v], l, room.zr[q]);
-      SetLane(lanes.savedI[v], l, room.zi[q]);
+      SetLane(lanes.zr[v], l, pending.zr[q]);
+      SetLane(lanes.zi[v], l, pending.zi[q]);
+      SetLane(lanes.savedR[v], l, pending.zr[q]);
+      SetLane(lanes.savedI[v], l, pending.zi[q]);
       SetLane(lanes.cr[v], l, julia ? r0 : px);
       SetLane(lanes.ciLessBias[v], l, (julia ? i0 : py) - kQ28BiasShifted);
       // Counted from the first step it took before it came here.
@@ -398,7 +398,7 @@ int LaneEscapeCountsQ28(const EscapeSetup& setup, const double* x, const double*
   std::int64_t nextStopTest = kStopTestInterval;
   TrapBudget budget;
   while (active > 0) {
-    if (active <= kScalarTail && next >= count && room.taken == room.size) {
+    if (active <= kScalarTail && next >= count && pending.Empty()) {
       FinishOneAtATime(lanes, setup, step, counts, running);
       break;
     }
@@ -421,7 +421,7 @@ int LaneEscapeCountsQ28(const EscapeSetup& setup, const double* x, const double*
     }
     if (step == nextStopTest) {
       nextStopTest = step + kStopTestInterval;
-      if (running != nullptr && !running->load(std::memory_order_relaxed)) break;
+      if (StopAsked(running)) break;
     }
     const bool atEnd = step == nextEnd;
     for (int v = 0; v < kVectors; ++v) {

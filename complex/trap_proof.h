@@ -37,8 +37,7 @@ constexpr int kTrapReward = 4;
 constexpr int kTrapTriesMost = 256;
 constexpr int kSavesPerTry = 4;
 // A lane whose proof failed has seldom settled enough by the next save: it is
-// looked at again after this many (Tesseral at 5000: 36 600 proofs instead of
-// 57 500, the same 20 700 passing, 1 % more steps).
+// looked at again after this many (docs/performance-log.md).
 constexpr std::int64_t kSavesPerLook = 4;
 // A proof for a cycle of k steps costs about as much as k times this many
 // steps of one lane: a lane nearer its limit is left to reach it.
@@ -136,7 +135,10 @@ auto DiscProof(T pr, T pi, T zr, T zi, T cr, T ci, int period, double rounding) 
   // quadratic terms; a larger one only adds to them.
   const T smallest = (back + 2.0 * period * rounding) / (1.0 - gain);
   T tried = T{};
-  for (const double widen : {2.0, 8.0}) {
+  // An array, not an initializer list: its functions would be weak copies
+  // built for the lanes' instruction set.
+  constexpr double kWidths[] = {2.0, 8.0};
+  for (const double widen : kWidths) {
     const T wide = widen * smallest;
     const T radius = wide > nearest ? wide : nearest;
     // Held up to z's distance, both widths may give the same radius.

@@ -3,7 +3,9 @@
 # tracked C++ file or clang-tidy (.clang-tidy) reports anything in the native
 # build's sources or in the Windows build's own (the shell, the launcher,
 # *_win.cpp and their tests, read for the mingw target with its headers).
-#   scripts/lint.sh [format|tidy]   (both when no argument; VORTAXA_JOBS, default 2)
+# The lane files' objects define their entry points only
+# (scripts/check-lane-symbols.sh).
+#   scripts/lint.sh [format|tidy|symbols]   (all when no argument; VORTAXA_JOBS, default 2)
 set -u
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -69,5 +71,9 @@ if [ "$what" = all ] || [ "$what" = tidy ]; then
   elif ! grep -qE "(warning|error):" build/lint-tidy.log; then
     tail -n 20 build/lint-tidy.log  # a failure without findings: show why
   fi
+fi
+if [ "$what" = all ] || [ "$what" = symbols ]; then
+  echo "--- lane symbols"
+  scripts/check-lane-symbols.sh || status=1
 fi
 exit $status
