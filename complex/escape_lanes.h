@@ -4,6 +4,7 @@
 
 #include "complex/escape_kernels.h"
 #include "complex/escape_time.h"  // its constants only: its functions are built elsewhere
+#include "complex/first_steps.h"
 #include "complex/pending_points.h"
 #include "complex/trap_proof.h"
 
@@ -46,111 +47,94 @@ struct ResumedPoints : PendingDoubles {
   int stepsDone[kPendingCapacity];
 };
 
-// Takes the points from `next` on through their first `steps` steps, a
-// group of Isa::kLanes * Isa::kVectors at a time, until some are still going
-// or none are left; the counts of those that escaped are final (so are all
-// when steps is the limit). Returns the next point not yet taken.
+// The first steps on the double lanes: one group is all the vectors of the
+// instruction set.
 template <class Isa>
-__attribute__((noinline)) int TakeFirstSteps(const EscapeSetup& setup, const double* x,
-                                             const double* y, int next, int count, int steps,
-                                             int* counts, PendingDoubles& pending) {
-  constexpr int kLanes = Isa::kLanes;
-  constexpr int kVectors = Isa::kVectors;
-  constexpr int kGroup = kLanes * kVectors;
-  constexpr unsigned kAllLanes = (1u << kLanes) - 1;
+struct DoubleFirstSteps {
+  using Value = double;
+  static constexpr int kLanes = Isa::kLanes;
+  static constexpr int kVectors = Isa::kVectors;
+  static constexpr int kPoints = kLanes * kVectors;
+  static constexpr unsigned kAllLanes = (1u << kLanes) - 1;
   using Vec = typename Isa::Vec;
   using Mask = decltype(Vec{} < Vec{});
-  const double kNaN = __builtin_nan("");
-  // When the first steps are all of a point's steps, one still going has
-  // its count (the limit) here and does not wait for a lane.
-  const bool allSteps = steps == setup.maxIterations;
-  const int countIfGoing = allSteps ? setup.maxIterations : kStopped;
-  const int waitsIfGoing = allSteps ? 0 : 1;
-  // Whole groups: a part group leaves lanes idle.
-  constexpr int kPass = kPendingCapacity / kGroup * kGroup;
-  static_assert(kPass > 0);
-  int size = 0;  // local: kept in memory, its updates chained every point
-  while (next < count && size == 0) {
-    const int end = count - next < kPass ? count : next + kPass;
-    for (int first = next; first < end; first += kGroup) {
-      Vec px[kVectors], py[kVectors];
-      if (end - first >= kGroup) {
-        __builtin_memcpy(px, x + first, sizeof px);
-        __builtin_memcpy(py, y + first, sizeof py);
-      } else {
-        for (int v = 0; v < kVectors; ++v) {
-          for (int l = 0; l < kLanes; ++l) {
-            // A lane without a point holds NaN, which never escapes.
-            const int k = first + v * kLanes + l;
-            px[v][l] = k < end ? x[k] : kNaN;
-            py[v][l] = k < end ? y[k] : kNaN;
-          }
-        }
-      }
-      Vec zr[kVectors], zi[kVectors], cr[kVectors], ci[kVectors];
-      // Per lane: all bits set once its point has escaped; the steps before.
-      Mask escaped[kVectors]{}, taken[kVectors]{};
+
+  const EscapeSetup& setup;
+  Vec zr[kVectors], zi[kVectors], cr[kVectors], ci[kVectors];
+  // Per lane: all bits set once its point has escaped; the steps before.
+  Mask escaped[kVectors], taken[kVectors];
+  unsigned trapped[kVectors];
+
+  explicit DoubleFirstSteps(const EscapeSetup& s) : setup(s) {}
+
+  __attribute__((always_inline)) void Start(const double* x, const double* y, int first, int end) {
+    const double kNaN = __builtin_nan("");
+    Vec px[kVectors], py[kVectors];
+    if (end - first >= kPoints) {
+      __builtin_memcpy(px, x + first, sizeof px);
+      __builtin_memcpy(py, y + first, sizeof py);
+    } else {
       for (int v = 0; v < kVectors; ++v) {
-        zr[v] = setup.pointIsStart ? px[v] : Vec{} + setup.real0;
-        zi[v] = setup.pointIsStart ? py[v] : Vec{} + setup.imag0;
-        cr[v] = setup.pointIsStart ? Vec{} + setup.real0 : px[v];
-        ci[v] = setup.pointIsStart ? Vec{} + setup.imag0 : py[v];
-      }
-      for (int s = 0; s < steps; ++s) {
-        Mask all = escaped[0];
-#pragma GCC unroll 4
-        for (int v = 0; v < kVectors; ++v) {
-          const Vec zr2 = zr[v] * zr[v];
-          const Vec zi2 = zi[v] * zi[v];
-          const Vec zizr = zi[v] * zr[v];
-          taken[v] -= ~escaped[v];  // one more step for a lane still going
-          escaped[v] |= zr2 + zi2 >= 4.0;
-          all &= escaped[v];
-          zi[v] = (zizr + zizr) + ci[v];
-          zr[v] = zr2 - zi2 + cr[v];
+        for (int l = 0; l < kLanes; ++l) {
+          // A lane without a point holds NaN, which never escapes.
+          const int k = first + v * kLanes + l;
+          px[v][l] = k < end ? x[k] : kNaN;
+          py[v][l] = k < end ? y[k] : kNaN;
         }
-        if (Isa::Bits(all) == kAllLanes) break;
-      }
-      // A point still going in the main cardioid or the disc of period two
-      // (most of a picture's interior) is tried for its cycle at once,
-      // instead of taking a lane until it comes back near itself.
-      unsigned trapped[kVectors]{};
-      if (waitsIfGoing != 0) {
-        for (int v = 0; v < kVectors; ++v) {
-          const unsigned stillGoing = ~Isa::Bits(escaped[v]) & kAllLanes;
-          const unsigned cardioid = stillGoing & Isa::Bits(InCardioid(cr[v], ci[v]));
-          const unsigned bulb = stillGoing & Isa::Bits(InPeriodTwoDisc(cr[v], ci[v]));
-          if (cardioid != 0) {
-            trapped[v] |= cardioid & Isa::Bits(CycleProof<Isa>(zr[v], zi[v], cr[v], ci[v], 1));
-          }
-          if (bulb != 0) {
-            trapped[v] |= bulb & Isa::Bits(CycleProof<Isa>(zr[v], zi[v], cr[v], ci[v], 2));
-          }
-        }
-      }
-      const int points = end - first < kGroup ? end - first : kGroup;
-      for (int j = 0; j < points; ++j) {
-        const int v = j / kLanes;
-        const int l = j % kLanes;
-        const int k = first + j;
-        // Without branches: which way a point goes is not predictable.
-        const bool hasEscaped = escaped[v][l] != 0;
-        const bool isTrapped = (trapped[v] >> l & 1u) != 0;
-        counts[k] = isTrapped    ? setup.maxIterations
-                    : hasEscaped ? static_cast<int>(taken[v][l])
-                                 : countIfGoing;
-        pending.point[size] = k;
-        pending.zr[size] = zr[v][l];
-        pending.zi[size] = zi[v][l];
-        size += hasEscaped || isTrapped ? 0 : waitsIfGoing;
       }
     }
-    next = end;
+    for (int v = 0; v < kVectors; ++v) {
+      zr[v] = setup.pointIsStart ? px[v] : Vec{} + setup.real0;
+      zi[v] = setup.pointIsStart ? py[v] : Vec{} + setup.imag0;
+      cr[v] = setup.pointIsStart ? Vec{} + setup.real0 : px[v];
+      ci[v] = setup.pointIsStart ? Vec{} + setup.imag0 : py[v];
+      escaped[v] = Mask{};
+      taken[v] = Mask{};
+      trapped[v] = 0;
+    }
   }
-  pending.count = size;
-  pending.taken = 0;
-  return next;
-}
+
+  __attribute__((always_inline)) void Step(int steps) {
+    for (int s = 0; s < steps; ++s) {
+      Mask all = escaped[0];
+#pragma GCC unroll 4
+      for (int v = 0; v < kVectors; ++v) {
+        const Vec zr2 = zr[v] * zr[v];
+        const Vec zi2 = zi[v] * zi[v];
+        const Vec zizr = zi[v] * zr[v];
+        taken[v] -= ~escaped[v];  // one more step for a lane still going
+        escaped[v] |= zr2 + zi2 >= 4.0;
+        all &= escaped[v];
+        zi[v] = (zizr + zizr) + ci[v];
+        zr[v] = zr2 - zi2 + cr[v];
+      }
+      if (Isa::Bits(all) == kAllLanes) break;
+    }
+  }
+
+  // A point still going in the main cardioid or the disc of period two
+  // (most of a picture's interior) is tried for its cycle at once, instead
+  // of taking a lane until it comes back near itself.
+  __attribute__((always_inline)) void ProveTrapped() {
+    for (int v = 0; v < kVectors; ++v) {
+      const unsigned stillGoing = ~Isa::Bits(escaped[v]) & kAllLanes;
+      const unsigned cardioid = stillGoing & Isa::Bits(InCardioid(cr[v], ci[v]));
+      const unsigned bulb = stillGoing & Isa::Bits(InPeriodTwoDisc(cr[v], ci[v]));
+      if (cardioid != 0) {
+        trapped[v] |= cardioid & Isa::Bits(CycleProof<Isa>(zr[v], zi[v], cr[v], ci[v], 1));
+      }
+      if (bulb != 0) {
+        trapped[v] |= bulb & Isa::Bits(CycleProof<Isa>(zr[v], zi[v], cr[v], ci[v], 2));
+      }
+    }
+  }
+
+  bool Escaped(int j) const { return escaped[j / kLanes][j % kLanes] != 0; }
+  bool Trapped(int j) const { return (trapped[j / kLanes] >> j % kLanes & 1u) != 0; }
+  int Count(int j) const { return static_cast<int>(taken[j / kLanes][j % kLanes]); }
+  double Zr(int j) const { return zr[j / kLanes][j % kLanes]; }
+  double Zi(int j) const { return zi[j / kLanes][j % kLanes]; }
+};
 
 // Whether the orbit through z is trapped, and z's next value formed as the
 // lanes form it.
@@ -221,7 +205,8 @@ void RunLanes(const EscapeSetup& setup, const double* x, const double* y, int ne
   auto fill = [&](int v, int l) __attribute__((always_inline)) {
     const Mask m = laneMask[l];
     if (pending.Empty() && next < count) {
-      next = TakeFirstSteps<Isa>(setup, x, y, next, count, firstSteps, counts, pending);
+      next = TakeFirstSteps<DoubleFirstSteps<Isa>>(setup, x, y, next, count, firstSteps, counts,
+                                                   pending);
     }
     if (pending.Empty()) {
       point[v][l] = -1;

@@ -7,6 +7,7 @@
 #include "complex/escape_kernels.h"
 #include "complex/escape_kernels_q28.h"
 #include "complex/escape_time.h"  // its constants only: its functions are built elsewhere
+#include "complex/first_steps.h"
 #include "complex/pending_points.h"
 #include "complex/trap_proof.h"
 
@@ -14,7 +15,7 @@
 // Isa::kLanes signed 64-bit lanes, stepped together so that the
 // multiplications of one vector overlap those of the others. A lane whose
 // point escapes, repeats, is proven trapped or reaches the limit takes the
-// next point still going after its first steps (TakeFirstStepsQ28) at once.
+// next point still going after its first steps (first_steps.h) at once.
 // The lanes live in memory, refilled lane by lane; z is held in registers
 // over the stretch of steps until some lane finishes. The limit, the saves of the
 // cycle test and the stop test fall on known steps, so they cost the steps
@@ -147,6 +148,10 @@ template <class Lanes>
 void FinishOneAtATime(Lanes& lanes, const EscapeSetup& setup, std::int64_t step, int* counts,
                       const std::atomic<bool>* running);
 
+// ToQ28 without its saturation, which values below 4 never reach (and
+// nothing inline from elsewhere: this file's code is built for its own set).
+constexpr std::int64_t LaneQ28(double value) { return static_cast<std::int64_t>(value * kQ28One); }
+
 template <class Vec>
 void SetLane(Vec& v, int l, std::int64_t value) {
   __builtin_memcpy(reinterpret_cast<char*>(&v) + l * sizeof value, &value, sizeof value);
@@ -183,111 +188,98 @@ unsigned SettledLanes(typename Isa::Vec zr, typename Isa::Vec zi, typename Isa::
 // kQ28FirstStepsLanes lanes (one vector at least), all in step and none
 // refilled: most points of a view escape within them, and each would cost a
 // lane a stretch end and a refill. The counts of those that escape are final
-// there; the others wait in the room with their value, and lanes take them
-// from it. A lane whose point has escaped goes on stepping with the group:
-// its values stay below 2^36, since each multiply reads only the low 32
-// bits, so nothing wraps. A group steps on until its last point escapes, and
-// a small one ends sooner than a large one gains by overlapping its
-// multiplications, which at 16 lanes also spill. Small groups take twice the
-// double lanes' first steps, which a Q28 lane's dearer refill repays
-// (docs/performance-log.md).
+// there; the others queue with their value, and lanes take them from it. A lane whose point has
+// escaped goes on stepping with the group: its values stay below 2^36, since each multiply reads
+// only the low 32 bits, so nothing wraps. A group steps on until its last point escapes, and a
+// small one ends sooner than a large one gains by overlapping its multiplications, which at 16
+// lanes also spill. Small groups take twice the double lanes' first steps, which a Q28 lane's
+// dearer refill repays (docs/performance-log.md).
 constexpr int kQ28FirstSteps = 32;
 constexpr int kQ28FirstStepsLanes = 4;
 using PendingQ28 = PendingPoints<std::int64_t>;
 
-// Takes the points from `next` on through their first `steps` steps until
-// some are still going or none are left; returns the next point not taken.
+// The first steps on the Q28 lanes, a group of kQ28FirstStepsLanes lanes.
 template <class Isa>
-__attribute__((noinline)) int TakeFirstStepsQ28(const EscapeSetup& setup, const double* x,
-                                                const double* y, int next, int count, int steps,
-                                                int* counts, PendingQ28& pending) {
-  constexpr int kLanes = Isa::kLanes;
-  constexpr int kVectors = kQ28FirstStepsLanes > kLanes ? kQ28FirstStepsLanes / kLanes : 1;
-  constexpr int kGroup = kLanes * kVectors;
-  constexpr unsigned kAllLanes = (1u << kLanes) - 1;
+struct Q28FirstSteps {
+  using Value = std::int64_t;
+  static constexpr int kLanes = Isa::kLanes;
+  static constexpr int kVectors = kQ28FirstStepsLanes > kLanes ? kQ28FirstStepsLanes / kLanes : 1;
+  static constexpr int kPoints = kLanes * kVectors;
+  static constexpr unsigned kAllLanes = (1u << kLanes) - 1;
   using Vec = typename Isa::Vec;
-  const bool julia = setup.pointIsStart;
-  const auto r0 = static_cast<std::int64_t>(setup.real0 * kQ28One);
-  const auto i0 = static_cast<std::int64_t>(setup.imag0 * kQ28One);
-  // When the first steps are all of a point's steps, one still going has
-  // its count (the limit) here and does not wait for a lane.
-  const bool allSteps = steps == setup.maxIterations;
-  const int countIfGoing = allSteps ? setup.maxIterations : kStopped;
-  const int waitsIfGoing = allSteps ? 0 : 1;
-  constexpr int kPass = kPendingCapacity / kGroup * kGroup;
-  static_assert(kPass > 0);
-  int size = 0;
-  while (next < count && size == 0) {
-    const int end = count - next < kPass ? count : next + kPass;
-    for (int first = next; first < end; first += kGroup) {
-      Vec px[kVectors], py[kVectors];
-      for (int v = 0; v < kVectors; ++v) {
-        const int at = first + v * kLanes;
-        if (end - at >= kLanes) {
-          px[v] = Isa::LoadQ28(x + at);
-          py[v] = Isa::LoadQ28(y + at);
-          continue;
-        }
-        // A lane without a point holds 0 for z and c, which never escapes.
-        for (int l = 0; l < kLanes; ++l) {
-          SetLane(px[v], l, at + l < end ? static_cast<std::int64_t>(x[at + l] * kQ28One) : 0);
-          SetLane(py[v], l, at + l < end ? static_cast<std::int64_t>(y[at + l] * kQ28One) : 0);
-        }
+
+  const bool julia;
+  const std::int64_t r0;
+  const std::int64_t i0;
+  Vec zr[kVectors], zi[kVectors], cr[kVectors], ciLessBias[kVectors];
+  // Per lane: all bits set once its point has escaped; less the steps taken
+  // after that (each adds -1), so that stepsTaken + after is the count.
+  Vec escaped[kVectors], after[kVectors];
+  std::int64_t stepsTaken;
+  unsigned settled[kVectors];
+
+  explicit Q28FirstSteps(const EscapeSetup& setup)
+      : julia(setup.pointIsStart), r0(LaneQ28(setup.real0)), i0(LaneQ28(setup.imag0)) {}
+
+  __attribute__((always_inline)) void Start(const double* x, const double* y, int first, int end) {
+    Vec px[kVectors], py[kVectors];
+    for (int v = 0; v < kVectors; ++v) {
+      const int at = first + v * kLanes;
+      if (end - at >= kLanes) {
+        px[v] = Isa::LoadQ28(x + at);
+        py[v] = Isa::LoadQ28(y + at);
+        continue;
       }
-      Vec zr[kVectors], zi[kVectors], cr[kVectors], ciLessBias[kVectors];
-      // Per lane: all bits set once its point has escaped; less the steps
-      // taken after that (each adds -1), so that steps + after is the count.
-      Vec escaped[kVectors], after[kVectors];
-      for (int v = 0; v < kVectors; ++v) {
-        zr[v] = julia ? px[v] : Vec{} + r0;
-        zi[v] = julia ? py[v] : Vec{} + i0;
-        cr[v] = julia ? Vec{} + r0 : px[v];
-        ciLessBias[v] = (julia ? Vec{} + i0 : py[v]) - kQ28BiasShifted;
-        escaped[v] = Vec{};
-        after[v] = Vec{};
-      }
-      std::int64_t stepsTaken = 0;
-      while (stepsTaken < steps) {
-        ++stepsTaken;
-        Vec all = escaped[0];
-        ForEachVector<kVectors>([&](auto v) {
-          const Vec escapesNow = Q28Step<Isa>(zr[v], zi[v], cr[v], ciLessBias[v]);
-          after[v] += escaped[v];
-          escaped[v] |= escapesNow;
-          all &= escaped[v];
-        });
-        if (Isa::Bits(all) == kAllLanes) break;
-      }
-      // A point still going in the main cardioid or the disc of period two
-      // (most of a picture's interior) is tried for its cycle at once.
-      unsigned settled[kVectors]{};
-      for (int v = 0; v < kVectors && waitsIfGoing != 0; ++v) {
-        const unsigned stillGoing = ~Isa::Bits(escaped[v]) & kAllLanes;
-        if (stillGoing != 0)
-          settled[v] = stillGoing & SettledLanes<Isa>(zr[v], zi[v], cr[v], ciLessBias[v]);
-      }
-      const int points = end - first < kGroup ? end - first : kGroup;
-      for (int j = 0; j < points; ++j) {
-        const int v = j / kLanes;
-        const int l = j % kLanes;
-        const int k = first + j;
-        const bool hasEscaped = GetLane(escaped[v], l) != 0;
-        const bool isTrapped = (settled[v] >> l & 1u) != 0;
-        counts[k] = isTrapped    ? setup.maxIterations
-                    : hasEscaped ? static_cast<int>(stepsTaken + GetLane(after[v], l))
-                                 : countIfGoing;
-        pending.point[size] = k;
-        pending.zr[size] = GetLane(zr[v], l);
-        pending.zi[size] = GetLane(zi[v], l);
-        size += hasEscaped || isTrapped ? 0 : waitsIfGoing;
+      // A lane without a point holds 0 for z and c, which never escapes.
+      for (int l = 0; l < kLanes; ++l) {
+        SetLane(px[v], l, at + l < end ? LaneQ28(x[at + l]) : 0);
+        SetLane(py[v], l, at + l < end ? LaneQ28(y[at + l]) : 0);
       }
     }
-    next = end;
+    for (int v = 0; v < kVectors; ++v) {
+      zr[v] = julia ? px[v] : Vec{} + r0;
+      zi[v] = julia ? py[v] : Vec{} + i0;
+      cr[v] = julia ? Vec{} + r0 : px[v];
+      ciLessBias[v] = (julia ? Vec{} + i0 : py[v]) - kQ28BiasShifted;
+      escaped[v] = Vec{};
+      after[v] = Vec{};
+      settled[v] = 0;
+    }
   }
-  pending.count = size;
-  pending.taken = 0;
-  return next;
-}
+
+  __attribute__((always_inline)) void Step(int steps) {
+    stepsTaken = 0;
+    while (stepsTaken < steps) {
+      ++stepsTaken;
+      Vec all = escaped[0];
+      ForEachVector<kVectors>([&](auto v) {
+        const Vec escapesNow = Q28Step<Isa>(zr[v], zi[v], cr[v], ciLessBias[v]);
+        after[v] += escaped[v];
+        escaped[v] |= escapesNow;
+        all &= escaped[v];
+      });
+      if (Isa::Bits(all) == kAllLanes) break;
+    }
+  }
+
+  // A point still going in the main cardioid or the disc of period two
+  // (most of a picture's interior) is tried for its cycle at once.
+  __attribute__((always_inline)) void ProveTrapped() {
+    for (int v = 0; v < kVectors; ++v) {
+      const unsigned stillGoing = ~Isa::Bits(escaped[v]) & kAllLanes;
+      if (stillGoing != 0)
+        settled[v] = stillGoing & SettledLanes<Isa>(zr[v], zi[v], cr[v], ciLessBias[v]);
+    }
+  }
+
+  bool Escaped(int j) const { return GetLane(escaped[j / kLanes], j % kLanes) != 0; }
+  bool Trapped(int j) const { return (settled[j / kLanes] >> j % kLanes & 1u) != 0; }
+  int Count(int j) const {
+    return static_cast<int>(stepsTaken + GetLane(after[j / kLanes], j % kLanes));
+  }
+  std::int64_t Zr(int j) const { return GetLane(zr[j / kLanes], j % kLanes); }
+  std::int64_t Zi(int j) const { return GetLane(zi[j / kLanes], j % kLanes); }
+};
 
 // The lanes of vector v still going and back near their value of the last
 // save that are proven trapped (OrbitTrappedQ28), within the budget of tries
@@ -296,7 +288,7 @@ __attribute__((noinline)) int TakeFirstStepsQ28(const EscapeSetup& setup, const 
 template <class Lanes>
 unsigned TrapLanes(const Lanes& lanes, int v, std::int64_t step, std::int64_t max,
                    std::int64_t* nextLook, TrapBudget& budget) {
-  constexpr auto kNear = static_cast<std::int64_t>(kTrapNear * kQ28One);
+  constexpr std::int64_t kNear = LaneQ28(kTrapNear);
   unsigned trapped = 0;
   for (int l = 0; l < Lanes::kLanes && budget.Open(); ++l) {
     if (GetLane(lanes.point[v], l) < 0 || (lanes.done[v] >> l & 1u) != 0) continue;
@@ -335,10 +327,8 @@ int LaneEscapeCountsQ28(const EscapeSetup& setup, const double* x, const double*
   Q28Lanes<Isa, kVectors> lanes;
   for (int k = 0; k < count; ++k) counts[k] = kStopped;
 
-  // ToQ28 without its saturation, which values below 4 never reach (and
-  // nothing inline from elsewhere: this file's code is built for its own set).
-  const auto r0 = static_cast<std::int64_t>(setup.real0 * kQ28One);
-  const auto i0 = static_cast<std::int64_t>(setup.imag0 * kQ28One);
+  const std::int64_t r0 = LaneQ28(setup.real0);
+  const std::int64_t i0 = LaneQ28(setup.imag0);
   const std::int64_t max = setup.maxIterations;
   const bool julia = setup.pointIsStart;
   std::int64_t step = 0;
@@ -356,7 +346,8 @@ int LaneEscapeCountsQ28(const EscapeSetup& setup, const double* x, const double*
     for (; finished != 0; finished &= finished - 1) {
       const int l = __builtin_ctz(finished);
       if (pending.Empty() && next < count) {
-        next = TakeFirstStepsQ28<Isa>(setup, x, y, next, count, firstSteps, counts, pending);
+        next = TakeFirstSteps<Q28FirstSteps<Isa>>(setup, x, y, next, count, firstSteps, counts,
+                                                  pending);
       }
       if (pending.Empty()) {
         ++idle;
@@ -372,8 +363,8 @@ int LaneEscapeCountsQ28(const EscapeSetup& setup, const double* x, const double*
       }
       const int q = pending.taken++;
       const int k = pending.point[q];
-      const auto px = static_cast<std::int64_t>(x[k] * kQ28One);
-      const auto py = static_cast<std::int64_t>(y[k] * kQ28One);
+      const std::int64_t px = LaneQ28(x[k]);
+      const std::int64_t py = LaneQ28(y[k]);
       SetLane(lanes.zr[v], l, pending.zr[q]);
       SetLane(lanes.zi[v], l, pending.zi[q]);
       SetLane(lanes.savedR[v], l, pending.zr[q]);
