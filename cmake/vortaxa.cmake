@@ -34,7 +34,7 @@ endfunction()
 
 # The renderer runs once a picture, and a script may start it thousands of
 # times: with the C++ runtime linked in, the loader has far fewer symbols to
-# bind at each start (docs/performance.md). The C library stays shared,
+# bind at each start (docs/performance-log.md). The C library stays shared,
 # as does zlib (security updates reach it). Sanitizer builds keep
 # the shared runtime their interceptors expect.
 function(vortaxa_static_cxx_runtime target)
