@@ -379,11 +379,9 @@ int LaneEscapeCounts(const EscapeSetup& setup, const double* x, const double* y,
                      int* counts, const std::atomic<bool>* running) {
   // No step at all: the stretches need a limit ahead of them.
   if (setup.maxIterations < 1) return EscapeCountsScalar(setup, x, y, count, counts, running);
-  for (int k = 0; k < count; ++k) counts[k] = kStopped;
+  MarkStopped(counts, count);
   RunLanes<Isa, false>(setup, x, y, 0, count, counts, running, nullptr, kStopTestInterval);
-  int computed = 0;
-  while (computed < count && counts[computed] != kStopped) ++computed;
-  return computed;
+  return CountedPrefix(counts, count);
 }
 
 }  // namespace

@@ -215,7 +215,7 @@ struct Q28FirstSteps {
   // Per lane: all bits set once its point has escaped; less the steps taken
   // after that (each adds -1), so that stepsTaken + after is the count.
   Vec escaped[kVectors], after[kVectors];
-  std::int64_t stepsTaken;
+  std::int64_t stepsTaken = 0;
   unsigned settled[kVectors];
 
   explicit Q28FirstSteps(const EscapeSetup& setup)
@@ -313,35 +313,68 @@ unsigned TrapLanes(const Lanes& lanes, int v, std::int64_t step, std::int64_t ma
   return trapped;
 }
 
+// The Q28 lanes over one run, kVectors vectors of them.
 template <class Isa, int kVectors>
-int LaneEscapeCountsQ28(const EscapeSetup& setup, const double* x, const double* y, int count,
-                        int* counts, const std::atomic<bool>* running) {
-  constexpr int kLanes = Isa::kLanes;
+struct Q28LaneRun {
+  static constexpr int kLanes = Isa::kLanes;
+  static constexpr unsigned kAllLanes = (1u << kLanes) - 1;
   using Vec = typename Isa::Vec;
   // An idle lane never finishes: z and c stay 0, its saved value (kept out
   // of the saves) is never reached and it never reaches the limit.
-  constexpr std::int64_t kIdleSaved = 1;
-  constexpr std::int64_t kIdleStart = -(std::int64_t{1} << 62);
-  constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
+  static constexpr std::int64_t kIdleSaved = 1;
+  static constexpr std::int64_t kIdleStart = -(std::int64_t{1} << 62);
+  static constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
 
+  const EscapeSetup& setup;
+  const double* x;
+  const double* y;
+  const int count;
+  int* counts;
+  const std::int64_t r0;
+  const std::int64_t i0;
+  const std::int64_t max;
+  const bool julia;
+  const int firstSteps;
   Q28Lanes<Isa, kVectors> lanes;
-  for (int k = 0; k < count; ++k) counts[k] = kStopped;
-
-  const std::int64_t r0 = LaneQ28(setup.real0);
-  const std::int64_t i0 = LaneQ28(setup.imag0);
-  const std::int64_t max = setup.maxIterations;
-  const bool julia = setup.pointIsStart;
+  PendingQ28 pending;
+  // The step from which a lane whose proof failed is looked at again.
+  std::int64_t nextLook[kVectors][kLanes]{};
   std::int64_t step = 0;
   int next = 0;
   int active = 0;
-  // The first steps' room, and how many steps its points have taken.
-  PendingQ28 pending;
-  const int firstSteps = max < kQ28FirstSteps ? static_cast<int>(max) : kQ28FirstSteps;
-  // The step from which a lane whose proof failed is looked at again.
-  std::int64_t nextLook[kVectors][kLanes]{};
-  // The lanes of vector v set in `finished` take the next points waiting;
+  // The earliest end of any lane, or earlier: the limit costs no vector work.
+  std::int64_t nextEnd;
+  std::int64_t nextSave = kQ28SaveInterval;
+  std::int64_t nextStopTest = kStopTestInterval;
+  TrapBudget budget;
+
+  Q28LaneRun(const EscapeSetup& s, const double* px, const double* py, int n, int* out)
+      : setup(s),
+        x(px),
+        y(py),
+        count(n),
+        counts(out),
+        r0(LaneQ28(s.real0)),
+        i0(LaneQ28(s.imag0)),
+        max(s.maxIterations),
+        julia(s.pointIsStart),
+        firstSteps(max < kQ28FirstSteps ? static_cast<int>(max) : kQ28FirstSteps),
+        nextEnd(max - firstSteps) {}
+
+  void Idle(int v, int l) {
+    SetLane(lanes.zr[v], l, 0);
+    SetLane(lanes.zi[v], l, 0);
+    SetLane(lanes.cr[v], l, 0);
+    SetLane(lanes.ciLessBias[v], l, -kQ28BiasShifted);
+    SetLane(lanes.savedR[v], l, kIdleSaved);
+    SetLane(lanes.savedI[v], l, kIdleSaved);
+    SetLane(lanes.start[v], l, kIdleStart);
+    SetLane(lanes.point[v], l, -1);
+  }
+
+  // The lanes of vector v set in `finished` take the next pending points;
   // returns how many were left idle, no point being left.
-  auto refill = [&](int v, unsigned finished) {
+  int Refill(int v, unsigned finished) {
     int idle = 0;
     for (; finished != 0; finished &= finished - 1) {
       const int l = __builtin_ctz(finished);
@@ -351,73 +384,46 @@ int LaneEscapeCountsQ28(const EscapeSetup& setup, const double* x, const double*
       }
       if (pending.Empty()) {
         ++idle;
-        SetLane(lanes.zr[v], l, 0);
-        SetLane(lanes.zi[v], l, 0);
-        SetLane(lanes.cr[v], l, 0);
-        SetLane(lanes.ciLessBias[v], l, -kQ28BiasShifted);
-        SetLane(lanes.savedR[v], l, kIdleSaved);
-        SetLane(lanes.savedI[v], l, kIdleSaved);
-        SetLane(lanes.start[v], l, kIdleStart);
-        SetLane(lanes.point[v], l, -1);
+        Idle(v, l);
         continue;
       }
       const int q = pending.taken++;
       const int k = pending.point[q];
-      const std::int64_t px = LaneQ28(x[k]);
-      const std::int64_t py = LaneQ28(y[k]);
       SetLane(lanes.zr[v], l, pending.zr[q]);
       SetLane(lanes.zi[v], l, pending.zi[q]);
       SetLane(lanes.savedR[v], l, pending.zr[q]);
       SetLane(lanes.savedI[v], l, pending.zi[q]);
-      SetLane(lanes.cr[v], l, julia ? r0 : px);
-      SetLane(lanes.ciLessBias[v], l, (julia ? i0 : py) - kQ28BiasShifted);
+      SetLane(lanes.cr[v], l, julia ? r0 : LaneQ28(x[k]));
+      SetLane(lanes.ciLessBias[v], l, (julia ? i0 : LaneQ28(y[k])) - kQ28BiasShifted);
       // Counted from the first step it took before it came here.
       SetLane(lanes.start[v], l, step - firstSteps);
       SetLane(lanes.point[v], l, k);
       nextLook[v][l] = 0;
     }
     return idle;
-  };
-  constexpr unsigned kAllLanes = (1u << kLanes) - 1;
-  for (int v = 0; v < kVectors; ++v) {
-    active += kLanes - refill(v, kAllLanes);
   }
 
-  // The earliest end of any lane, or earlier: the limit costs no vector work.
-  std::int64_t nextEnd = max - firstSteps;
-  std::int64_t nextSave = kQ28SaveInterval;
-  std::int64_t nextStopTest = kStopTestInterval;
-  TrapBudget budget;
-  while (active > 0) {
-    if (active <= kScalarTail && next >= count && pending.Empty()) {
-      FinishOneAtATime(lanes, setup, step, counts, running);
-      break;
+  // Saves every live lane's value; returns in `trapped` the lanes proven
+  // trapped at this save, which end at the limit.
+  void SaveAndProve(unsigned* trapped) {
+    budget.Saved();
+    for (int v = 0; v < kVectors && budget.Open(); ++v) {
+      trapped[v] = TrapLanes(lanes, v, step, max, nextLook[v], budget);
     }
-    std::int64_t until = nextSave < nextEnd ? nextSave : nextEnd;
-    if (nextStopTest < until) until = nextStopTest;
-    step += lanes.Run(until - step);
-    // Lanes proven trapped at this save, which end at the limit.
-    unsigned trapped[kVectors]{};
-    if (step == nextSave) {
-      budget.Saved();
-      for (int v = 0; v < kVectors && budget.Open(); ++v) {
-        trapped[v] = TrapLanes(lanes, v, step, max, nextLook[v], budget);
-      }
-      for (int v = 0; v < kVectors; ++v) {
-        const Vec live = lanes.point[v] >= 0;
-        lanes.savedR[v] = live ? lanes.zr[v] : lanes.savedR[v];
-        lanes.savedI[v] = live ? lanes.zi[v] : lanes.savedI[v];
-      }
-      nextSave = step + kQ28SaveInterval;
+    for (int v = 0; v < kVectors; ++v) {
+      const Vec live = lanes.point[v] >= 0;
+      lanes.savedR[v] = live ? lanes.zr[v] : lanes.savedR[v];
+      lanes.savedI[v] = live ? lanes.zi[v] : lanes.savedI[v];
     }
-    if (step == nextStopTest) {
-      nextStopTest = step + kStopTestInterval;
-      if (StopAsked(running)) break;
-    }
-    const bool atEnd = step == nextEnd;
+    nextSave = step + kQ28SaveInterval;
+  }
+
+  // Counts and refills the lanes that escaped, repeated, were proven
+  // trapped or (atLimit) reached the limit.
+  void EndFinished(const unsigned* trapped, bool atLimit) {
     for (int v = 0; v < kVectors; ++v) {
       unsigned finished = lanes.done[v] | trapped[v];
-      if (atEnd) finished |= Isa::Bits(Vec{} + step - lanes.start[v] == max);
+      if (atLimit) finished |= Isa::Bits(Vec{} + step - lanes.start[v] == max);
       if (finished == 0) continue;
       for (unsigned f = finished; f != 0; f &= f - 1) {
         const int l = __builtin_ctz(f);
@@ -426,21 +432,52 @@ int LaneEscapeCountsQ28(const EscapeSetup& setup, const double* x, const double*
             (lanes.escaped[v] >> l & 1u) != 0 ? static_cast<int>(step - GetLane(lanes.start[v], l))
                                               : setup.maxIterations;
       }
-      active -= refill(v, finished);
-    }
-    if (atEnd) {
-      nextEnd = kNever;
-      for (int v = 0; v < kVectors; ++v) {
-        for (int l = 0; l < kLanes; ++l) {
-          const std::int64_t end = GetLane(lanes.start[v], l) + max;
-          if (GetLane(lanes.point[v], l) >= 0 && end < nextEnd) nextEnd = end;
-        }
-      }
+      active -= Refill(v, finished);
     }
   }
-  int computed = 0;
-  while (computed < count && counts[computed] != kStopped) ++computed;
-  return computed;
+
+  std::int64_t EarliestEnd() const {
+    std::int64_t earliest = kNever;
+    for (int v = 0; v < kVectors; ++v) {
+      for (int l = 0; l < kLanes; ++l) {
+        const std::int64_t end = GetLane(lanes.start[v], l) + max;
+        if (GetLane(lanes.point[v], l) >= 0 && end < earliest) earliest = end;
+      }
+    }
+    return earliest;
+  }
+
+  // The stretches until every lane is idle or a stop comes.
+  void Run(const std::atomic<bool>* running) {
+    for (int v = 0; v < kVectors; ++v) active += kLanes - Refill(v, kAllLanes);
+    while (active > 0) {
+      if (active <= kScalarTail && next >= count && pending.Empty()) {
+        FinishOneAtATime(lanes, setup, step, counts, running);
+        return;
+      }
+      std::int64_t until = nextSave < nextEnd ? nextSave : nextEnd;
+      if (nextStopTest < until) until = nextStopTest;
+      step += lanes.Run(until - step);
+      unsigned trapped[kVectors]{};
+      if (step == nextSave) SaveAndProve(trapped);
+      if (step == nextStopTest) {
+        nextStopTest = step + kStopTestInterval;
+        if (StopAsked(running)) return;
+      }
+      const bool atLimit = step == nextEnd;
+      EndFinished(trapped, atLimit);
+      if (atLimit) nextEnd = EarliestEnd();
+    }
+  }
+};
+
+template <class Isa, int kVectors>
+int LaneEscapeCountsQ28(const EscapeSetup& setup, const double* x, const double* y, int count,
+                        int* counts, const std::atomic<bool>* running) {
+  MarkStopped(counts, count);
+  Q28LaneRun<Isa, kVectors> run(setup, x, y, count, counts);
+  run.Run(running);
+  return CountedPrefix(counts, count);
 }
 
 template <class Lanes>
