@@ -15,6 +15,7 @@ programs=(
   cmake:cmake ctest:cmake cpack:cmake ninja:ninja-build g++:g++ gcc:gcc make:make git:git
   python3:python3 clang:clang clang++:clang clang-format:clang-format clang-tidy:clang-tidy
   valgrind:valgrind file:file unzip:unzip dpkg-deb:dpkg dpkg-shlibdeps:dpkg-dev lintian:lintian
+  munged:munge slurmctld:slurmctld slurmd:slurmd sbatch:slurm-client
   objdump:binutils zgrep:gzip gzip:gzip time:time
   x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix
   x86_64-w64-mingw32-gcc-posix:gcc-mingw-w64-x86-64-posix
