@@ -24,18 +24,19 @@ class BlaTable {
   // reference's last value; nullptr when none holds. *skipped is its length.
   const BlaStep* Find(std::size_t m, double magnitude, std::size_t most,
                       std::size_t* skipped) const {
-    for (std::size_t l = levels_.size(); l-- > 0;) {
+    // A merged step's radius is at most its first half's, so the levels are
+    // climbed from the single step up while they hold: a miss costs one test.
+    const BlaStep* found = nullptr;
+    for (std::size_t l = 0; l < levels_.size(); ++l) {
       const std::size_t span = std::size_t{1} << l;
-      if ((m & (span - 1)) != 0 || span > most) continue;
       const std::size_t k = m >> l;
-      if (k >= levels_[l].size()) continue;
+      if ((m & (span - 1)) != 0 || span > most || k >= levels_[l].size()) break;
       const BlaStep& step = levels_[l][k];
-      if (magnitude < step.r) {
-        *skipped = span;
-        return &step;
-      }
+      if (!(magnitude < step.r)) break;
+      *skipped = span;
+      found = &step;
     }
-    return nullptr;
+    return found;
   }
   std::size_t Bytes() const;
 
