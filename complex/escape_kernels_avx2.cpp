@@ -1,23 +1,14 @@
 // The double kernel on four-lane AVX vectors. This file alone is built for
 // AVX2 (and without FMA: a fused multiply-add would change the counts); it is
 // called only when the processor has AVX2.
-#include <immintrin.h>
-
 #include "complex/escape_lanes.h"
+#include "complex/lane_ops.h"
 
 namespace {
-struct Avx2 {
+struct Avx2 : LaneOps<32> {
   static constexpr int kLanes = 4;
   static constexpr int kVectors = 3;
-  typedef double Vec __attribute__((vector_size(32)));
-  static Vec Sqrt(Vec v) {
-    return reinterpret_cast<Vec>(_mm256_sqrt_pd(reinterpret_cast<__m256d>(v)));
-  }
-  // The lanes whose mask is set, one bit each.
-  template <typename Mask>
-  static unsigned Bits(Mask m) {
-    return static_cast<unsigned>(_mm256_movemask_pd(reinterpret_cast<__m256d>(m)));
-  }
+  using Vec = Real;
 };
 }  // namespace
 

@@ -3,9 +3,10 @@
 #include <immintrin.h>
 
 #include "complex/escape_lanes_q28.h"
+#include "complex/lane_ops.h"
 
 namespace {
-struct Avx2Q28 {
+struct Avx2Q28 : LaneOps<32> {
   static constexpr int kLanes = 4;
   static constexpr int kVectors = 4;
   typedef long long Vec __attribute__((vector_size(32)));
@@ -23,21 +24,12 @@ struct Avx2Q28 {
     const __m256d scaled = _mm256_mul_pd(_mm256_loadu_pd(p), _mm256_set1_pd(kQ28One));
     return reinterpret_cast<Vec>(_mm256_cvtepi32_epi64(_mm256_cvttpd_epi32(scaled)));
   }
-  // The lanes whose mask is set, one bit each (of the lanes or of Real).
-  template <typename Mask>
-  static unsigned Bits(Mask m) {
-    return static_cast<unsigned>(_mm256_movemask_pd(reinterpret_cast<__m256d>(m)));
-  }
   // For the proofs: the lanes' values as doubles, exact for raw values that
   // fit in 32 bits (a point still going holds no other).
-  typedef double Real __attribute__((vector_size(32)));
   static Real ToReal(Vec v) {
     const __m256i low = _mm256_permutevar8x32_epi32(reinterpret_cast<__m256i>(v),
                                                     _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6));
     return reinterpret_cast<Real>(_mm256_cvtepi32_pd(_mm256_castsi256_si128(low))) / kQ28One;
-  }
-  static Real Sqrt(Real v) {
-    return reinterpret_cast<Real>(_mm256_sqrt_pd(reinterpret_cast<__m256d>(v)));
   }
 };
 }  // namespace

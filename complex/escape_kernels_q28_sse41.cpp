@@ -4,9 +4,10 @@
 #include <smmintrin.h>
 
 #include "complex/escape_lanes_q28.h"
+#include "complex/lane_ops.h"
 
 namespace {
-struct Sse41Q28 {
+struct Sse41Q28 : LaneOps<16> {
   static constexpr int kLanes = 2;
   static constexpr int kVectors = 4;
   typedef long long Vec __attribute__((vector_size(16)));
@@ -27,20 +28,11 @@ struct Sse41Q28 {
     const __m128d scaled = _mm_mul_pd(_mm_loadu_pd(p), _mm_set1_pd(kQ28One));
     return reinterpret_cast<Vec>(_mm_cvtepi32_epi64(_mm_cvttpd_epi32(scaled)));
   }
-  // The lanes whose mask is set, one bit each (of the lanes or of Real).
-  template <typename Mask>
-  static unsigned Bits(Mask m) {
-    return static_cast<unsigned>(_mm_movemask_pd(reinterpret_cast<__m128d>(m)));
-  }
   // For the proofs: the lanes' values as doubles, exact for raw values that
   // fit in 32 bits (a point still going holds no other).
-  typedef double Real __attribute__((vector_size(16)));
   static Real ToReal(Vec v) {
     const __m128i low = _mm_shuffle_epi32(reinterpret_cast<__m128i>(v), 0x08);
     return reinterpret_cast<Real>(_mm_cvtepi32_pd(low)) / kQ28One;
-  }
-  static Real Sqrt(Real v) {
-    return reinterpret_cast<Real>(_mm_sqrt_pd(reinterpret_cast<__m128d>(v)));
   }
 };
 }  // namespace
