@@ -68,3 +68,10 @@ bool ReadWholeFile(const std::wstring& path, std::size_t limit, std::vector<unsi
 // UTF-8 of a wide text (UTF-16 or UTF-32 code units) and back.
 std::string ToUtf8(const std::wstring& text);
 std::wstring FromUtf8(const std::string& text);
+
+// A system's byte name (a POSIX path or argument) as a wide text and back,
+// exactly: strict UTF-8 is decoded, and each byte of anything else stands as
+// the unit 0xDC00 + byte, which strict UTF-8 never decodes to, so that any
+// bytes come back as they were given.
+std::wstring FromNativeBytes(const std::string& bytes);
+std::string ToNativeBytes(const std::wstring& text);

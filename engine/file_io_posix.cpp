@@ -125,7 +125,7 @@ void AbandonSaves() {
 
 UniqueFile OpenFile(const std::wstring& path, const char* mode) {
   if (path.empty()) return nullptr;
-  return UniqueFile(std::fopen(ToUtf8(path).c_str(), mode));
+  return UniqueFile(std::fopen(ToNativeBytes(path).c_str(), mode));
 }
 
 bool RegularFileSize(std::FILE* file, unsigned long long* size) {
@@ -137,10 +137,10 @@ bool RegularFileSize(std::FILE* file, unsigned long long* size) {
 
 bool FileExists(const std::wstring& path) {
   struct stat info {};
-  return !path.empty() && ::stat(ToUtf8(path).c_str(), &info) == 0;
+  return !path.empty() && ::stat(ToNativeBytes(path).c_str(), &info) == 0;
 }
 
-bool RemoveFile(const std::wstring& path) { return std::remove(ToUtf8(path).c_str()) == 0; }
+bool RemoveFile(const std::wstring& path) { return std::remove(ToNativeBytes(path).c_str()) == 0; }
 
 bool ReplaceFileContents(const std::wstring& path, const unsigned char* bytes, std::size_t size,
                          Durability durability) {
@@ -149,7 +149,7 @@ bool ReplaceFileContents(const std::wstring& path, const unsigned char* bytes, s
     return false;
   }
   std::string target;
-  if (!FollowLinks(ToUtf8(path), &target)) return false;
+  if (!FollowLinks(ToNativeBytes(path), &target)) return false;
 
   struct stat existing {};
   const bool exists = ::stat(target.c_str(), &existing) == 0;

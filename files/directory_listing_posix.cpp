@@ -21,7 +21,7 @@ SplitPattern Split(const std::wstring& pattern) {
   const std::size_t cut = LastSeparator(pattern);
   if (cut == std::wstring::npos) return {".", pattern};
   const std::wstring folder = cut == 0 ? pattern.substr(0, 1) : pattern.substr(0, cut);
-  return {ToUtf8(folder), pattern.substr(cut + 1)};
+  return {ToNativeBytes(folder), pattern.substr(cut + 1)};
 }
 
 // Calls visit(name, utf8Name) for each entry whose name matches, until it returns false.
@@ -33,7 +33,7 @@ void ForEachMatch(const SplitPattern& split, Visit visit) {
   while (const dirent* entry = readdir(dir.get())) {
     const std::string utf8 = entry->d_name;
     if (utf8 == "." || utf8 == "..") continue;
-    const std::wstring name = FromUtf8(utf8);
+    const std::wstring name = FromNativeBytes(utf8);
     if (!MatchesNamePattern(split.name, name)) continue;
     if (!visit(name, utf8)) return;
   }

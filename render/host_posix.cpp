@@ -13,14 +13,14 @@ std::wstring ExecutableFolder() {
   std::error_code error;
   const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
   if (error) return {};
-  return FromUtf8(program.parent_path().string());
+  return FromNativeBytes(program.parent_path().string());
 }
 
 std::vector<std::wstring> FileNamesIn(const std::wstring& folder) {
   std::vector<std::wstring> names;
   std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(ToUtf8(folder), error)) {
-    names.push_back(FromUtf8(entry.path().filename().string()));
+  for (const auto& entry : std::filesystem::directory_iterator(ToNativeBytes(folder), error)) {
+    names.push_back(FromNativeBytes(entry.path().filename().string()));
   }
   return names;
 }

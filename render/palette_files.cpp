@@ -115,9 +115,9 @@ std::vector<std::wstring> PaletteFolders() {
   }
 #ifdef VORTAXA_BUILD_DIR
   // Run from the build folder: the palettes of the sources it was built from.
-  const std::wstring build = FromUtf8(VORTAXA_BUILD_DIR);
+  const std::wstring build = FromNativeBytes(VORTAXA_BUILD_DIR);
   if (!program.empty() && program.compare(0, build.size(), build) == 0) {
-    folders.push_back(FromUtf8(VORTAXA_SOURCE_DIR) + L"/palettes");
+    folders.push_back(FromNativeBytes(VORTAXA_SOURCE_DIR) + L"/palettes");
   }
 #endif
   return folders;

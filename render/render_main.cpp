@@ -64,7 +64,7 @@ int wmain(int argc, wchar_t** argv) {
 int main(int argc, char** argv) {
   StopOnInterruption();
   std::vector<std::wstring> args;
-  for (int i = 1; i < argc; ++i) args.push_back(FromUtf8(argv[i]));
+  for (int i = 1; i < argc; ++i) args.push_back(FromNativeBytes(argv[i]));
   return Run(args);
 }
 #endif

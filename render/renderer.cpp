@@ -42,7 +42,7 @@ class PrivateSettings {
   MemorySettingsStore store_;
 };
 
-std::string Quoted(const std::wstring& text) { return "'" + ToUtf8(text) + "'"; }
+std::string Quoted(const std::wstring& text) { return "'" + ToNativeBytes(text) + "'"; }
 
 int Fail(std::FILE* err, int status, const std::string& message) {
   std::fprintf(err, "vortaxa-render: %s\n", message.c_str());

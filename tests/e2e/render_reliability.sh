@@ -88,6 +88,17 @@ for case in "type99.bmp|type number 99 is not a type" "type99.png|type number 99
   [ -e "$work/from-out.bmp" ] && fail "--from $name wrote its output"
 done
 
+# Names that are not UTF-8 reach the system as the bytes given.
+latin=$'caf\xe9.png'
+odd=$'in\xff.png'
+mkdir "$work/names"
+run 0 --size 8x8 --quiet "$work/names/$latin"
+[ -f "$work/names/$latin" ] || fail "the output $(printf %q "$latin") was not written under its own name: $(ls "$work/names")"
+cp "$work/names/$latin" "$work/names/$odd"
+run 0 --from "$work/names/$odd" --size 8x8 --quiet "$work/names/again.bmp"
+run 1 --from "$work/names/missing-$odd" --quiet "$work/names/again.bmp"
+expect_error "'$work/names/missing-$odd': No such file"
+
 # A palette from an endless stream ends at its limit with a message.
 timeout 20 "$render" --palette <(yes "") --size 8x8 --quiet "$work/palette.bmp" >"$work/out" 2>"$work/err"
 status=$?

@@ -86,6 +86,40 @@ TEST(file_io, refused_targets_stay_as_they_were_and_leave_no_temporary) {
   fs::permissions(fs::path(readOnly), fs::perms::owner_write, fs::perm_options::add);
 }
 
+TEST(file_io, native_names_come_back_byte_for_byte) {
+  const struct {
+    std::string bytes;
+    std::wstring wide;  // empty: only the round trip is checked
+  } cases[] = {
+      {"plain.png", L"plain.png"},
+      {"caf\xC3\xA9.png", L"caf\u00e9.png"},
+      {"caf\xE9.png", L"caf\xDCE9.png"},  // Latin-1, not UTF-8
+      {"in\xFF.png", L"in\xDCFF.png"},
+      {"\xC0\xAF", L"\xDCC0\xDCAF"},            // an overlong '/'
+      {"\xE0\x80\xAF", L"\xDCE0\xDC80\xDCAF"},  // another
+      {"\xED\xB3\xA9", L"\xDCED\xDCB3\xDCA9"},  // the UTF-8 form of an escape unit
+      {"\xF4\x90\x80\x80", L""},                // past U+10FFFF
+      {"\xE2\x82", L"\xDCE2\xDC82"},            // cut short
+      {"\xF0\x9F\x98\x80 \x80", L""},
+  };
+  for (const auto& c : cases) {
+    const std::wstring wide = FromNativeBytes(c.bytes);
+    if (!c.wide.empty()) {
+      EXPECT_EQ(wide, c.wide) << c.bytes;
+    }
+    EXPECT_EQ(ToNativeBytes(wide), c.bytes) << c.bytes;
+  }
+#ifndef _WIN32
+  // Such a name reaches the system as it was given.
+  TempDir dir;
+  const std::wstring name = dir.File(L"") + FromNativeBytes("caf\xE9.bmp");
+  ASSERT_TRUE(ReplaceFileContents(name, std::vector<unsigned char>{'B', 'M'}));
+  EXPECT_TRUE(std::filesystem::exists(ToNativeBytes(dir.File(L"")) + "caf\xE9.bmp"));
+  std::vector<unsigned char> bytes;
+  EXPECT_TRUE(ReadWholeFile(name, 10, &bytes));
+#endif
+}
+
 TEST(file_io, errors_are_named) {
   EXPECT_EQ(FileErrorText(kFileIsReadOnly), "the file is read-only");
   EXPECT_EQ(FileErrorText(kFileNameIsEmpty), "no file name given");
