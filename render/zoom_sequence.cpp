@@ -55,7 +55,8 @@ bool ReachableByConstantFactor(const PlaneRect& start, const PlaneRect& target) 
   const double ratios[] = {(target.xmax - target.xmin) / (start.xmax - start.xmin),
                            (target.ymax - target.ymin) / (start.ymax - start.ymin)};
   for (const double q : ratios) {
-    if (!std::isfinite(q) || !(q > 0)) return false;
+    // A ratio below the normal numbers has lost the digits of its factor.
+    if (!std::isnormal(q) || !(q > 0)) return false;
   }
   return true;
 }

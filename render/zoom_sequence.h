@@ -26,7 +26,8 @@ PlaneRect SequenceFrameView(const PlaneRect& start, const PlaneRect& target, std
 bool IsRenderableView(const ViewWindow& view);
 
 // Whether each side of start can grow or shrink to target's by one constant
-// factor from frame to frame: both sizes finite and above zero, and so their ratio.
+// factor from frame to frame: both sizes finite and above zero, and their ratio
+// a normal number.
 bool ReachableByConstantFactor(const PlaneRect& start, const PlaneRect& target);
 
 // OUT.png -> OUT-0001.png: the frame number, at least four digits and as many

@@ -50,8 +50,9 @@ done
 
 # --from: a type number that names no type, and a PNG whose chunks are not
 # all whole, refused alike for both formats.
-"$render" --size 8x8 --quiet "$work/five.bmp" && "$render" --size 8x8 --quiet "$work/five.png" ||
-  fail "rendering the --from files"
+for ext in bmp png; do
+  "$render" --size 8x8 --quiet "$work/five.$ext" || fail "rendering five.$ext"
+done
 python3 - "$work" <<'PY'
 import struct, sys, zlib
 work = sys.argv[1]

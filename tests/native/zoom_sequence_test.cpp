@@ -77,6 +77,8 @@ TEST(zoom_sequence, a_constant_factor_needs_two_sizes_above_zero) {
   // A ratio that underflows to zero, and one that overflows.
   EXPECT_FALSE(ReachableByConstantFactor({0, 0, 1e300, 1e300}, {0, 0, 1e-300, 1e-300}));
   EXPECT_FALSE(ReachableByConstantFactor({0, 0, 1e-300, 1e-300}, {0, 0, 1e300, 1e300}));
+  // A ratio of 1e-320 is finite and above zero but has lost most of its digits.
+  EXPECT_FALSE(ReachableByConstantFactor({0, 0, 1e110, 1e110}, {0, 0, 1e-210, 1e-210}));
 }
 
 TEST(zoom_sequence, iterations_ramp_by_a_constant_factor) {
