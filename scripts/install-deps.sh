@@ -47,7 +47,8 @@ install_missing() {
 check_programs() {
   local entry absent=0
   for entry in "${programs[@]}"; do
-    command -v "${entry%%:*}" >/dev/null && continue
+    # Daemons live in sbin, which a user's PATH may not hold.
+    PATH="$PATH:/usr/sbin:/sbin" command -v "${entry%%:*}" >/dev/null && continue
     echo "error: ${entry%%:*} is not installed (Debian package ${entry#*:})" >&2
     absent=1
   done
