@@ -17,7 +17,7 @@ struct Avx2Q28 : LaneOps<32> {
         _mm256_mul_epi32(reinterpret_cast<__m256i>(a), reinterpret_cast<__m256i>(b)));
   }
   // |z|^2 >= 4 for a sum that is never negative here.
-  static Vec AtLeastFour(Vec sum) { return sum > (Vec{} + ((1LL << 30) - 1)); }
+  static Vec AtLeastFour(Vec sum) { return sum > (Vec{} + (kQ28EscapeNorm - 1)); }
   // The lanes' start values: raw Q28 of four doubles below 4 in magnitude,
   // whose scaled values fit the 32-bit conversion (truncating, as ToQ28).
   static Vec LoadQ28(const double* p) {

@@ -20,7 +20,7 @@ struct Sse41Q28 : LaneOps<16> {
   // |z|^2 >= 4 for a sum that is never negative here: SSE4.1 has no 64-bit
   // ordered compare, so the bits from 2^30 up are tested instead.
   static Vec AtLeastFour(Vec sum) {
-    return reinterpret_cast<Vec>(reinterpret_cast<UVec>(sum) >> 30) != Vec{};
+    return reinterpret_cast<Vec>(reinterpret_cast<UVec>(sum) >> kQ28EscapeBit) != Vec{};
   }
   // The lanes' start values: raw Q28 of two doubles below 4 in magnitude,
   // whose scaled values fit the 32-bit conversion (truncating, as ToQ28).

@@ -103,7 +103,7 @@ struct DoubleFirstSteps {
         const Vec zi2 = zi[v] * zi[v];
         const Vec zizr = zi[v] * zr[v];
         taken[v] -= ~escaped[v];  // one more step for a lane still going
-        escaped[v] |= zr2 + zi2 >= 4.0;
+        escaped[v] |= zr2 + zi2 >= kEscapeNorm;
         all &= escaped[v];
         zi[v] = (zizr + zizr) + ci[v];
         zr[v] = zr2 - zi2 + cr[v];
@@ -283,7 +283,7 @@ void RunLanes(const EscapeSetup& setup, const double* x, const double* y, int ne
         const Vec zr2 = zr[v] * zr[v];
         const Vec zi2 = zi[v] * zi[v];
         const Vec zizr = zi[v] * zr[v];
-        escaped[v] = zr2 + zi2 >= 4.0;
+        escaped[v] = zr2 + zi2 >= kEscapeNorm;
         zi[v] = (zizr + zizr) + ci[v];  // exactly (zi * zr) * 2.0 + ci
         zr[v] = zr2 - zi2 + cr[v];
         // A repeat is tested on the real part alone here, and on both parts

@@ -18,6 +18,11 @@ constexpr int kStopped = -1;
 // microseconds, so that a stop is honoured at once whatever the limit.
 constexpr int kStopTestInterval = 4096;
 constexpr double kQ28One = 268435456.0;  // 2^28
+// A point escapes once |z|^2 >= 4: kEscapeNorm in double, in Q28 the raw
+// value 2^kQ28EscapeBit (every kernel tests this one limit).
+constexpr double kEscapeNorm = 4.0;
+constexpr int kQ28EscapeBit = 30;
+constexpr std::int64_t kQ28EscapeNorm = std::int64_t{1} << kQ28EscapeBit;
 
 // Converts to Q28, truncating toward zero. Values whose magnitude is 2^35 or
 // more do not fit; they saturate to the largest or smallest 64-bit value, and
@@ -105,7 +110,7 @@ inline int IterateDouble(double zr, double zi, double cr, double ci, int maxIter
       ++i;
       // The escape test is on the old value, so the new one is only formed when
       // the loop goes on; the result is the same as forming it first.
-      if (zr2 + zi2 >= 4.0) return i;
+      if (zr2 + zi2 >= kEscapeNorm) return i;
       zi = (zi * zr) * 2.0 + ci;
       zr = zr2 - zi2 + cr;
       if (cycle.Repeats(zr, zi)) return maxIterations;
@@ -135,7 +140,7 @@ inline int IterateQ28(std::int64_t zr, std::int64_t zi, std::int64_t cr, std::in
   using q28_detail::Add;
   using q28_detail::Mul;
   using q28_detail::Sub;
-  constexpr std::uint64_t kFour = std::uint64_t{1} << 30;
+  constexpr auto kFour = static_cast<std::uint64_t>(kQ28EscapeNorm);
   ExactCycle<std::int64_t> cycle(zr, zi);
   int i = 0;
   while (i < maxIterations) {
