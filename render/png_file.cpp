@@ -9,23 +9,32 @@
 #include "files/picture_file.h"
 #include "files/png_text.h"
 #include "render/deep_render.h"
+#include "render/picture_quality.h"
 #include "render/png_encoder.h"
 
-bool EncodePngFile(Fractal& fractal, const std::vector<unsigned char>& moreChunks,
-                   std::vector<unsigned char>* png) {
+bool EncodePngFile(Fractal& fractal, const PngExtras& extras, std::vector<unsigned char>* png) {
   const PictureFileText fields = GatherPictureFileText(fractal);
   std::vector<unsigned char> chunks =
       PictureTextChunks(fields.typeNumber, fields.parameters, DeepViewText(fractal));
-  chunks.insert(chunks.end(), moreChunks.begin(), moreChunks.end());
+  chunks.insert(chunks.end(), extras.chunks.begin(), extras.chunks.end());
+  if (extras.boxFactor > 1) {
+    // The file's pixels are the samples' means: a picture of their own.
+    Picture averaged;
+    {
+      std::lock_guard<std::mutex> lock(fractal.DrawingLock());
+      averaged = BoxFilter(fractal.picture, extras.boxFactor);
+    }
+    return EncodePng(averaged, chunks, fractal.saveThreads, png);
+  }
   // Encoded from the picture itself, as a bitmap save does, not from a copy.
   std::lock_guard<std::mutex> lock(fractal.DrawingLock());
   return EncodePng(fractal.picture, chunks, fractal.saveThreads, png);
 }
 
-bool SavePngFile(Fractal& fractal, const std::vector<unsigned char>& moreChunks,
-                 const std::wstring& path, std::string* reason) {
+bool SavePngFile(Fractal& fractal, const PngExtras& extras, const std::wstring& path,
+                 std::string* reason) {
   std::vector<unsigned char> png;
-  if (!EncodePngFile(fractal, moreChunks, &png)) {
+  if (!EncodePngFile(fractal, extras, &png)) {
     *reason = "the PNG encoder failed";
     return false;
   }

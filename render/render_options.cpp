@@ -123,6 +123,15 @@ std::string CheckOutput(const RenderOptions& o, bool formatGiven) {
   return {};
 }
 
+// A bitmap is the program's own picture, drawn as the program draws it.
+std::string CheckPngOnly(const RenderOptions& o) {
+  if ((o.supersample > 1 || o.smooth) && !WritesPng(o)) {
+    return std::string(o.smooth ? "--smooth" : "--supersample") +
+           " is for PNG output (OUTPUT.png, or - without --format bmp)";
+  }
+  return {};
+}
+
 // What an option's handler sees: the parse so far, and the option's value
 // with the two ways of naming it in a message.
 struct Parsing {
@@ -217,6 +226,20 @@ std::string ApplyFormat(Parsing& p, const OptionValue& v) {
 
 std::string ApplyZoomTo(Parsing& p, const OptionValue& v) {
   p.options.zoomTo = v.text;
+  return {};
+}
+
+std::string ApplySupersample(Parsing& p, const OptionValue& v) {
+  std::uint64_t number = 0;
+  if (!ParseUnsigned(v.text, kMaxSupersample, &number) || number == 0) {
+    return v.shown + ": a count of 1 to " + std::to_string(kMaxSupersample);
+  }
+  p.options.supersample = static_cast<int>(number);
+  return {};
+}
+
+std::string ApplySmooth(Parsing& p, const OptionValue&) {
+  p.options.smooth = true;
   return {};
 }
 
@@ -397,6 +420,11 @@ constexpr OptionRow kOptions[] = {
      "                   installed palette (default: the built-in table)\n"},
     {L"--palettes", false, ApplyListPalettes,
      "  --palettes       list the installed palettes' names and files\n"},
+    {L"--supersample", true, ApplySupersample,
+     "  --supersample N  PNG: N x N samples averaged into each pixel, 1 to 16 (default 1)\n"},
+    {L"--smooth", false, ApplySmooth,
+     "  --smooth         PNG, Mandelbrot and Julia: colours from the continuous escape count,\n"
+     "                   between the palette's colours, instead of bands\n"},
     {L"--format", true, ApplyFormat,
      "  --format bmp|png for OUTPUT -: the format on standard output (default png)\n"},
     {L"--zoom-to", true, ApplyZoomTo,
@@ -493,6 +521,7 @@ RenderParse ParseRenderOptions(const std::vector<std::wstring>& args, RenderOpti
   }
   if (!haveOutput) return Bad("missing OUTPUT.bmp or OUTPUT.png");
   if (const std::string fault = CheckOutput(o, p.formatGiven); !fault.empty()) return Bad(fault);
+  if (const std::string fault = CheckPngOnly(o); !fault.empty()) return Bad(fault);
   RenderParse combination = CheckCombination(o, p.haveRange);
   if (combination.command == RenderCommand::kRender) *options = std::move(o);
   return combination;

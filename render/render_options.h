@@ -28,6 +28,10 @@ struct RenderOptions {
   std::optional<std::wstring> zoomTo;
   std::uint32_t frames = 0;     // 0: a single picture
   bool keepIterations = false;  // the start's iteration count in every frame
+  // PNG only: supersample x supersample samples averaged into each pixel, and
+  // colours from the continuous escape count.
+  int supersample = 1;
+  bool smooth = false;
   std::uint32_t firstFrame = 1;
   std::uint32_t lastFrame = 0;  // with frames: the last frame to render
   // For standard output ("-"): PNG unless --format bmp. A file's format is its extension.
@@ -60,6 +64,8 @@ struct RenderParse {
 // args excludes the program name.
 // The most workers --threads accepts.
 constexpr int kMaxRenderThreads = 256;
+// The largest --supersample: 256 samples a pixel.
+constexpr int kMaxSupersample = 16;
 
 RenderParse ParseRenderOptions(const std::vector<std::wstring>& args, RenderOptions* options);
 

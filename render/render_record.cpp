@@ -2,12 +2,16 @@
 
 #include <limits>
 
+#include "render/render_options.h"
+
 namespace {
 
 constexpr std::wstring_view kPalette = L"palette=";
 constexpr std::wstring_view kSeed = L"seed=";
+constexpr std::wstring_view kSupersample = L"supersample=";
+constexpr std::wstring_view kSmooth = L"smooth=1";
 
-std::optional<std::uint32_t> ParseSeed(std::wstring_view text) {
+std::optional<std::uint32_t> ParseCount(std::wstring_view text) {
   if (text.empty() || text.size() > 10) return std::nullopt;
   std::uint64_t value = 0;
   for (wchar_t c : text) {
@@ -24,6 +28,10 @@ std::wstring FormatRenderRecord(const RenderRecord& record) {
   std::wstring text;
   if (record.palette) text += std::wstring(kPalette) + *record.palette + L"\n";
   if (record.seed) text += std::wstring(kSeed) + std::to_wstring(*record.seed) + L"\n";
+  if (record.supersample) {
+    text += std::wstring(kSupersample) + std::to_wstring(*record.supersample) + L"\n";
+  }
+  if (record.smooth) text += std::wstring(kSmooth) + L"\n";
   return text;
 }
 
@@ -36,7 +44,14 @@ RenderRecord ParseRenderRecord(const std::wstring& text) {
     if (line.substr(0, kPalette.size()) == kPalette && line.size() > kPalette.size()) {
       record.palette = std::wstring(line.substr(kPalette.size()));
     } else if (line.substr(0, kSeed.size()) == kSeed) {
-      if (const auto seed = ParseSeed(line.substr(kSeed.size()))) record.seed = seed;
+      if (const auto seed = ParseCount(line.substr(kSeed.size()))) record.seed = seed;
+    } else if (line.substr(0, kSupersample.size()) == kSupersample) {
+      const auto factor = ParseCount(line.substr(kSupersample.size()));
+      if (factor && *factor >= 2 && *factor <= static_cast<std::uint32_t>(kMaxSupersample)) {
+        record.supersample = static_cast<int>(*factor);
+      }
+    } else if (line == kSmooth) {
+      record.smooth = true;
     }
     start = end + 1;
   }

@@ -9,6 +9,8 @@
 struct RenderRecord {
   std::optional<std::wstring> palette;  // the --palette value as given
   std::optional<std::uint32_t> seed;    // of the random colours, orbit types only
+  std::optional<int> supersample;       // above 1
+  bool smooth = false;
 };
 
 std::wstring FormatRenderRecord(const RenderRecord& record);

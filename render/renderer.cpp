@@ -1,11 +1,14 @@
 #include "render/renderer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "complex/complex_fractal.h"
@@ -20,6 +23,7 @@
 #include "render/host.h"
 #include "render/interruption.h"
 #include "render/palette_files.h"
+#include "render/picture_quality.h"
 #include "render/png_file.h"
 #include "render/progress_line.h"
 #include "render/render_record.h"
@@ -176,11 +180,10 @@ FractalPtr CreateStartFractal(const StartPoint& start, WindowSurface& surface, H
 PlaneRect CornersOf(const ViewWindow& view) { return {view.xmin, view.ymin, view.xmax, view.ymax}; }
 
 // Frames one after another, as a pipe to a video encoder reads them.
-int WriteFrameToStdout(Fractal& fractal, bool png, const std::vector<unsigned char>& moreChunks,
-                       std::FILE* err) {
+int WriteFrameToStdout(Fractal& fractal, bool png, const PngExtras& extras, std::FILE* err) {
   std::vector<unsigned char> bytes;
   if (png) {
-    if (!EncodePngFile(fractal, moreChunks, &bytes)) {
+    if (!EncodePngFile(fractal, extras, &bytes)) {
       return Fail(err, 1, "cannot write to standard output: the PNG encoder failed");
     }
   } else {
@@ -197,19 +200,22 @@ int WriteFrameToStdout(Fractal& fractal, bool png, const std::vector<unsigned ch
 }
 
 // A PNG carries the record of the run when there is anything to record.
-std::vector<unsigned char> RecordChunk(const RenderRecord& record) {
+PngExtras ExtrasOf(const RenderOptions& options, const RenderRecord& record) {
   const std::wstring text = FormatRenderRecord(record);
-  return text.empty() ? std::vector<unsigned char>() : RenderTextChunk(text);
+  PngExtras extras;
+  if (!text.empty()) extras.chunks = RenderTextChunk(text);
+  extras.boxFactor = options.supersample;
+  return extras;
 }
 
 int SaveFrame(Fractal& fractal, const RenderOptions& options, const RenderRecord& record,
               const std::wstring& path, std::FILE* err) {
   if (options.output == kStdoutName) {
-    return WriteFrameToStdout(fractal, WritesPng(options), RecordChunk(record), err);
+    return WriteFrameToStdout(fractal, WritesPng(options), ExtrasOf(options, record), err);
   }
   std::string reason;
   if (IsPngPath(path)) {
-    if (!SavePngFile(fractal, RecordChunk(record), path, &reason)) {
+    if (!SavePngFile(fractal, ExtrasOf(options, record), path, &reason)) {
       return Fail(err, 1, "cannot write " + Quoted(path) + ": " + reason);
     }
     return 0;
@@ -274,6 +280,61 @@ int ReadStartPoint(const RenderOptions& options, int typeId, StartPoint* start, 
   return 0;
 }
 
+// --supersample and --smooth against the type, the view and the size; then
+// the surface is the samples' (the PNG's pixels are averaged from them).
+// Status 0, or 2 after a message.
+int PrepareQuality(int typeId, bool deepView, RenderOptions* options, std::FILE* err) {
+  if (options->smooth && FractalTypeFor(typeId).family != FractalFamily::kEscapeTime) {
+    return Fail(err, 2, "--smooth is for the escape-time types, Mandelbrot and Julia");
+  }
+  if (options->smooth && deepView) {
+    return Fail(err, 2, "--smooth does not take a deep view (--center, --width)");
+  }
+  const auto factor = static_cast<std::uint64_t>(options->supersample);
+  const std::uint64_t width = factor * static_cast<std::uint64_t>(options->width);
+  const std::uint64_t height = factor * static_cast<std::uint64_t>(options->height);
+  if (width > kMaxBitmapSide || height > kMaxBitmapSide ||
+      width * height > static_cast<std::uint64_t>(kMaxBitmapPixels)) {
+    return Fail(err, 2,
+                "--supersample " + std::to_string(factor) + ": " + std::to_string(width) + "x" +
+                    std::to_string(height) + " samples, beyond " + std::to_string(kMaxBitmapSide) +
+                    " a side or " + std::to_string(kMaxBitmapPixels) + " in all");
+  }
+  options->width = static_cast<int>(width);
+  options->height = static_cast<int>(height);
+  return 0;
+}
+
+// The picture coloured by continuous escape counts, on the threads, with the progress line.
+void PaintSmoothFrame(ComplexFractal& fractal, int threads, ProgressLine& progress,
+                      ProgressFigures figures, std::chrono::steady_clock::time_point runStart) {
+  SmoothEscape escape;
+  escape.julia = fractal.typeId == kJuliaId;
+  escape.re0 = fractal.real0;
+  escape.im0 = fractal.imag0;
+  escape.maxIterations = fractal.maxIterations;
+  std::atomic<std::uint64_t> done{0};
+  std::packaged_task<void()> paint([&] {
+    PaintSmooth(escape, fractal.view, fractal.palette, threads, &fractal.picture, &done);
+  });
+  std::future<void> finished = paint.get_future();
+  std::thread painter(std::move(paint));
+  figures.unit = "pixels";
+  figures.total =
+      static_cast<std::uint64_t>(fractal.width) * static_cast<std::uint64_t>(fractal.height);
+  const auto report = [&](std::uint64_t count) {
+    figures.done = count;
+    figures.elapsedSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - runStart).count();
+    progress.Show(figures);
+  };
+  while (finished.wait_for(kProgressPeriod) != std::future_status::ready) {
+    report(done.load(std::memory_order_relaxed));
+  }
+  painter.join();
+  report(figures.total);
+}
+
 // The iteration counts of the first and the last frame; 0 for orbit types.
 struct IterationRamp {
   int first = 0;
@@ -300,6 +361,13 @@ int ContinueFromFile(const StartPoint& start, RenderOptions* options, std::FILE*
     options->palettePath = *start.record.palette;
   }
   if (!options->seed && start.record.seed) options->seed = start.record.seed;
+  // The samples are a PNG's alone: a bitmap is the program's picture as drawn.
+  if (WritesPng(*options)) {
+    if (options->supersample == 1 && start.record.supersample) {
+      options->supersample = *start.record.supersample;
+    }
+    options->smooth = options->smooth || start.record.smooth;
+  }
   return 0;
 }
 
@@ -424,6 +492,12 @@ int RunRender(const RenderOptions& given, std::FILE* err) {
     if (!WritesPng(options)) WarnDeepBitmap(options.output, err);
   }
 
+  if (const int status =
+          PrepareQuality(deepView ? kMandelbrotId : start.typeId, deepView, &options, err);
+      status != 0) {
+    return status;
+  }
+
   const bool sequence = options.zoomTo.has_value() || options.zoomToCenter.has_value();
   ViewWindow firstView;
   ViewWindow lastView;
@@ -476,6 +550,8 @@ int RunRender(const RenderOptions& given, std::FILE* err) {
     // The seed in force, from the clock when none was given, so that --from can use it again.
     RenderRecord record;
     if (!options.palettePath.empty()) record.palette = options.palettePath;
+    if (options.supersample > 1) record.supersample = options.supersample;
+    record.smooth = options.smooth;
     if (complex == nullptr) record.seed = RandomState();
     ProgressFigures figures;
     if (sequence) {
@@ -490,9 +566,13 @@ int RunRender(const RenderOptions& given, std::FILE* err) {
                                              std::to_string(options.frames) + " " + Quoted(path)
                                        : Quoted(path);
     SetInterruptedWork("rendering " + shown);
-    fractal->StartCalculation();
-    WaitForEnd(*fractal, progress, figures, runStart);
-    fractal->StopCalculation();
+    if (options.smooth && complex != nullptr) {
+      PaintSmoothFrame(*complex, threads, progress, figures, runStart);
+    } else {
+      fractal->StartCalculation();
+      WaitForEnd(*fractal, progress, figures, runStart);
+      fractal->StopCalculation();
+    }
     if (deepView) PrepareDeepSave(*fractal);
     SetInterruptedWork("writing " + shown);
     if (const int status = SaveFrame(*fractal, options, record, path, err); status != 0) {

@@ -81,4 +81,65 @@ head -c 60 "$work/julia.PNG" >"$work/cut.png"
 run 1 --from "$work/cut.png" "$work/refused.bmp"
 grep -q "damaged" "$work/err" || fail "truncated PNG message: $(cat "$work/err")"
 
+# --supersample N: each pixel the mean of the N x N block of the picture
+# rendered N times larger, deep views too.
+# box_of BIG.rgb SMALL.rgb WIDTH N: whether SMALL is BIG (WIDTH*N wide) averaged in N x N blocks.
+box_of() {
+  python3 - "$@" <<'PYTHON'
+import sys
+big, small, width, n = open(sys.argv[1], "rb").read(), open(sys.argv[2], "rb").read(), int(sys.argv[3]), int(sys.argv[4])
+height = len(small) // (3 * width)
+ok = len(small) == 3 * width * height > 0 and len(big) == len(small) * n * n
+for y in range(height if ok else 0):
+    for x in range(width):
+        for c in range(3):
+            total = sum(big[3 * ((y * n + j) * width * n + x * n + i) + c] for j in range(n) for i in range(n))
+            if small[3 * (y * width + x) + c] != (total + n * n // 2) // (n * n):
+                ok = False
+sys.exit(0 if ok else 1)
+PYTHON
+}
+for view in "--type julia" "--center=-0.75,0.1 --width 0.01"; do
+  # shellcheck disable=SC2086  # the view's options split on purpose
+  run 0 $view --size 80x60 --quiet "$work/big.png"
+  # shellcheck disable=SC2086
+  run 0 $view --size 40x30 --supersample 2 --quiet "$work/samples.png"
+  pixels "$work/big.png" "$work/big.rgb" && pixels "$work/samples.png" "$work/samples.rgb" ||
+    fail "$view: supersampled pixels not decoded"
+  box_of "$work/big.rgb" "$work/samples.rgb" 40 2 || fail "$view --supersample 2 is not the 2 x 2 mean of the larger picture"
+done
+run 0 --type julia --size 40x30 --supersample 1 --quiet "$work/one.png"
+run 0 --type julia --size 40x30 --quiet "$work/plain-julia.png"
+cmp -s "$work/one.png" "$work/plain-julia.png" || fail "--supersample 1 changed the file"
+
+# --smooth: colours between the palette's, the same on any number of threads.
+distinct() { pixels "$1" "$work/d.rgb" && od -An -v -tx1 -w3 "$work/d.rgb" | sort -u | wc -l; }
+palette=$here/../../palettes/ember.pal
+simple="-2.100000,-1.690000,1.000000,1.720000,200,0,0,1,0,100"  # no relief shading
+run 0 --size 120x90 --params "$simple" --palette "$palette" --quiet "$work/bands.png"
+run 0 --size 120x90 --params "$simple" --palette "$palette" --smooth --threads 1 --quiet "$work/smooth.png"
+run 0 --size 120x90 --params "$simple" --palette "$palette" --smooth --threads 3 --quiet "$work/smooth3.png"
+cmp -s "$work/smooth.png" "$work/smooth3.png" || fail "--smooth differs between 1 and 3 threads"
+bands=$(distinct "$work/bands.png")
+smooth=$(distinct "$work/smooth.png")
+[ "$bands" -le 49 ] && [ "$smooth" -gt 200 ] ||
+  fail "--smooth gave $smooth colours against $bands of the 48-colour palette's bands"
+# --from a smoothed, supersampled PNG continues with its size, samples, smoothing and palette.
+run 0 --type julia --size 40x30 --smooth --supersample 3 --palette "$palette" --quiet "$work/both.png"
+run 0 --from "$work/both.png" --quiet "$work/from-both.png"
+run 0 --from "$work/both.png" --size 40x30 --smooth --supersample 3 --palette "$palette" --quiet "$work/given.png"
+cmp -s "$work/given.png" "$work/from-both.png" || fail "--from a smooth supersampled PNG did not restore its settings"
+# In a sequence: the last frame is the target's own picture, pieces equal the whole.
+target="-0.760000,0.090000,-0.730000,0.110000,300,0,0,1,1,100"
+run 0 --size 40x30 --smooth --supersample 2 --params "$target" --quiet "$work/target.png"
+mkdir "$work/seq"
+run 0 --size 40x30 --smooth --supersample 2 --zoom-to "$target" --frames 3 --quiet "$work/seq/z.png"
+run 0 --size 40x30 --smooth --supersample 2 --zoom-to "$target" --frames 3 --frame-range 2-2 --quiet "$work/z.png"
+cmp -s "$work/seq/z-0003.png" "$work/target.png" || fail "a smooth sequence does not end at the target"
+cmp -s "$work/seq/z-0002.png" "$work/z-0002.png" || fail "a smooth frame in pieces differs from the whole"
+run 2 --type chip --smooth "$work/refused.png"
+run 2 --center=-0.75,0.1 --width 0.01 --smooth "$work/refused.png"
+[ -e "$work/refused.png" ] && fail "a refused --smooth wrote its output"
+rm -r "$work/seq"
+
 finish "PNG case(s)" "all PNG cases passed"
