@@ -99,7 +99,12 @@ for y in range(height if ok else 0):
 sys.exit(0 if ok else 1)
 PYTHON
 }
-for view in "--type julia" "--center=-0.75,0.1 --width 0.01"; do
+views=("--type julia")
+# A build without the deep engine (Windows) refuses deep views.
+"${render[@]}" --center=-0.75,0.1 --width 0.01 --size 2x2 --quiet "$work/deep.png" 2>"$work/err" &&
+  views+=("--center=-0.75,0.1 --width 0.01")
+grep -q "no deep engine" "$work/err" || [ -s "$work/deep.png" ] || fail "deep view probe: $(cat "$work/err")"
+for view in "${views[@]}"; do
   # shellcheck disable=SC2086  # the view's options split on purpose
   run 0 $view --size 80x60 --quiet "$work/big.png"
   # shellcheck disable=SC2086
@@ -138,7 +143,7 @@ run 0 --size 40x30 --smooth --supersample 2 --zoom-to "$target" --frames 3 --fra
 cmp -s "$work/seq/z-0003.png" "$work/target.png" || fail "a smooth sequence does not end at the target"
 cmp -s "$work/seq/z-0002.png" "$work/z-0002.png" || fail "a smooth frame in pieces differs from the whole"
 run 2 --type chip --smooth "$work/refused.png"
-run 2 --center=-0.75,0.1 --width 0.01 --smooth "$work/refused.png"
+run 2 --center=-0.75,0.1 --width 0.01 --smooth "$work/refused.png"  # with the deep engine or without
 [ -e "$work/refused.png" ] && fail "a refused --smooth wrote its output"
 rm -r "$work/seq"
 
