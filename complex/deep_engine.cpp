@@ -123,7 +123,15 @@ void DeepReference::SkipLinear(Delta* d, const Delta& dc, std::size_t* m, int* i
 template <typename Delta>
 int DeepReference::CountWith(const Delta& start, const Delta& dc, const std::atomic<bool>* running,
                              int* stepped) const {
-  *stepped = 0;
+  int i = 0;
+  int skippedAll = 0;
+  // Written once at any return: a store through the pointer each iteration would cost.
+  struct Stepped {
+    int* out;
+    const int& i;
+    const int& skipped;
+    ~Stepped() { *out = i - skipped; }
+  } report{stepped, i, skippedAll};
   const double* zr = zr_.data();
   const double* zi = zi_.data();
   const std::size_t length = zr_.size();
@@ -131,20 +139,19 @@ int DeepReference::CountWith(const Delta& start, const Delta& dc, const std::ato
   const double startI = zi[0];
   Delta d = start;
   std::size_t m = 0;
-  int i = 0;
   while (i < maxIterations_) {
     for (const int end = StretchEnd(i, maxIterations_); i < end; ++m) {
       if (bilinear_) {
+        const int before = i;
         SkipLinear(&d, dc, &m, &i);
+        skippedAll += i - before;
         if (i >= maxIterations_) return maxIterations_;
       }
       const double xr = zr[m] + d.Re();
       const double xi = zi[m] + d.Im();
       ++i;
-      ++*stepped;
       const double norm = xr * xr + xi * xi;
-      if (norm >= kEscape && (norm - kEscape > kBorderline || EscapesNear(d, m))) return i;
-      if (kEscape - norm < kBorderline && EscapesNear(d, m)) return i;
+      if (std::fabs(norm - kEscape) < kBorderline ? EscapesNear(d, m) : norm >= kEscape) return i;
       // Closer to the start than to the reference, or past the reference's
       // end: go on from the reference's start.
       if (m + 1 == length || CloserToStart(zr[m] - startR, zi[m] - startI, d)) {
