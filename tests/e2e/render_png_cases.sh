@@ -70,6 +70,10 @@ chunks=$(python3 "$here/../support/png_chunks.py" "$work/bands3.png") || fail "b
 grep -Eqx 'IHDR ((tEXt|iTXt) )+(IDAT )+IEND' <<<"$chunks" || fail "chunk order: $chunks"
 pixels "$work/bands3.png" "$work/png.rgb" && pixels "$work/bands.bmp" "$work/bmp.rgb" &&
   cmp -s "$work/png.rgb" "$work/bmp.rgb" || fail "several bands: PNG and BMP pixels differ"
+# --from a PNG of many image data chunks continues as --from its BMP.
+run 0 --from "$work/bands3.png" --size 40x70 --quiet "$work/from-bands.bmp"
+run 0 --from "$work/bands.bmp" --size 40x70 --quiet "$work/from-bands-bmp.bmp"
+cmp -s "$work/from-bands.bmp" "$work/from-bands-bmp.bmp" || fail "--from a PNG of several bands differs"
 
 # A PNG of another program has no type and text: refused, with the path and why.
 convert -size 8x8 xc:red "$work/plain.png"
