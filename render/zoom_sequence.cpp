@@ -13,11 +13,23 @@ struct Axis {
   double high;
 };
 
+// The plain forms wherever they are finite; near the ends of the range the
+// sum or difference of two corners may not be.
+double Midpoint(double low, double high) {
+  const double sum = low + high;
+  return std::isfinite(sum) ? sum * 0.5 : low * 0.5 + high * 0.5;
+}
+
+double Between(double from, double to, double moved) {
+  const double plain = from + (to - from) * moved;
+  return std::isfinite(plain) ? plain : from * (1.0 - moved) + to * moved;
+}
+
 Axis Interpolate(Axis start, Axis target, double t) {
   const double size0 = start.high - start.low;
   const double size1 = target.high - target.low;
-  const double centre0 = (start.low + start.high) * 0.5;
-  const double centre1 = (target.low + target.high) * 0.5;
+  const double centre0 = Midpoint(start.low, start.high);
+  const double centre1 = Midpoint(target.low, target.high);
   double size = size0 + (size1 - size0) * t;
   double moved = t;
   if (size0 > 0 && size1 > 0 && std::fabs(1.0 - size1 / size0) > kMinZoomChange) {
@@ -26,7 +38,7 @@ Axis Interpolate(Axis start, Axis target, double t) {
     size = size0 * r;
     moved = (1.0 - r) / (1.0 - q);
   }
-  const double centre = centre0 + (centre1 - centre0) * moved;
+  const double centre = Between(centre0, centre1, moved);
   return {centre - size * 0.5, centre + size * 0.5};
 }
 

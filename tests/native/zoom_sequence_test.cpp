@@ -47,6 +47,17 @@ TEST(zoom_sequence, a_pan_moves_evenly) {
   EXPECT_DOUBLE_EQ(Width(middle), 2.0);
 }
 
+TEST(zoom_sequence, views_near_the_largest_double_stay_finite) {
+  // The corners' sum overflows, their midpoint does not.
+  const PlaneRect start{-1e300, -9.6e307, 1e300, -9.5e307};
+  const PlaneRect target{0, 0, 1e300, 1e300};
+  ASSERT_TRUE(ReachableByConstantFactor(start, target));
+  for (std::uint32_t k = 1; k <= 4; ++k) {
+    const PlaneRect v = SequenceFrameView(start, target, k, 4);
+    EXPECT_TRUE(std::isfinite(v.ymin) && std::isfinite(v.ymax)) << k;
+  }
+}
+
 TEST(zoom_sequence, views_the_arithmetic_cannot_show_are_refused) {
   const double inf = HUGE_VAL;
   const struct {
