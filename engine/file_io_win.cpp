@@ -134,8 +134,9 @@ bool CreateTemporary(const std::wstring& folder, DWORD attributes, std::wstring*
   }
   for (int attempt = 0; attempt < kTemporaryAttempts && !file->Valid(); ++attempt) {
     *temporary = folder + L"~vortaxa-save-" + RandomName() + L".tmp";
-    HANDLE created =
-        CreateFileW(temporary->c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr);
+    // Shared for deletion only, so that AbandonSaves can remove it while it is written.
+    HANDLE created = CreateFileW(temporary->c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
+                                 CREATE_NEW, attributes, nullptr);
     if (created == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) {
       return FailWithLastError();
     }
@@ -173,6 +174,7 @@ void AbandonSaves() {
   Temporaries& t = SaveTemporaries();
   const std::lock_guard<std::mutex> lock(t.mutex);
   t.abandoned = true;
+  // A temporary still open is removed once its handle closes, at the latest at the exit.
   for (const std::wstring& path : t.paths) DeleteFileW(path.c_str());
   t.paths.clear();
 }

@@ -4,16 +4,31 @@
 # line naming what it stopped, leave no temporary, keep the target it had not
 # yet replaced as it was, and keep every frame it wrote whole.
 #   tests/e2e/render_signals.sh path/to/vortaxa-render
+#   tests/e2e/render_signals.sh wine path/to/vortaxa-render.exe
+# Under Wine (in the session of scripts/wine-session.sh, or one of its own)
+# only SIGINT is the console's Ctrl-C, and each signal waits until the second
+# frame is written, so that it never lands in Wine's start.
 set -u
-[ $# -eq 1 ] || { echo "usage: render_signals.sh VORTAXA-RENDER" >&2; exit 2; }
-render=$1
+[ $# -ge 1 ] || { echo "usage: render_signals.sh RENDERER-COMMAND..." >&2; exit 2; }
+render=("$@")
+here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../../scripts/check_helpers.sh
-source "$(dirname "$0")/../../scripts/check_helpers.sh"
+source "$here/../../scripts/check_helpers.sh"
 
 rounds=50
+signals=(INT TERM HUP)
+started=""
+if [ "$1" = wine ]; then
+  rounds=20
+  signals=(INT)
+  started=seq-0002.bmp
+  if [ -z "${VORTAXA_WINE_SESSION:-}" ]; then
+    eval "$("$here/../../scripts/wine-session.sh" start)"
+    trap 'rm -rf "$work"; "$here/../../scripts/wine-session.sh" stop "$VORTAXA_WINE_SESSION"' EXIT
+  fi
+fi
 # Frames of 2 MB each that take about as long to write as to compute.
 sequence=(--size 800x800 --zoom-to "-0.76,0.09,-0.73,0.11,60,0,0,0,0,100" --frames 400 --quiet)
-signals=(INT TERM HUP)
 mkdir "$work/reference"
 echo "the file before" >"$work/before"
 
@@ -23,7 +38,7 @@ reference() {  # reference FRAME-FILE-NAME
   if [ ! -e "$file" ]; then
     local frame=${1#seq-}
     frame=$((10#${frame%.bmp}))
-    "$render" "${sequence[@]}" --frame-range "$frame-$frame" "$work/reference/seq.bmp" ||
+    "${render[@]}" "${sequence[@]}" --frame-range "$frame-$frame" "$work/reference/seq.bmp" ||
       fail "reference frame $frame"
   fi
   echo "$file"
@@ -34,15 +49,18 @@ for ((round = 1; round <= rounds; round++)); do
   rm -rf "$dir" && mkdir "$dir"
   cp "$work/before" "$dir/seq-0001.bmp"
   signal=${signals[RANDOM % ${#signals[@]}]}
-  "$render" "${sequence[@]}" "$dir/seq.bmp" 2>"$work/err" &
+  "${render[@]}" "${sequence[@]}" "$dir/seq.bmp" 2>"$work/err" &
   pid=$!
+  if [ -n "$started" ]; then
+    for _ in $(seq 1 600); do [ -e "$dir/$started" ] && break; sleep 0.05; done
+  fi
   sleep "0.0$((RANDOM % 60 + 10))"
   kill -s "$signal" "$pid"
   wait "$pid"
   status=$?
   number=$(kill -l "$signal")
   [ "$status" -eq $((128 + number)) ] || fail "round $round: SIG$signal gave $status"
-  grep -q "interrupted by SIG$signal while" "$work/err" || fail "round $round: message $(cat "$work/err")"
+  grep -Eq "interrupted by (SIG$signal|Ctrl-C) while" "$work/err" || fail "round $round: message $(cat "$work/err")"
   compgen -G "$dir/~vortaxa-save-*" >/dev/null && fail "round $round: a temporary was left"
   for file in "$dir"/seq-*.bmp; do
     name=${file##*/}
