@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <utility>
 
 #include "complex/escape_kernels.h"
 #include "complex/escape_time.h"  // its constants only: its functions are built elsewhere
@@ -103,7 +104,7 @@ struct DoubleFirstSteps {
         const Vec zi2 = zi[v] * zi[v];
         const Vec zizr = zi[v] * zr[v];
         taken[v] -= ~escaped[v];  // one more step for a lane still going
-        escaped[v] |= zr2 + zi2 >= kEscapeNorm;
+        escaped[v] |= zr2 + zi2 >= 4.0;
         all &= escaped[v];
         zi[v] = (zizr + zizr) + ci[v];
         zr[v] = zr2 - zi2 + cr[v];
@@ -155,60 +156,72 @@ struct OneFewer : Isa {
   static constexpr int kVectors = Isa::kVectors - 1;
 };
 
-// Runs the lanes over points next .. count - 1, after the points of
-// `resumed` (each with the steps it has taken), until every one has its
-// count or a stop comes; the first stop test comes after stopTestIn steps.
+// Cycles up to this long are caught. Shorter than IterateDouble's cap: the
+// interior orbits of common views settle on short cycles, and a shorter
+// wait catches them sooner; longer cycles run to the limit. A multiple of
+// every cycle of up to four steps, of six and of eight, so that a lane
+// settled on one of them is back near its saved value at a save
+// (measured in docs/performance-log.md).
+constexpr std::int64_t kSaveInterval = 48;
+
 template <class Isa, bool kResumes>
 void RunLanes(const EscapeSetup& setup, const double* x, const double* y, int next, int count,
               int* counts, const std::atomic<bool>* running, ResumedPoints* resumed,
-              std::int64_t stopTestIn) {
-  constexpr int kLanes = Isa::kLanes;
-  constexpr int kVectors = Isa::kVectors;
+              std::int64_t stopTestIn);
+
+// The double lanes over one run: Isa::kVectors vectors, the whole state in
+// vectors, a finished lane refilled by blending the next point's values into
+// it. Every member is inlined into RunLanes, so that the arrays stay in
+// registers.
+template <class Isa, bool kResumes>
+struct DoubleLanes {
+  static constexpr int kLanes = Isa::kLanes;
+  static constexpr int kVectors = Isa::kVectors;
   using Vec = typename Isa::Vec;
   using Mask = decltype(Vec{} < Vec{});
-  // Cycles up to this long are caught. Shorter than IterateDouble's cap: the
-  // interior orbits of common views settle on short cycles, and a shorter
-  // wait catches them sooner; longer cycles run to the limit. A multiple of
-  // every cycle of up to four steps, of six and of eight, so that a lane
-  // settled on one of them is back near its saved value at a save
-  // (measured in docs/performance-log.md).
-  constexpr std::int64_t kSaveInterval = 48;
   // An idle lane holds NaN, which never escapes nor equals its saved value,
   // and starts so late that its limit never ends a stretch.
-  constexpr std::int64_t kIdle = std::int64_t{1} << 62;
-  const double kNaN = __builtin_nan("");
-  const std::int64_t max = setup.maxIterations;
-  // The stretches need a limit ahead of them (the caller sees to it; said
-  // here, the compiler builds a faster loop).
-  if (max < 1) return;
+  static constexpr std::int64_t kIdle = std::int64_t{1} << 62;
 
-  // The lanes stay in vectors: a finished lane is refilled by blending the
-  // next point's values into it.
-  Vec zr[kVectors]{}, zi[kVectors]{}, cr[kVectors]{}, ci[kVectors]{};
-  Vec savedR[kVectors]{}, savedI[kVectors]{};
-  Mask laneMask[kLanes];
-  for (int l = 0; l < kLanes; ++l) {
-    for (int j = 0; j < kLanes; ++j) laneMask[l][j] = j == l ? -1 : 0;
-  }
-  int point[kVectors][kLanes];
-  std::int64_t start[kVectors][kLanes];
+  // References to RunLanes' own locals, as a lambda's captures would be:
+  // each array stays an object of its own, which keeps it in registers.
+  const EscapeSetup& setup;
+  const double* x;
+  const double* y;
+  int& next;
+  const int count;
+  int* counts;
+  const std::int64_t max;
+  const int firstSteps;
+  ResumedPoints* resumed;
+  PendingDoubles& pending;
+  Vec (&zr)[kVectors];
+  Vec (&zi)[kVectors];
+  Vec (&cr)[kVectors];
+  Vec (&ci)[kVectors];
+  Vec (&savedR)[kVectors];
+  Vec (&savedI)[kVectors];
+  const Mask (&laneMask)[kLanes];
+  int (&point)[kVectors][kLanes];
+  std::int64_t (&start)[kVectors][kLanes];
   // The step from which a lane whose proof failed is looked at again.
-  std::int64_t nextLook[kVectors][kLanes]{};
+  std::int64_t (&nextLook)[kVectors][kLanes];
+  std::int64_t& step;
+  int& active;
+  std::int64_t& firstStart;  // the earliest start of a lane
+  std::int64_t& nextSave;
+  std::int64_t& nextStopTest;
+  TrapBudget& budget;
 
-  std::int64_t step = 0;
-  int active = 0;
-  const int firstSteps = max < kFirstSteps ? static_cast<int>(max) : kFirstSteps;
-  // The points resumed wait where they are: none is added to them.
-  PendingDoubles fromFirstSteps;
-  PendingDoubles& pending = kResumes ? *resumed : fromFirstSteps;
-  // Inlined everywhere, so that the lanes' arrays stay in registers.
-  auto fill = [&](int v, int l) __attribute__((always_inline)) {
+  // Lane l of vector v takes the next pending point, or goes idle.
+  __attribute__((always_inline)) void Refill(int v, int l) {
     const Mask m = laneMask[l];
     if (pending.Empty() && next < count) {
       next = TakeFirstSteps<DoubleFirstSteps<Isa>>(setup, x, y, next, count, firstSteps, counts,
                                                    pending);
     }
     if (pending.Empty()) {
+      const double kNaN = __builtin_nan("");
       point[v][l] = -1;
       start[v][l] = kIdle;
       zr[v] = m ? Vec{} + kNaN : zr[v];
@@ -232,49 +245,61 @@ void RunLanes(const EscapeSetup& setup, const double* x, const double* y, int ne
     savedI[v] = m ? z0i : savedI[v];
     cr[v] = m ? Vec{} + (setup.pointIsStart ? setup.real0 : x[k]) : cr[v];
     ci[v] = m ? Vec{} + (setup.pointIsStart ? setup.imag0 : y[k]) : ci[v];
-  };
-#pragma GCC unroll 4
-  for (int v = 0; v < kVectors; ++v) {
-#pragma GCC unroll 4
-    for (int l = 0; l < kLanes; ++l) fill(v, l);
   }
-  auto earliestStart = [&] {
+
+  __attribute__((always_inline)) void FillAll() {
+#pragma GCC unroll 4
+    for (int v = 0; v < kVectors; ++v) {
+#pragma GCC unroll 4
+      for (int l = 0; l < kLanes; ++l) Refill(v, l);
+    }
+    firstStart = EarliestStart();
+  }
+
+  __attribute__((always_inline)) std::int64_t EarliestStart() const {
     std::int64_t earliest = kIdle;
     for (int v = 0; v < kVectors; ++v) {
       for (int l = 0; l < kLanes; ++l) earliest = start[v][l] < earliest ? start[v][l] : earliest;
     }
     return earliest;
+  }
+
+  // Whether no point is left to take and the lanes still going fit in one
+  // vector fewer: an idle vector costs a step as much as a busy one
+  // (docs/performance-log.md).
+  __attribute__((always_inline)) bool FitInFewerVectors() const {
+    return kVectors > 1 && active <= kLanes * (kVectors - 1) && next >= count && pending.Empty();
+  }
+
+  // Hands the lanes still going to one vector fewer, which finish them.
+  __attribute__((always_inline)) void FinishOnFewerVectors(const std::atomic<bool>* running) {
+    if constexpr (kVectors > 1) {
+      ResumedPoints last;
+      for (int v = 0; v < kVectors; ++v) {
+        for (int l = 0; l < kLanes; ++l) {
+          if (point[v][l] < 0) continue;
+          last.point[last.count] = point[v][l];
+          last.zr[last.count] = zr[v][l];
+          last.zi[last.count] = zi[v][l];
+          last.stepsDone[last.count++] = static_cast<int>(step - start[v][l]);
+        }
+      }
+      RunLanes<OneFewer<Isa>, true>(setup, x, y, count, count, counts, running, &last,
+                                    nextStopTest - step);
+    }
+  }
+
+  // Which lanes escaped or repeated in the last step of a stretch. Local to
+  // each stretch, not a member: so it stays in registers.
+  struct Finished {
+    Mask escaped[kVectors], repeated[kVectors];
   };
 
-  std::int64_t firstStart = earliestStart();
-  std::int64_t nextSave = kSaveInterval;
-  TrapBudget budget;
-  std::int64_t nextStopTest = stopTestIn;
-  while (active > 0) {
-    if constexpr (kVectors > 1) {
-      if (active <= kLanes * (kVectors - 1) && next >= count && pending.Empty()) {
-        // The last points on fewer vectors: an idle vector costs a step as
-        // much as a busy one (docs/performance-log.md).
-        ResumedPoints last;
-        for (int v = 0; v < kVectors; ++v) {
-          for (int l = 0; l < kLanes; ++l) {
-            if (point[v][l] < 0) continue;
-            last.point[last.count] = point[v][l];
-            last.zr[last.count] = zr[v][l];
-            last.zi[last.count] = zi[v][l];
-            last.stepsDone[last.count++] = static_cast<int>(step - start[v][l]);
-          }
-        }
-        RunLanes<OneFewer<Isa>, true>(setup, x, y, count, count, counts, running, &last,
-                                      nextStopTest - step);
-        return;
-      }
-    }
-    std::int64_t end = firstStart + max;
-    end = nextSave < end ? nextSave : end;
-    end = nextStopTest < end ? nextStopTest : end;
-    Mask escaped[kVectors], repeated[kVectors];
-    bool finished = false;
+  // Steps every lane until `end`, or until a step in which some lane
+  // escapes or repeats (then true, with `finished` set).
+  __attribute__((always_inline)) bool RunStretch(std::int64_t end, Finished& finished) {
+    Mask(&escaped)[kVectors] = finished.escaped;
+    Mask(&repeated)[kVectors] = finished.repeated;
     while (step < end) {
       ++step;
       Mask some{};
@@ -283,7 +308,7 @@ void RunLanes(const EscapeSetup& setup, const double* x, const double* y, int ne
         const Vec zr2 = zr[v] * zr[v];
         const Vec zi2 = zi[v] * zi[v];
         const Vec zizr = zi[v] * zr[v];
-        escaped[v] = zr2 + zi2 >= kEscapeNorm;
+        escaped[v] = zr2 + zi2 >= 4.0;
         zi[v] = (zizr + zizr) + ci[v];  // exactly (zi * zr) * 2.0 + ci
         zr[v] = zr2 - zi2 + cr[v];
         // A repeat is tested on the real part alone here, and on both parts
@@ -299,79 +324,148 @@ void RunLanes(const EscapeSetup& setup, const double* x, const double* y, int ne
           repeated[v] = (zr[v] == savedR[v]) & (zi[v] == savedI[v]);
           all |= escaped[v] | repeated[v];
         }
-        if (Isa::Bits(all) != 0) {
-          finished = true;
-          break;
-        }
+        if (Isa::Bits(all) != 0) return true;
       }
     }
+    return false;
+  }
+
+  // Counts and refills the lanes that escaped or repeated; returns whether
+  // one of them was among the earliest started.
+  __attribute__((always_inline)) bool EndEscapedAndRepeated(const Finished& finished) {
     bool refilledFirst = false;
-    if (finished) {
 #pragma GCC unroll 4
-      for (int v = 0; v < kVectors; ++v) {
-        const unsigned escapedLanes = Isa::Bits(escaped[v]);
-        for (unsigned lanes = escapedLanes | Isa::Bits(repeated[v]); lanes != 0;
-             lanes &= lanes - 1) {
-          const int l = __builtin_ctz(lanes);
-          // Escaped: the steps so far; repeated: the limit.
-          counts[point[v][l]] = (escapedLanes >> l & 1u) != 0 ? static_cast<int>(step - start[v][l])
-                                                              : setup.maxIterations;
-          refilledFirst |= start[v][l] == firstStart;
-          --active;
-          fill(v, l);
-        }
+    for (int v = 0; v < kVectors; ++v) {
+      const unsigned escapedLanes = Isa::Bits(finished.escaped[v]);
+      for (unsigned lanes = escapedLanes | Isa::Bits(finished.repeated[v]); lanes != 0;
+           lanes &= lanes - 1) {
+        const int l = __builtin_ctz(lanes);
+        // Escaped: the steps so far; repeated: the limit.
+        counts[point[v][l]] = (escapedLanes >> l & 1u) != 0 ? static_cast<int>(step - start[v][l])
+                                                            : setup.maxIterations;
+        refilledFirst |= start[v][l] == firstStart;
+        --active;
+        Refill(v, l);
       }
     }
-    if (step == firstStart + max) {
-      // The lanes started first have reached the limit.
+    return refilledFirst;
+  }
+
+  // The lanes started first have reached the limit.
+  __attribute__((always_inline)) void EndAtLimit() {
 #pragma GCC unroll 4
-      for (int v = 0; v < kVectors; ++v) {
-        for (int l = 0; l < kLanes; ++l) {
-          if (start[v][l] != firstStart) continue;
-          counts[point[v][l]] = setup.maxIterations;
-          --active;
-          fill(v, l);
-        }
+    for (int v = 0; v < kVectors; ++v) {
+      for (int l = 0; l < kLanes; ++l) {
+        if (start[v][l] != firstStart) continue;
+        counts[point[v][l]] = setup.maxIterations;
+        --active;
+        Refill(v, l);
       }
-      refilledFirst = true;
-    }
-    if (refilledFirst) firstStart = earliestStart();
-    if (step == nextSave) {
-      nextSave += kSaveInterval;
-      budget.Saved();
-#pragma GCC unroll 4
-      for (int v = 0; v < kVectors; ++v) {
-        // A lane back near its value of the last save is looked at further;
-        // one proven trapped gets its own next value to repeat, so the next
-        // step ends it at the limit as a repeat does (the steps are not
-        // touched for it).
-        const Vec dr = zr[v] - savedR[v];
-        const Vec di = zi[v] - savedI[v];
-        const unsigned near =
-            budget.Open() ? Isa::Bits(dr * dr + di * di < kTrapNear * kTrapNear) : 0u;
-        savedR[v] = zr[v];
-        savedI[v] = zi[v];
-        for (unsigned lanes = near; lanes != 0; lanes &= lanes - 1) {
-          const int l = __builtin_ctz(lanes);
-          const int longest = LongestTried(start[v][l] + max - step);
-          if (longest == 0 || step < nextLook[v][l]) continue;
-          const Trap trap = TrapOf(zr[v][l], zi[v][l], cr[v][l], ci[v][l], longest);
-          if (!trap.trapped) {
-            budget.Failed();
-            nextLook[v][l] = step + kSavesPerLook * kSaveInterval;
-            continue;
-          }
-          budget.Passed();
-          savedR[v][l] = trap.nextR;
-          savedI[v][l] = trap.nextI;
-        }
-      }
-    }
-    if (step == nextStopTest) {
-      nextStopTest += kStopTestInterval;
-      if (StopAsked(running)) break;
     }
   }
+
+  // Every lane's value is saved. A lane back near its value of the last
+  // save is looked at further; one proven trapped gets its own next value to
+  // repeat, so the next step ends it at the limit as a repeat does (the
+  // steps are not touched for it).
+  __attribute__((always_inline)) void SaveAndProve() {
+    nextSave += kSaveInterval;
+    budget.Saved();
+#pragma GCC unroll 4
+    for (int v = 0; v < kVectors; ++v) {
+      const Vec dr = zr[v] - savedR[v];
+      const Vec di = zi[v] - savedI[v];
+      const unsigned near =
+          budget.Open() ? Isa::Bits(dr * dr + di * di < kTrapNear * kTrapNear) : 0u;
+      savedR[v] = zr[v];
+      savedI[v] = zi[v];
+      for (unsigned lanes = near; lanes != 0; lanes &= lanes - 1) {
+        const int l = __builtin_ctz(lanes);
+        const int longest = LongestTried(start[v][l] + max - step);
+        if (longest == 0 || step < nextLook[v][l]) continue;
+        const Trap trap = TrapOf(zr[v][l], zi[v][l], cr[v][l], ci[v][l], longest);
+        if (!trap.trapped) {
+          budget.Failed();
+          nextLook[v][l] = step + kSavesPerLook * kSaveInterval;
+          continue;
+        }
+        budget.Passed();
+        savedR[v][l] = trap.nextR;
+        savedI[v][l] = trap.nextI;
+      }
+    }
+  }
+
+  // The stretches until every lane is idle or a stop comes.
+  __attribute__((always_inline)) void Run(const std::atomic<bool>* running) {
+    FillAll();
+    while (active > 0) {
+      if (FitInFewerVectors()) {
+        FinishOnFewerVectors(running);
+        return;
+      }
+      std::int64_t end = firstStart + max;
+      end = nextSave < end ? nextSave : end;
+      end = nextStopTest < end ? nextStopTest : end;
+      Finished finished;
+      bool refilledFirst = RunStretch(end, finished) && EndEscapedAndRepeated(finished);
+      if (step == firstStart + max) {
+        EndAtLimit();
+        refilledFirst = true;
+      }
+      if (refilledFirst) firstStart = EarliestStart();
+      if (step == nextSave) SaveAndProve();
+      if (step == nextStopTest) {
+        nextStopTest += kStopTestInterval;
+        if (StopAsked(running)) return;
+      }
+    }
+  }
+};
+
+// Runs the lanes over points next .. count - 1, after the points of
+// `resumed` (each with the steps it has taken), until every one has its
+// count or a stop comes; the first stop test comes after stopTestIn steps.
+template <class Isa, bool kResumes>
+void RunLanes(const EscapeSetup& setup, const double* x, const double* y, int next, int count,
+              int* counts, const std::atomic<bool>* running, ResumedPoints* resumed,
+              std::int64_t stopTestIn) {
+  using Lanes = DoubleLanes<Isa, kResumes>;
+  constexpr int kLanes = Lanes::kLanes;
+  constexpr int kVectors = Lanes::kVectors;
+  using Vec = typename Lanes::Vec;
+  using Mask = typename Lanes::Mask;
+  const std::int64_t max = setup.maxIterations;
+  // The stretches need a limit ahead of them (the caller sees to it; said
+  // here, the compiler builds a faster loop).
+  if (max < 1) return;
+
+  // The lanes stay in vectors: a finished lane is refilled by blending the
+  // next point's values into it.
+  Vec zr[kVectors]{}, zi[kVectors]{}, cr[kVectors]{}, ci[kVectors]{};
+  Vec savedR[kVectors]{}, savedI[kVectors]{};
+  Mask laneMask[kLanes];
+  for (int l = 0; l < kLanes; ++l) {
+    for (int j = 0; j < kLanes; ++j) laneMask[l][j] = j == l ? -1 : 0;
+  }
+  int point[kVectors][kLanes];
+  std::int64_t start[kVectors][kLanes];
+  std::int64_t nextLook[kVectors][kLanes]{};
+  std::int64_t step = 0;
+  int active = 0;
+  std::int64_t firstStart = 0;
+  std::int64_t nextSave = kSaveInterval;
+  std::int64_t nextStopTest = stopTestIn;
+  TrapBudget budget;
+  const int firstSteps = max < kFirstSteps ? static_cast<int>(max) : kFirstSteps;
+  // The points resumed wait where they are: none is added to them.
+  PendingDoubles fromFirstSteps;
+  PendingDoubles& pending = kResumes ? *resumed : fromFirstSteps;
+  Lanes lanes{setup,      x,          y,        next,         count, counts,   max,
+              firstSteps, resumed,    pending,  zr,           zi,    cr,       ci,
+              savedR,     savedI,     laneMask, point,        start, nextLook, step,
+              active,     firstStart, nextSave, nextStopTest, budget};
+  lanes.Run(running);
 }
 
 template <class Isa>
