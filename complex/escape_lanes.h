@@ -184,7 +184,9 @@ struct DoubleLanes {
   static constexpr std::int64_t kIdle = std::int64_t{1} << 62;
 
   // References to RunLanes' own locals, as a lambda's captures would be:
-  // each array stays an object of its own, which keeps it in registers.
+  // each array stays an object of its own, which the compiler keeps in
+  // registers; the same state held in this object ran slower
+  // (docs/performance-log.md).
   const EscapeSetup& setup;
   const double* x;
   const double* y;
