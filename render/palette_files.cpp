@@ -127,7 +127,8 @@ std::wstring ResolvePalette(const std::wstring& value, const std::vector<std::ws
   if (value.find_first_of(L"/\\.") != std::wstring::npos) return value;
   for (const std::wstring& folder : folders) {
     for (const wchar_t* extension : kExtensions) {
-      const std::wstring path = folder + L"/" + value + extension;
+      std::wstring path = folder;
+      path.append(L"/").append(value).append(extension);
       if (OpenFile(path, "rb")) return path;
     }
   }
@@ -145,7 +146,9 @@ std::string PaletteListing(const std::vector<std::wstring>& folders) {
         if (!EndsWithIgnoringCase(file, extension)) continue;
         const std::wstring name = file.substr(0, file.size() - std::wcslen(extension));
         if (seen.insert(name).second) {
-          listing += ToUtf8(name) + "  " + ToUtf8(folder + L"/" + file) + "\n";
+          std::wstring path = folder;
+          path.append(L"/").append(file);
+          listing.append(ToUtf8(name)).append("  ").append(ToUtf8(path)).append("\n");
         }
       }
     }

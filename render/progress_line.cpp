@@ -68,7 +68,7 @@ std::string FormatProgress(const ProgressFigures& f) { return LongForm(WordsOf(f
 
 std::string FitProgress(const ProgressFigures& f, std::size_t columns) {
   const ProgressWords w = WordsOf(f);
-  const std::string full = std::string(kPrefix) + LongForm(w, true);
+  std::string full = std::string(kPrefix) + LongForm(w, true);
   if (columns == 0) return full;
   const std::string forms[] = {
       full,

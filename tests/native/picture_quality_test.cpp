@@ -49,7 +49,8 @@ TEST(picture_quality, the_count_is_continuous_and_near_the_bands) {
   double previous = ContinuousEscapeCount(mandelbrot, 0.26, 0);
   const int firstBand = BandCount(0.26, 0, 1000);
   int bands = 0;
-  for (double x = 0.2601; x <= 0.5; x += 0.0001) {
+  for (int step = 1; step <= 2400; ++step) {
+    const double x = 0.26 + step * 0.0001;
     const double count = ContinuousEscapeCount(mandelbrot, x, 0);
     ASSERT_GE(count, 0) << x;
     EXPECT_LT(std::fabs(count - previous), 0.5) << x;
