@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
-#include <vector>
 
 #include "engine/file_io.h"
+#include "engine/save_temporaries.h"
 
 namespace {
 
@@ -63,30 +63,10 @@ bool WriteAllTo(int fd, const unsigned char* bytes, std::size_t size) {
   return true;
 }
 
-// The temporaries that exist, each made and recorded (and renamed and
-// forgotten) in one step under the lock, so that AbandonSaves finds them all.
-struct Temporaries {
-  std::mutex mutex;
-  std::vector<std::string> paths;
-  bool abandoned = false;
-};
-
-Temporaries& SaveTemporaries() {
-  static Temporaries temporaries;
-  return temporaries;
-}
-
-void Forget(Temporaries& t, const std::string& path) {
-  for (auto it = t.paths.begin(); it != t.paths.end(); ++it) {
-    if (*it == path) {
-      t.paths.erase(it);
-      return;
-    }
-  }
-}
+using Temporaries = SaveTemporaries<std::string>;
 
 int CreateTemporary(std::string* path) {
-  Temporaries& t = SaveTemporaries();
+  Temporaries& t = Temporaries::Get();
   const std::lock_guard<std::mutex> lock(t.mutex);
   if (t.abandoned) {
     errno = EINTR;
@@ -99,7 +79,7 @@ int CreateTemporary(std::string* path) {
 
 // Renamed over the target, or removed when ok is false or the saves were abandoned.
 bool FinishTemporary(const std::string& temporary, const std::string& target, bool ok) {
-  Temporaries& t = SaveTemporaries();
+  Temporaries& t = Temporaries::Get();
   const std::lock_guard<std::mutex> lock(t.mutex);
   if (ok && t.abandoned) {
     errno = EINTR;
@@ -108,7 +88,7 @@ bool FinishTemporary(const std::string& temporary, const std::string& target, bo
   if (ok && ::rename(temporary.c_str(), target.c_str()) != 0) ok = false;
   const int reason = errno;
   if (!ok) ::unlink(temporary.c_str());
-  Forget(t, temporary);
+  t.Forget(temporary);
   errno = reason;
   return ok;
 }
@@ -116,7 +96,7 @@ bool FinishTemporary(const std::string& temporary, const std::string& target, bo
 }  // namespace
 
 void AbandonSaves() {
-  Temporaries& t = SaveTemporaries();
+  Temporaries& t = Temporaries::Get();
   const std::lock_guard<std::mutex> lock(t.mutex);
   t.abandoned = true;
   for (const std::string& path : t.paths) ::unlink(path.c_str());

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <mutex>
 #include <random>
-#include <vector>
 
 #include "engine/file_io.h"
+#include "engine/save_temporaries.h"
 
 namespace {
 
@@ -101,32 +101,12 @@ bool WriteAllTo(HANDLE file, const unsigned char* bytes, std::size_t size) {
   return true;
 }
 
-// The temporaries that exist, each made and recorded (and moved and
-// forgotten) in one step under the lock, so that AbandonSaves finds them all.
-struct Temporaries {
-  std::mutex mutex;
-  std::vector<std::wstring> paths;
-  bool abandoned = false;
-};
-
-Temporaries& SaveTemporaries() {
-  static Temporaries temporaries;
-  return temporaries;
-}
-
-void Forget(Temporaries& t, const std::wstring& path) {
-  for (auto it = t.paths.begin(); it != t.paths.end(); ++it) {
-    if (*it == path) {
-      t.paths.erase(it);
-      return;
-    }
-  }
-}
+using Temporaries = SaveTemporaries<std::wstring>;
 
 // A new temporary in folder, opened for writing; false with errno set.
 bool CreateTemporary(const std::wstring& folder, DWORD attributes, std::wstring* temporary,
                      ScopedHandle* file) {
-  Temporaries& t = SaveTemporaries();
+  Temporaries& t = Temporaries::Get();
   const std::lock_guard<std::mutex> lock(t.mutex);
   if (t.abandoned) {
     errno = EINTR;
@@ -149,7 +129,7 @@ bool CreateTemporary(const std::wstring& folder, DWORD attributes, std::wstring*
 
 // Moved over the target, or deleted when error is set or the saves were abandoned.
 bool FinishTemporary(const std::wstring& temporary, const std::wstring& target, DWORD error) {
-  Temporaries& t = SaveTemporaries();
+  Temporaries& t = Temporaries::Get();
   const std::lock_guard<std::mutex> lock(t.mutex);
   int reason = ErrnoFor(error);
   if (error == ERROR_SUCCESS && t.abandoned) {
@@ -162,7 +142,7 @@ bool FinishTemporary(const std::wstring& temporary, const std::wstring& target, 
     reason = ErrnoFor(error);
   }
   if (error != ERROR_SUCCESS) DeleteFileW(temporary.c_str());
-  Forget(t, temporary);
+  t.Forget(temporary);
   if (error == ERROR_SUCCESS) return true;
   errno = reason;
   return false;
@@ -171,7 +151,7 @@ bool FinishTemporary(const std::wstring& temporary, const std::wstring& target, 
 }  // namespace
 
 void AbandonSaves() {
-  Temporaries& t = SaveTemporaries();
+  Temporaries& t = Temporaries::Get();
   const std::lock_guard<std::mutex> lock(t.mutex);
   t.abandoned = true;
   // A temporary still open is removed once its handle closes, at the latest at the exit.
