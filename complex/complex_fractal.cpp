@@ -9,9 +9,6 @@
 
 namespace {
 
-// The largest text LoadParameters reads: 126 characters and the terminator.
-constexpr std::uint32_t kParameterTextBytes = 255;
-
 unsigned AddCapped(unsigned byte, unsigned amount) {
   return byte + amount > 255u ? 255u : byte + amount;
 }
@@ -70,25 +67,7 @@ void ComplexFractal::SetMaxIterations(int n) {
 void ComplexFractal::SetReal0(double value) { real0 = value; }
 void ComplexFractal::SetImag0(double value) { imag0 = value; }
 
-bool ComplexFractal::LoadParameters() {
-  std::wstring text;
-  if (!settings.ReadString(typeName.c_str(), &text, kParameterTextBytes)) return false;
-  ComplexParameters p;
-  if (!ParseComplexParameterText(text, &p)) return true;  // ignored without a message
-
-  StopCalculation();
-  view.SetCorners(p.xmin, p.ymin, p.xmax, p.ymax);
-  SetMaxIterations(p.maxIterations);
-  SetReal0(p.real0);
-  SetImag0(p.imag0);
-  integerAlgorithm = p.integerAlgorithm != 0;
-  SetMethod(p.method);
-  reliefAmount = static_cast<std::uint8_t>(static_cast<unsigned>(p.reliefAmount) & 0xFFu);
-  StartCalculation();
-  return true;
-}
-
-bool ComplexFractal::SaveParameters() {
+ComplexParameters ComplexFractal::Parameters() const {
   ComplexParameters p;
   p.xmin = view.xmin;
   p.ymin = view.ymin;
@@ -100,7 +79,53 @@ bool ComplexFractal::SaveParameters() {
   p.integerAlgorithm = integerAlgorithm ? 1 : 0;
   p.method = method.load();
   p.reliefAmount = reliefAmount.load();
-  const std::wstring text = FormatComplexParameterText(p);
+  return p;
+}
+
+void ComplexFractal::ApplyParameters(const ComplexParameters& p) {
+  view.SetCorners(p.xmin, p.ymin, p.xmax, p.ymax);
+  ApplyAllButView(p);
+}
+
+void ComplexFractal::ApplyAllButView(const ComplexParameters& p) {
+  SetMaxIterations(p.maxIterations);
+  SetReal0(p.real0);
+  SetImag0(p.imag0);
+  integerAlgorithm = p.integerAlgorithm != 0;
+  SetMethod(p.method);
+  // Outside 0 to 255 the amount wraps: 300 gives 44.
+  reliefAmount = static_cast<std::uint8_t>(static_cast<unsigned>(p.reliefAmount) & 0xFFu);
+}
+
+void ComplexFractal::SetParameters(const ComplexParameters& p) {
+  StopCalculation();
+  ApplyAllButView(p);
+  // The stop stored the old text; the new one is stored at once, as it
+  // always was, not only at the next stop.
+  SaveParameters();
+  StartCalculation();
+}
+
+bool ComplexFractal::ApplyParameterText(const std::wstring& text) {
+  ComplexParameters p;
+  if (!ParseComplexParameterText(text, &p)) return false;
+  ApplyParameters(p);
+  return true;
+}
+
+bool ComplexFractal::LoadParameters() {
+  std::wstring text;
+  if (!ReadParameterText(&text)) return false;
+  ComplexParameters p;
+  if (!ParseComplexParameterText(text, &p)) return true;  // ignored without a message
+  StopCalculation();
+  ApplyParameters(p);
+  StartCalculation();
+  return true;
+}
+
+bool ComplexFractal::SaveParameters() {
+  const std::wstring text = FormatComplexParameterText(Parameters());
   return settings.WriteString(typeName.c_str(), text.c_str());
 }
 
@@ -205,12 +230,6 @@ void ComplexFractal::RunPoints(const PixelRun& run, RunWork& work, int offset) c
     x[k] = view.PlaneX(run.column + k * run.stepColumn);
     y[k] = view.PlaneY(run.row + k * run.stepRow);
   }
-}
-
-int ComplexFractal::ComputeRun(const PixelRun& run, RunWork& work, int* counts) {
-  if (run.length <= 0) return 0;
-  RunPoints(run, work, 0);
-  return IterateRun(work.x.data(), work.y.data(), run.length, counts);
 }
 
 int ComplexFractal::PaintRun(const PixelRun& run, const int* counts, int computed, bool testFirst,
@@ -376,12 +395,6 @@ void ComplexFractal::CalculateRelief() {
 
 void ComplexFractal::TesseralArea(int x, int y, int w, int h) {
   TesseralAreaIn(work_, x, y, w, h, nullptr, 0);
-}
-
-bool ComplexFractal::TesseralBorder(int x, int y, int w, int h) {
-  const Border border = BorderOf(x, y, w, h);
-  const int computed = ComputeBorders(&border, 1, work_, 0);
-  return PaintBorder(border, work_, 0, computed);
 }
 
 ComplexFractal::Border ComplexFractal::BorderOf(int x, int y, int w, int h) {

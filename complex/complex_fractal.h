@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "complex/complex_parameter_text.h"
 #include "engine/fractal.h"
 
 // Orders of computing the pixels.
@@ -50,8 +51,18 @@ class ComplexFractal : public Fractal {
 
   bool LoadParameters() override;
   bool SaveParameters() override;
+  bool ApplyParameterText(const std::wstring& text) override;
   int Calculate() override;
   void ClearSurface() override;
+
+  // The view and parameters as the parameter text holds them.
+  ComplexParameters Parameters() const;
+  // Applies them, neither stopping nor starting a calculation.
+  void ApplyParameters(const ComplexParameters& parameters);
+  // The parameters dialog's change: stops, applies all but the view (which
+  // it does not edit, and which setting again could move), stores the new
+  // text, starts again.
+  void SetParameters(const ComplexParameters& parameters);
 
   virtual void SetMethod(int newMethod);
   virtual int IteratePoint(double x, double y) = 0;
@@ -87,7 +98,8 @@ class ComplexFractal : public Fractal {
   // The share of the surface done, 0 to 1, for a progress display.
   double ShareDone() const;
 
-  // Black from maxIterations on, otherwise the palette's colour for n.
+  // Black from maxIterations on, otherwise the palette's colour for n: the
+  // reference that CountColors is tested against.
   Colorref IterationColor(int n) const {
     return n >= maxIterations ? kBlack : palette.ColorAt(static_cast<unsigned>(n));
   }
@@ -95,9 +107,6 @@ class ComplexFractal : public Fractal {
   // Tesseral: splits (x, y, w, h) into quadrants and recurses into those
   // whose border is not uniform.
   void TesseralArea(int x, int y, int w, int h);
-  // Computes the border of (x, y, w, h); true when the rectangle is finished
-  // (filled, too thin to have an interior, or the calculation is stopping).
-  bool TesseralBorder(int x, int y, int w, int h);
 
   // method and reliefAmount are changed by the parameters dialog while a
   // calculation runs (Calculate reads method once, reliefAmount per block of
@@ -115,6 +124,7 @@ class ComplexFractal : public Fractal {
   static std::wstring LoadTypeName(int stringId, int capacity);
 
  private:
+  void ApplyAllButView(const ComplexParameters& parameters);
   // A straight line of pixels computed and drawn as one: a column, a
   // diagonal, or a row or column of a border.
   struct PixelRun {
@@ -154,8 +164,6 @@ class ComplexFractal : public Fractal {
   std::size_t RunLength() const;
   // The plane points of a run into work.x and work.y from offset on.
   void RunPoints(const PixelRun& run, RunWork& work, int offset) const;
-  // The counts of a run into counts; returns how many were computed.
-  int ComputeRun(const PixelRun& run, RunWork& work, int* counts);
   // The counts of columns first ... first + columns - 1, whole columns one
   // after the other, into work.counts; returns how many were computed.
   int ComputeColumns(int first, int columns, RunWork& work);

@@ -6,7 +6,7 @@
 #include "engine/random.h"
 
 Fractal::Fractal(WindowSurface& window, HostServices& host)
-    : windowSurface(window), hostServices(host) {
+    : settings(host.Settings()), windowSurface(window), hostServices(host) {
   clientRect = PixelRect{0, 0, windowSurface.Width(), windowSurface.Height()};
   width = clientRect.right;
   height = clientRect.bottom;
@@ -65,14 +65,11 @@ void Fractal::LoadDefaults() {
   loading = wasLoading;
 }
 
-void Fractal::ApplyParameterText(const std::wstring& text) {
-  settings.WriteString(typeName.c_str(), text.c_str());
-  const bool wasLoading = loading;
-  loading = true;
-  LoadParameters();
-  loading = wasLoading;
+bool Fractal::ReadParameterText(std::wstring* text) {
+  return settings.ReadString(typeName.c_str(), text, kParameterTextBytes);
 }
 
+bool Fractal::ApplyParameterText(const std::wstring&) { return false; }
 bool Fractal::LoadParameters() { return true; }
 bool Fractal::SaveParameters() { return true; }
 void Fractal::SetDefaultParameters() {}

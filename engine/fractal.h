@@ -53,7 +53,9 @@ class Fractal {
   static constexpr int kHistoryCapacity = 16;
   static constexpr int kTypeNameCapacity = 80;
   static constexpr int kFileParametersLimit = 255;  // bytes
-  static constexpr int kPathCapacity = 260;         // characters
+  // The stored parameter text read: 126 characters and the terminator.
+  static constexpr std::uint32_t kParameterTextBytes = 255;
+  static constexpr int kPathCapacity = 260;  // characters
   static constexpr int kMaxFileNumber = 999;
 
   // window is the surface the object draws on for its whole life; host gives
@@ -135,9 +137,10 @@ class Fractal {
 
   // The type's default parameters and view, without starting a calculation.
   void LoadDefaults();
-  // A parameter text applied as a stored one: written under the type's name,
-  // then loaded, without starting a calculation.
-  void ApplyParameterText(const std::wstring& text);
+  // A parameter text applied as LoadParameters applies the stored one, but
+  // neither stopping nor starting a calculation and leaving the settings as
+  // they are. False, and nothing changed, when it is not the family's text.
+  virtual bool ApplyParameterText(const std::wstring& text);
 
   void PushZoomHistory();
   void PopZoomHistory();
@@ -228,6 +231,8 @@ class Fractal {
   ViewWindow fileView;
 
  protected:
+  // The type's stored parameter text; false when there is none that fits.
+  bool ReadParameterText(std::wstring* text);
   // Set by a calculation whose workers draw disjoint pixels while it holds
   // the drawing lock for them all: PlotRun, PlotBlock and FillRectangle then
   // take no lock.

@@ -86,6 +86,102 @@ struct Layout {
   Channel blue;
 };
 
+// Width, height and row order; false for sizes beyond the limits.
+bool ReadSize(const unsigned char* data, Layout* layout) {
+  const std::int32_t width = I32(data + kWidthAt);
+  const std::int32_t height = I32(data + kHeightAt);
+  if (width <= 0 || width > kMaxBitmapSide) return false;
+  // INT32_MIN has no positive counterpart; it is far beyond the limit anyway.
+  if (height == 0 || height < -kMaxBitmapSide || height > kMaxBitmapSide) return false;
+  layout->width = static_cast<std::uint32_t>(width);
+  layout->topDown = height < 0;
+  layout->height = static_cast<std::uint32_t>(height < 0 ? -height : height);
+  return static_cast<long long>(layout->width) * layout->height <= kMaxBitmapPixels;
+}
+
+bool IsKnownDepth(std::uint32_t bits) {
+  switch (bits) {
+    case 1:
+    case 4:
+    case 8:
+    case 16:
+    case 24:
+    case 32:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The compression and, for 16 and 32 bits a pixel, the channel masks.
+bool ReadCompression(const unsigned char* data, std::size_t size, Layout* layout) {
+  const std::uint32_t bits = layout->bitsPerPixel;
+  const std::uint32_t compression = U32(data + kCompressionAt);
+  if (compression == kBiBitfields) {
+    if (bits != 16 && bits != 32) return false;
+    // A 40-byte header is followed by the three masks; the larger headers hold them.
+    const std::size_t masksAt = kFileHeaderBytes + kInfoHeaderBytes;
+    if (size < masksAt + 12) return false;
+    if (!layout->red.Set(U32(data + masksAt)) || !layout->green.Set(U32(data + masksAt + 4)) ||
+        !layout->blue.Set(U32(data + masksAt + 8))) {
+      return false;
+    }
+    return bits != 16 || ((layout->red.mask | layout->green.mask | layout->blue.mask) >> 16) == 0;
+  }
+  if (compression == kBiRle8 || compression == kBiRle4) {
+    // Run-length rows are stored bottom-up only.
+    if (bits != (compression == kBiRle8 ? 8u : 4u) || layout->topDown) return false;
+    layout->runLength = true;
+    return true;
+  }
+  if (compression != kBiRgb) return false;
+  if (bits == 16) {
+    layout->red.Set(0x7C00);
+    layout->green.Set(0x03E0);
+    layout->blue.Set(0x001F);
+  } else if (bits == 32) {
+    layout->red.Set(0x00FF0000);
+    layout->green.Set(0x0000FF00);
+    layout->blue.Set(0x000000FF);
+  }
+  return true;
+}
+
+// The colour table after the header, for 8 bits a pixel or fewer.
+bool ReadColorTable(const unsigned char* data, std::size_t size, std::size_t headerEnd,
+                    Layout* layout) {
+  const std::uint32_t bits = layout->bitsPerPixel;
+  if (bits > 8) return true;
+  const std::uint32_t maxColors = 1u << bits;
+  const std::uint32_t colorsUsed = U32(data + kColorsUsedAt);
+  const std::uint32_t count = colorsUsed == 0 ? maxColors : colorsUsed;
+  if (count > maxColors) return false;
+  if (size - headerEnd < static_cast<std::size_t>(count) * 4) return false;
+  layout->palette.resize(count);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const unsigned char* entry = data + headerEnd + 4 * static_cast<std::size_t>(i);
+    layout->palette[i] = MakeRgb(entry[2], entry[1], entry[0]);
+  }
+  return true;
+}
+
+// Whether the pixels after pixelOffset can hold the picture.
+bool HoldsPixels(std::size_t size, std::uint32_t pixelOffset, std::size_t headerEnd,
+                 Layout* layout) {
+  if (pixelOffset < headerEnd || pixelOffset >= size) return false;
+  layout->pixelOffset = pixelOffset;
+  if (layout->runLength) {
+    const long long pixels = static_cast<long long>(layout->width) * layout->height;
+    const auto dataBytes = static_cast<long long>(size - pixelOffset);
+    return pixels <= kRleFreePixels || pixels / kMaxRlePixelsPerByte <= dataBytes;
+  }
+  const std::uint64_t rowBits = static_cast<std::uint64_t>(layout->width) * layout->bitsPerPixel;
+  layout->stride = (rowBits + 31) / 32 * 4;
+  // Every row must be present; only the last row's padding may be missing.
+  const std::uint64_t needed = layout->stride * (layout->height - 1) + (rowBits + 7) / 8;
+  return needed <= size - pixelOffset;
+}
+
 bool ReadLayout(const unsigned char* data, std::size_t size, Layout* layout) {
   if (data == nullptr || size < kFileHeaderBytes + 4) return false;
   if (data[0] != 'B' || data[1] != 'M') return false;
@@ -97,89 +193,13 @@ bool ReadLayout(const unsigned char* data, std::size_t size, Layout* layout) {
   }
   const std::size_t headerEnd = kFileHeaderBytes + headerSize;
   if (size < headerEnd) return false;
-
-  const std::int32_t width = I32(data + kWidthAt);
-  const std::int32_t height = I32(data + kHeightAt);
-  const std::uint32_t planes = U16(data + kPlanesAt);
+  if (U16(data + kPlanesAt) != 1) return false;
+  if (!ReadSize(data, layout)) return false;
   const std::uint32_t bits = U16(data + kBitsPerPixelAt);
-  const std::uint32_t compression = U32(data + kCompressionAt);
-  const std::uint32_t colorsUsed = U32(data + kColorsUsedAt);
-
-  if (planes != 1) return false;
-  if (width <= 0 || width > kMaxBitmapSide) return false;
-  // INT32_MIN has no positive counterpart; it is far beyond the limit anyway.
-  if (height == 0 || height < -kMaxBitmapSide || height > kMaxBitmapSide) return false;
-  layout->width = static_cast<std::uint32_t>(width);
-  layout->topDown = height < 0;
-  layout->height = static_cast<std::uint32_t>(height < 0 ? -height : height);
-  if (static_cast<long long>(layout->width) * layout->height > kMaxBitmapPixels) return false;
-
-  switch (bits) {
-    case 1:
-    case 4:
-    case 8:
-    case 16:
-    case 24:
-    case 32:
-      break;
-    default:
-      return false;
-  }
+  if (!IsKnownDepth(bits)) return false;
   layout->bitsPerPixel = bits;
-  if (compression == kBiBitfields) {
-    if (bits != 16 && bits != 32) return false;
-    // A 40-byte header is followed by the three masks; the larger headers hold them.
-    const std::size_t masksAt = kFileHeaderBytes + kInfoHeaderBytes;
-    if (size < masksAt + 12) return false;
-    if (!layout->red.Set(U32(data + masksAt)) || !layout->green.Set(U32(data + masksAt + 4)) ||
-        !layout->blue.Set(U32(data + masksAt + 8))) {
-      return false;
-    }
-    if (bits == 16 && ((layout->red.mask | layout->green.mask | layout->blue.mask) >> 16) != 0) {
-      return false;
-    }
-  } else if (compression == kBiRle8 || compression == kBiRle4) {
-    // Run-length rows are stored bottom-up only.
-    if (bits != (compression == kBiRle8 ? 8u : 4u) || layout->topDown) return false;
-    layout->runLength = true;
-  } else if (compression == kBiRgb) {
-    if (bits == 16) {
-      layout->red.Set(0x7C00);
-      layout->green.Set(0x03E0);
-      layout->blue.Set(0x001F);
-    } else if (bits == 32) {
-      layout->red.Set(0x00FF0000);
-      layout->green.Set(0x0000FF00);
-      layout->blue.Set(0x000000FF);
-    }
-  } else {
-    return false;
-  }
-
-  if (bits <= 8) {
-    const std::uint32_t maxColors = 1u << bits;
-    const std::uint32_t count = colorsUsed == 0 ? maxColors : colorsUsed;
-    if (count > maxColors) return false;
-    if (size - headerEnd < static_cast<std::size_t>(count) * 4) return false;
-    layout->palette.resize(count);
-    for (std::uint32_t i = 0; i < count; ++i) {
-      const unsigned char* entry = data + headerEnd + 4 * static_cast<std::size_t>(i);
-      layout->palette[i] = MakeRgb(entry[2], entry[1], entry[0]);
-    }
-  }
-
-  if (pixelOffset < headerEnd || pixelOffset >= size) return false;
-  layout->pixelOffset = pixelOffset;
-  if (layout->runLength) {
-    const long long pixels = static_cast<long long>(layout->width) * layout->height;
-    const auto dataBytes = static_cast<long long>(size - pixelOffset);
-    return pixels <= kRleFreePixels || pixels / kMaxRlePixelsPerByte <= dataBytes;
-  }
-  const std::uint64_t rowBits = static_cast<std::uint64_t>(layout->width) * bits;
-  layout->stride = (rowBits + 31) / 32 * 4;
-  // Every row must be present; only the last row's padding may be missing.
-  const std::uint64_t needed = layout->stride * (layout->height - 1) + (rowBits + 7) / 8;
-  return needed <= size - pixelOffset;
+  return ReadCompression(data, size, layout) && ReadColorTable(data, size, headerEnd, layout) &&
+         HoldsPixels(size, pixelOffset, headerEnd, layout);
 }
 
 Colorref PaletteColor(const Layout& layout, std::uint32_t index) {

@@ -12,6 +12,10 @@ namespace {
 
 const std::wstring kPictureFilter = L"*.bmp";
 
+// Pictures shown for less than this are not named in the navigation bar:
+// the name would only flicker.
+constexpr int kShortestNamedDelayMs = 100;
+
 std::wstring Cut(std::wstring text, std::size_t capacity) {
   if (text.size() > capacity) text.resize(capacity);
   return text;
@@ -117,7 +121,7 @@ FileResult StartSlideshow(Fractal& fractal, const std::wstring& path, unsigned t
 
   const FileResult result = fractal.LoadFromFile(SlidePath(fractal, 0), false);
   fractal.slideshow.next = 1;
-  if (fractal.slideshowDelay >= 100) {
+  if (fractal.slideshowDelay >= kShortestNamedDelayMs) {
     const std::wstring shown = WithoutExtension((*fractal.slideshow.files)[0]);
     fractal.Host().SetNavBarText(shown.c_str());
   }
@@ -142,7 +146,7 @@ FileResult ShowNextSlide(Fractal& fractal) {
     fractal.slideshow.next = 0;
   }
   const std::wstring path = SlidePath(fractal, fractal.slideshow.next);
-  if (fractal.slideshowDelay >= 100) {
+  if (fractal.slideshowDelay >= kShortestNamedDelayMs) {
     const std::wstring shown = WithoutExtension(
         (*fractal.slideshow.files)[static_cast<std::size_t>(fractal.slideshow.next)]);
     fractal.Host().SetNavBarText(shown.c_str());

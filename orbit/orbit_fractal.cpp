@@ -7,9 +7,6 @@
 
 namespace {
 
-// Bytes that LoadParameters reads of the stored text.
-constexpr std::uint32_t kParameterTextBytes = 255;
-
 // 1/32767 as the platform's run-time library rounds it.
 constexpr double kInverseRandomMax = 3.051850947599719e-05;
 
@@ -32,7 +29,7 @@ OrbitFractal::OrbitFractal(WindowSurface& window, HostServices& host, double new
   typeName = L"Orbit";
   pointsPerColor = kDefaultPointsPerColor;
   OrbitFractal::PrepareCalculation();
-  StoreParameters(newA, newB, newC);
+  OrbitFractal::StoreParameters(newA, newB, newC);
 }
 
 OrbitFractal::~OrbitFractal() { EndCalculationThread(); }
@@ -107,7 +104,7 @@ int OrbitFractal::Calculate() {
   return 0;
 }
 
-bool OrbitFractal::SaveParameters() {
+OrbitParameters OrbitFractal::Parameters() {
   OrbitParameters parameters{};
   parameters.xmin = view.xmin;
   parameters.ymin = view.ymin;
@@ -118,7 +115,35 @@ bool OrbitFractal::SaveParameters() {
   parameters.c = c;
   parameters.pointsPerColor = static_cast<unsigned>(GetPointsPerColor());
   parameters.randomColor = randomColor.load() ? 1u : 0u;
-  const std::wstring text = FormatOrbitParameterText(parameters);
+  return parameters;
+}
+
+void OrbitFractal::ApplyParameters(const OrbitParameters& parameters) {
+  view.SetCorners(parameters.xmin, parameters.ymin, parameters.xmax, parameters.ymax);
+  ApplyAllButView(parameters);
+}
+
+void OrbitFractal::ApplyAllButView(const OrbitParameters& parameters) {
+  SetPointsPerColor(static_cast<int>(parameters.pointsPerColor));
+  randomColor = parameters.randomColor != 0;
+  StoreParameters(parameters.a, parameters.b, parameters.c);
+}
+
+void OrbitFractal::SetParameters(const OrbitParameters& parameters) {
+  StopCalculation();
+  ApplyAllButView(parameters);
+  StartCalculation();
+}
+
+bool OrbitFractal::ApplyParameterText(const std::wstring& text) {
+  OrbitParameters parameters{};
+  if (!ParseOrbitParameterText(text, &parameters)) return false;
+  ApplyParameters(parameters);
+  return true;
+}
+
+bool OrbitFractal::SaveParameters() {
+  const std::wstring text = FormatOrbitParameterText(Parameters());
   // A failed write is not reported.
   settings.WriteString(typeName.c_str(), text.c_str());
   return true;
@@ -126,13 +151,12 @@ bool OrbitFractal::SaveParameters() {
 
 bool OrbitFractal::LoadParameters() {
   std::wstring text;
-  if (!settings.ReadString(typeName.c_str(), &text, kParameterTextBytes)) return false;
+  if (!ReadParameterText(&text)) return false;
   OrbitParameters parameters{};
   // A value that is there but not nine fields keeps what the constructor set.
   if (!ParseOrbitParameterText(text, &parameters)) return true;
-  view.SetCorners(parameters.xmin, parameters.ymin, parameters.xmax, parameters.ymax);
-  SetPointsPerColor(static_cast<int>(parameters.pointsPerColor));
-  randomColor = parameters.randomColor != 0;
-  SetParameters(parameters.a, parameters.b, parameters.c);
+  StopCalculation();
+  ApplyParameters(parameters);
+  StartCalculation();
   return true;
 }

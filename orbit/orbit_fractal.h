@@ -4,6 +4,7 @@
 
 #include "engine/colors.h"
 #include "engine/fractal.h"
+#include "orbit/orbit_parameter_text.h"
 
 // The shared part of the orbit types: the three parameters, the current
 // point, the plotting loop and its colour sequence, and the stored parameter
@@ -19,11 +20,22 @@ class OrbitFractal : public Fractal {
 
   bool LoadParameters() override;
   bool SaveParameters() override;
+  bool ApplyParameterText(const std::wstring& text) override;
   int Calculate() override;
   void PrepareCalculation() override;
 
+  // The view, parameters and colour options as the parameter text holds them.
+  OrbitParameters Parameters();
+  // Applies them under the type's rules, neither stopping nor starting a
+  // calculation.
+  void ApplyParameters(const OrbitParameters& parameters);
+  // The parameters dialog's change: stops, applies all but the view (which
+  // it does not edit, and which setting again could move), starts again.
+  void SetParameters(const OrbitParameters& parameters);
+
   // The family's own operations.
-  virtual void SetParameters(double newA, double newB, double newC);
+  // Stops, stores a, b and c under the type's rules, starts again.
+  void SetParameters(double newA, double newB, double newC);
   virtual double GetX() { return x; }
   virtual double GetY() { return y; }
   virtual void Step() = 0;
@@ -49,9 +61,9 @@ class OrbitFractal : public Fractal {
   std::uint32_t pointLimit = 0;
 
  protected:
-  // Stores the parameters without stopping or starting: for the overrides
-  // of SetParameters that do their own bracketing.
-  void StoreParameters(double newA, double newB, double newC) {
+  // Stores the parameters without stopping or starting; a type whose
+  // parameters have rules or derived values applies them here.
+  virtual void StoreParameters(double newA, double newB, double newC) {
     a = newA;
     b = newB;
     c = newC;
@@ -60,5 +72,6 @@ class OrbitFractal : public Fractal {
   void ResetColors();
 
  private:
+  void ApplyAllButView(const OrbitParameters& parameters);
   void NextColor();
 };

@@ -90,11 +90,9 @@ void ThreeplyFractal::UpdateDerived() {
   sinABC = std::sin((c + a) + b);
 }
 
-void ThreeplyFractal::SetParameters(double newA, double newB, double newC) {
-  StopCalculation();
-  StoreParameters(newA, newB, newC);
+void ThreeplyFractal::StoreParameters(double newA, double newB, double newC) {
+  OrbitFractal::StoreParameters(newA, newB, newC);
   UpdateDerived();
-  StartCalculation();
 }
 
 void ThreeplyFractal::Step() {
@@ -119,8 +117,8 @@ MartinFractal::MartinFractal(WindowSurface& window, HostServices& host, double i
                              double)
     : OrbitMapFractal(window, host, initialA, 0, 0, kMartin) {}
 
-void MartinFractal::SetParameters(double newA, double, double) {
-  OrbitFractal::SetParameters(newA, 0, 0);
+void MartinFractal::StoreParameters(double newA, double, double) {
+  OrbitFractal::StoreParameters(newA, 0, 0);
 }
 
 void MartinFractal::Step() {
@@ -133,8 +131,8 @@ HenonFractal::HenonFractal(WindowSurface& window, HostServices& host, double ini
                            double initialB, double)
     : OrbitMapFractal(window, host, initialA, initialB, 0, kHenon) {}
 
-void HenonFractal::SetParameters(double newA, double newB, double) {
-  OrbitFractal::SetParameters(newA, newB, 0);
+void HenonFractal::StoreParameters(double newA, double newB, double) {
+  OrbitFractal::StoreParameters(newA, newB, 0);
 }
 
 void HenonFractal::Step() {
@@ -150,12 +148,10 @@ GingerbreadmanFractal::GingerbreadmanFractal(WindowSurface& window, HostServices
   y = initialB;
 }
 
-void GingerbreadmanFractal::SetParameters(double newA, double newB, double newC) {
-  StopCalculation();
-  StoreParameters(newA, newB, newC);
+void GingerbreadmanFractal::StoreParameters(double newA, double newB, double newC) {
+  OrbitFractal::StoreParameters(newA, newB, newC);
   x = newA;
   y = newB;
-  StartCalculation();
 }
 
 void GingerbreadmanFractal::PrepareCalculation() { ResetColors(); }

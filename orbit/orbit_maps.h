@@ -20,8 +20,6 @@ class OrbitMapFractal : public OrbitFractal {
   void SetDefaultParameters() override;
   void SetDefaultView() override;
 
-  const OrbitTypeDefaults& Defaults() const { return defaults_; }
-
  protected:
   OrbitMapFractal(WindowSurface& window, HostServices& host, double initialA, double initialB,
                   double initialC, const OrbitTypeDefaults& defaults);
@@ -48,7 +46,7 @@ class ThreeplyFractal final : public OrbitMapFractal {
  public:
   ThreeplyFractal(WindowSurface& window, HostServices& host, double initialA, double initialB,
                   double initialC);
-  void SetParameters(double newA, double newB, double newC) override;
+  void StoreParameters(double newA, double newB, double newC) override;
   void Step() override;
 
   double cosB = 0;
@@ -70,7 +68,7 @@ class MartinFractal final : public OrbitMapFractal {
  public:
   MartinFractal(WindowSurface& window, HostServices& host, double initialA, double initialB,
                 double initialC);
-  void SetParameters(double newA, double newB, double newC) override;
+  void StoreParameters(double newA, double newB, double newC) override;
   void Step() override;
 };
 
@@ -79,7 +77,7 @@ class HenonFractal final : public OrbitMapFractal {
  public:
   HenonFractal(WindowSurface& window, HostServices& host, double initialA, double initialB,
                double initialC);
-  void SetParameters(double newA, double newB, double newC) override;
+  void StoreParameters(double newA, double newB, double newC) override;
   void Step() override;
 };
 
@@ -89,7 +87,7 @@ class GingerbreadmanFractal final : public OrbitMapFractal {
  public:
   GingerbreadmanFractal(WindowSurface& window, HostServices& host, double initialA, double initialB,
                         double initialC);
-  void SetParameters(double newA, double newB, double newC) override;
+  void StoreParameters(double newA, double newB, double newC) override;
   void PrepareCalculation() override;
   void Step() override;
 };

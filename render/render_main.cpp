@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int kBadArgumentsStatus = 2;
 constexpr const char* kTryHelp = "Try 'vortaxa-render --help' for more information.\n";
 
 int ListPalettes() {
@@ -20,10 +19,10 @@ int ListPalettes() {
     std::string searched;
     for (const std::wstring& folder : folders) searched += " " + ToUtf8(folder);
     std::fprintf(stderr, "vortaxa-render: no palettes found in:%s\n", searched.c_str());
-    return 1;
+    return kRenderFileError;
   }
   std::fputs(listing.c_str(), stdout);
-  return 0;
+  return kRenderDone;
 }
 
 int Run(const std::vector<std::wstring>& args) {
@@ -32,21 +31,21 @@ int Run(const std::vector<std::wstring>& args) {
   switch (parse.command) {
     case RenderCommand::kHelp:
       std::fputs(RenderUsage(), stdout);
-      return 0;
+      return kRenderDone;
     case RenderCommand::kVersion:
       std::fputs(RenderVersionLine().c_str(), stdout);
-      return 0;
+      return kRenderDone;
     case RenderCommand::kListPalettes:
       return ListPalettes();
     case RenderCommand::kBadArguments:
       std::fprintf(stderr, "vortaxa-render: %s\n%s", parse.message.c_str(), kTryHelp);
-      return kBadArgumentsStatus;
+      return kRenderBadArguments;
     case RenderCommand::kRender:
       break;
   }
   const int status = RunRender(options, stderr);
   // The renderer's own argument faults (an unknown type name, a text the type does not apply).
-  if (status == kBadArgumentsStatus) std::fputs(kTryHelp, stderr);
+  if (status == kRenderBadArguments) std::fputs(kTryHelp, stderr);
   return status;
 }
 

@@ -158,11 +158,14 @@ struct OptionRow {
 };
 
 std::string ApplyType(Parsing& p, const OptionValue& v) {
-  if (v.text.empty()) return v.shown + ": a type name or a number 1 to 9";
+  // The table's types are numbered from 1 to its size.
+  const std::size_t typeCount = AllFractalTypes().size();
+  const std::string numbers = "1 to " + std::to_string(typeCount);
+  if (v.text.empty()) return v.shown + ": a type name or a number " + numbers;
   if (v.text[0] >= L'0' && v.text[0] <= L'9') {
     std::uint64_t number = 0;
-    if (!ParseUnsigned(v.text, 9, &number) || number == 0) {
-      return v.shown + ": a type number is 1 to 9; the types are " + TypeNameList();
+    if (!ParseUnsigned(v.text, typeCount, &number) || number == 0) {
+      return v.shown + ": a type number is " + numbers + "; the types are " + TypeNameList();
     }
     p.options.typeId = static_cast<int>(number);
     p.options.typeName.clear();

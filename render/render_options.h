@@ -5,12 +5,14 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/fractal_type_id.h"
+
 // The command line of vortaxa-render:
 //   vortaxa-render [options] OUTPUT.bmp|OUTPUT.png
 // Parsing checks only the form of the arguments; whether a type name or a
 // parameter text exists is for the renderer, which knows the type table.
 struct RenderOptions {
-  int typeId = 5;         // Mandelbrot
+  int typeId = kMandelbrotId;
   std::wstring typeName;  // set when --type gave a name instead of a number
   int width = 240;
   int height = 268;

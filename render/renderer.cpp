@@ -29,18 +29,16 @@
 #include "render/render_record.h"
 #include "render/zoom_sequence.h"
 #include "settings/memory_settings_store.h"
-#include "settings/settings_key.h"
 #include "types/fractal_types.h"
 
 namespace {
 
-// The renderer never touches the user's settings: a private store for its run.
-class PrivateSettings {
+// The host of one fractal: nothing to show, and a store of its own, so that
+// the renderer never reads or changes the user's settings and no fractal
+// sees another's.
+class RenderHost : public NullHost {
  public:
-  PrivateSettings() { SetSettingsStoreForTesting(&store_); }
-  ~PrivateSettings() { SetSettingsStoreForTesting(nullptr); }
-  PrivateSettings(const PrivateSettings&) = delete;
-  PrivateSettings& operator=(const PrivateSettings&) = delete;
+  SettingsStore& Settings() override { return store_; }
 
  private:
   MemorySettingsStore store_;
@@ -48,7 +46,7 @@ class PrivateSettings {
 
 std::string Quoted(const std::wstring& text) { return "'" + ToNativeBytes(text) + "'"; }
 
-int Fail(std::FILE* err, int status, const std::string& message) {
+int Fail(std::FILE* err, RenderStatus status, const std::string& message) {
   std::fprintf(err, "vortaxa-render: %s\n", message.c_str());
   return status;
 }
@@ -62,9 +60,9 @@ std::string FileFailure(const char* what, const std::wstring& path) {
 // Palettes are small: a GIMP file of the most colours read, with names, is far below.
 constexpr std::size_t kMaxPaletteFileBytes = 4u << 20;
 
-// The palette is read once, here, and handed to each fractal created. Status
-// 0, or 1 after a message: a file without a colour is refused, not replaced
-// by the built-in table.
+// The palette is read once, here, and handed to each fractal created.
+// kRenderDone, or kRenderFileError after a message: a file without a colour is refused, not
+// replaced by the built-in table.
 int ReadPalette(const std::wstring& value, Palette* palette, std::FILE* err) {
   const std::wstring path = ResolvePalette(value, PaletteFolders());
   std::vector<unsigned char> bytes;
@@ -77,15 +75,15 @@ int ReadPalette(const std::wstring& value, Palette* palette, std::FILE* err) {
     if (path.find_first_of(L"/\\.") == std::wstring::npos) {
       message += "; nor is it the name of a palette (--palettes lists them)";
     }
-    return Fail(err, 1, message);
+    return Fail(err, kRenderFileError, message);
   }
   std::vector<Colorref> colors;
   std::string fault;
   if (!ParsePaletteFile(path, bytes.data(), bytes.size(), &colors, &fault)) {
-    return Fail(err, 1, "--palette " + Quoted(path) + ": " + fault);
+    return Fail(err, kRenderFileError, "--palette " + Quoted(path) + ": " + fault);
   }
   palette->SetColors(colors.data(), static_cast<int>(colors.size()));
-  return 0;
+  return kRenderDone;
 }
 
 FractalPtr CreateWithPalette(int typeId, WindowSurface& surface, HostServices& host,
@@ -155,7 +153,7 @@ struct StartPoint {
   RenderRecord record;
 };
 
-// The fractal of a start point, on a fresh private store, with the palette.
+// The fractal of a start point, with the palette.
 FractalPtr CreateStartFractal(const StartPoint& start, WindowSurface& surface, HostServices& host,
                               const Palette& palette) {
   FractalPtr fractal = CreateWithPalette(start.typeId, surface, host, palette);
@@ -184,7 +182,7 @@ int WriteFrameToStdout(Fractal& fractal, bool png, const PngExtras& extras, std:
   std::vector<unsigned char> bytes;
   if (png) {
     if (!EncodePngFile(fractal, extras, &bytes)) {
-      return Fail(err, 1, "cannot write to standard output: the PNG encoder failed");
+      return Fail(err, kRenderFileError, "cannot write to standard output: the PNG encoder failed");
     }
   } else {
     bytes = PictureFileBytes(fractal);
@@ -193,10 +191,10 @@ int WriteFrameToStdout(Fractal& fractal, bool png, const PngExtras& extras, std:
   if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
       std::fflush(stdout) != 0) {
     return Fail(
-        err, 1,
+        err, kRenderFileError,
         std::string("cannot write to standard output: ") + std::strerror(errno != 0 ? errno : EIO));
   }
-  return 0;
+  return kRenderDone;
 }
 
 // A PNG carries the record of the run when there is anything to record.
@@ -216,23 +214,23 @@ int SaveFrame(Fractal& fractal, const RenderOptions& options, const RenderRecord
   std::string reason;
   if (IsPngPath(path)) {
     if (!SavePngFile(fractal, ExtrasOf(options, record), path, &reason)) {
-      return Fail(err, 1, "cannot write " + Quoted(path) + ": " + reason);
+      return Fail(err, kRenderFileError, "cannot write " + Quoted(path) + ": " + reason);
     }
-    return 0;
+    return kRenderDone;
   }
   errno = 0;
   if (fractal.SaveToFile(path) != kFileSuccess)
-    return Fail(err, 1, FileFailure("cannot write", path));
-  return 0;
+    return Fail(err, kRenderFileError, FileFailure("cannot write", path));
+  return kRenderDone;
 }
 
-// The start point as --from, --params or the defaults give it. Status 0, or
+// The start point as --from, --params or the defaults give it. kRenderDone, or
 // the exit status after a message.
 int ReadStartPoint(const RenderOptions& options, int typeId, StartPoint* start, std::FILE* err) {
   start->typeId = typeId;
   if (options.fromPath.empty()) {
     start->text = options.params;
-    return 0;
+    return kRenderDone;
   }
   // As the open command: the fractal on the screen loads the file, then a
   // fractal of the file's type adopts its parameter text. The file is read
@@ -243,7 +241,7 @@ int ReadStartPoint(const RenderOptions& options, int typeId, StartPoint* start, 
   // Either picture format of ours; anything else is refused at its first bytes.
   if (!ReadWholeFile(options.fromPath, kMaxBitmapFileBytes, &bytes, {kPngSignature, "BM"},
                      kFileIsNotBitmap)) {
-    return Fail(err, 1, FileFailure("cannot read", options.fromPath));
+    return Fail(err, kRenderFileError, FileFailure("cannot read", options.fromPath));
   }
   // A PNG of ours carries the trailer's fields in a text chunk; its pixels are not needed.
   PngFields png;
@@ -256,53 +254,53 @@ int ReadStartPoint(const RenderOptions& options, int typeId, StartPoint* start, 
     start->width = png.width;
     start->height = png.height;
     if (png.render) start->record = ParseRenderRecord(*png.render);
-    return 0;
+    return kRenderDone;
   }
   if (pngResult != PngFieldsResult::kNotPng) {
-    return Fail(err, 1,
+    return Fail(err, kRenderFileError,
                 "cannot read " + Quoted(options.fromPath) + ": " + PngFieldsFailure(pngResult));
   }
   PictureFile file;
   if (!DecodeBitmap(bytes.data(), bytes.size(), &file.picture)) {
     errno = kFileIsNotBitmap;
-    return Fail(err, 1, FileFailure("cannot read", options.fromPath));
+    return Fail(err, kRenderFileError, FileFailure("cannot read", options.fromPath));
   }
   file.bytes = std::move(bytes);
-  PrivateSettings privateSettings;
   NoWindow surface(options.width, options.height);
-  NullHost host;
+  RenderHost host;
   FractalPtr shown = CreateFractal(typeId, surface, host);
   shown->ShowPictureFile(file, false);
   start->typeId = shown->fileTypeId;
   start->text = shown->fileParameters;
   start->width = static_cast<std::uint32_t>(file.picture.Width());
   start->height = static_cast<std::uint32_t>(file.picture.Height());
-  return 0;
+  return kRenderDone;
 }
 
 // --supersample and --smooth against the type, the view and the size; then
 // the surface is the samples' (the PNG's pixels are averaged from them).
-// Status 0, or 2 after a message.
+// kRenderDone, or kRenderBadArguments after a message.
 int PrepareQuality(int typeId, bool deepView, RenderOptions* options, std::FILE* err) {
   if (options->smooth && FractalTypeFor(typeId).family != FractalFamily::kEscapeTime) {
-    return Fail(err, 2, "--smooth is for the escape-time types, Mandelbrot and Julia");
+    return Fail(err, kRenderBadArguments,
+                "--smooth is for the escape-time types, Mandelbrot and Julia");
   }
   if (options->smooth && deepView) {
-    return Fail(err, 2, "--smooth does not take a deep view (--center, --width)");
+    return Fail(err, kRenderBadArguments, "--smooth does not take a deep view (--center, --width)");
   }
   const auto factor = static_cast<std::uint64_t>(options->supersample);
   const std::uint64_t width = factor * static_cast<std::uint64_t>(options->width);
   const std::uint64_t height = factor * static_cast<std::uint64_t>(options->height);
   if (width > kMaxBitmapSide || height > kMaxBitmapSide ||
       width * height > static_cast<std::uint64_t>(kMaxBitmapPixels)) {
-    return Fail(err, 2,
+    return Fail(err, kRenderBadArguments,
                 "--supersample " + std::to_string(factor) + ": " + std::to_string(width) + "x" +
                     std::to_string(height) + " samples, beyond " + std::to_string(kMaxBitmapSide) +
                     " a side or " + std::to_string(kMaxBitmapPixels) + " in all");
   }
   options->width = static_cast<int>(width);
   options->height = static_cast<int>(height);
-  return 0;
+  return kRenderDone;
 }
 
 // The picture coloured by continuous escape counts, on the threads, with the progress line.
@@ -342,14 +340,14 @@ struct IterationRamp {
 };
 
 // What --from restores unless the command line says otherwise: the size, and
-// from a PNG of ours the palette and the seed. Status 0, or 1 after a message.
+// from a PNG of ours the palette and the seed. kRenderDone, or kRenderFileError after a message.
 int ContinueFromFile(const StartPoint& start, RenderOptions* options, std::FILE* err) {
-  if (!start.fromFile) return 0;
+  if (!start.fromFile) return kRenderDone;
   if (!options->sizeGiven) {
     if (start.width == 0 || start.height == 0 || start.width > kMaxBitmapSide ||
         start.height > kMaxBitmapSide ||
         std::uint64_t{start.width} * start.height > static_cast<std::uint64_t>(kMaxBitmapPixels)) {
-      return Fail(err, 1,
+      return Fail(err, kRenderFileError,
                   "cannot read " + Quoted(options->fromPath) + ": its size " +
                       std::to_string(start.width) + "x" + std::to_string(start.height) +
                       " is beyond what this program renders; give --size");
@@ -368,31 +366,30 @@ int ContinueFromFile(const StartPoint& start, RenderOptions* options, std::FILE*
     }
     options->smooth = options->smooth || start.record.smooth;
   }
-  return 0;
+  return kRenderDone;
 }
 
 // The views of the first and the last frame: the start point's, and the
-// start point's with the target text applied. Status 0, or 2 after a message.
+// start point's with the target text applied. kRenderDone, or kRenderBadArguments after a message.
 int ReadSequenceViews(const RenderOptions& options, const StartPoint& start, ViewWindow* first,
                       ViewWindow* last, IterationRamp* iterations, std::FILE* err) {
-  PrivateSettings privateSettings;
   NoWindow surface(options.width, options.height);
-  NullHost host;
+  RenderHost host;
   FractalPtr fractal = CreateStartFractal(start, surface, host, Palette());
   *first = fractal->view;
   *last = fractal->view;
   const auto* complex = dynamic_cast<const ComplexFractal*>(fractal.get());
   if (complex != nullptr) iterations->first = iterations->last = complex->maxIterations;
-  if (!options.zoomTo) return 0;
+  if (!options.zoomTo) return kRenderDone;
   if (!FractalTypeFor(fractal->typeId).acceptsParameterText(*options.zoomTo)) {
     return Fail(
-        err, 2,
+        err, kRenderBadArguments,
         "--zoom-to " + Quoted(*options.zoomTo) + ": not a parameter text that this type applies");
   }
   fractal->ApplyParameterText(*options.zoomTo);
   *last = fractal->view;
   if (complex != nullptr && !options.keepIterations) iterations->last = complex->maxIterations;
-  return 0;
+  return kRenderDone;
 }
 
 // The view of a frame; frame 1 (and a single picture) is the start's view.
@@ -408,93 +405,198 @@ ViewWindow FrameView(const ViewWindow& first, const ViewWindow& last, std::uint3
 }
 
 // Every view is checked as fitted to the picture, since the widening to the
-// picture's shape can overflow an accepted text. Status 0, or 2 after a message.
+// picture's shape can overflow an accepted text. kRenderDone, or kRenderBadArguments after a
+// message.
 int CheckViews(const RenderOptions& options, const ViewWindow& first, const ViewWindow& last,
                std::FILE* err) {
   const bool sequence = options.zoomTo.has_value();
   if (!IsRenderableView(first)) {
-    return Fail(err, 2, "the view, fitted to the picture, is not finite or has no size");
+    return Fail(err, kRenderBadArguments,
+                "the view, fitted to the picture, is not finite or has no size");
   }
-  if (!sequence) return 0;
+  if (!sequence) return kRenderDone;
   if (!IsRenderableView(last)) {
-    return Fail(err, 2,
+    return Fail(err, kRenderBadArguments,
                 "--zoom-to " + Quoted(*options.zoomTo) +
                     ": the view, fitted to the picture, is not finite or has no size");
   }
   if (!ReachableByConstantFactor(CornersOf(first), CornersOf(last))) {
-    return Fail(err, 2,
+    return Fail(err, kRenderBadArguments,
                 "--zoom-to " + Quoted(*options.zoomTo) +
                     ": the target cannot be reached by a constant zoom factor");
   }
   for (std::uint32_t frame = options.firstFrame; frame <= options.lastFrame; ++frame) {
     if (!IsRenderableView(FrameView(first, last, frame, options.frames))) {
-      return Fail(err, 2,
+      return Fail(err, kRenderBadArguments,
                   "frame " + std::to_string(frame) +
                       ": the view is beyond the arithmetic (not finite or no size)");
     }
   }
-  return 0;
+  return kRenderDone;
+}
+
+// The type that --type names, and the arguments that need the type table or
+// the output checked. kRenderDone, or kRenderBadArguments after a message.
+int CheckArguments(const RenderOptions& options, int* typeId, std::FILE* err) {
+  *typeId = options.typeId;
+  if (!options.typeName.empty()) {
+    const FractalTypeInfo* info = FindFractalTypeByName(options.typeName);
+    if (info == nullptr) {
+      return Fail(
+          err, kRenderBadArguments,
+          "--type " + Quoted(options.typeName) + ": no such type; the types are " + TypeNameList());
+    }
+    *typeId = info->typeId;
+  }
+  if (options.params && !FractalTypeFor(*typeId).acceptsParameterText(*options.params)) {
+    return Fail(
+        err, kRenderBadArguments,
+        "--params " + Quoted(*options.params) + ": not a parameter text that this type applies");
+  }
+  if (options.output.empty()) {
+    errno = kFileNameIsEmpty;
+    return Fail(err, kRenderBadArguments, FileFailure("cannot write", options.output));
+  }
+  if (options.output == kStdoutName) {
+    if (IsTerminal(stdout)) {
+      return Fail(err, kRenderBadArguments,
+                  "OUTPUT -: standard output is a terminal; send it to a file or a pipe");
+    }
+    SetBinaryOutput(stdout);
+  }
+  return kRenderDone;
+}
+
+// What the options ask of a frame's fractal besides its view and iterations;
+// returns the threads it computes and saves on.
+int SetUpFrame(Fractal& fractal, const RenderOptions& options, bool sequence) {
+  if (auto* orbit = dynamic_cast<OrbitFractal*>(&fractal)) orbit->pointLimit = options.points;
+  // The processors the process may run on (taskset, cgroups' cpusets), not all there are.
+  const int threads =
+      options.threads > 0 ? options.threads : std::min(UsableProcessors(), kMaxRenderThreads);
+  fractal.saveThreads = threads;
+  fractal.saveDurability = options.sync ? Durability::kOnDisk : Durability::kLeftToSystem;
+  if (auto* complex = dynamic_cast<ComplexFractal*>(&fractal)) {
+    complex->calculationThreads = threads;
+  }
+  if (options.seed) {
+    SeedRandom(*options.seed);
+  } else if (sequence) {
+    SeedRandom(kSequenceSeed);
+  }
+  return threads;
+}
+
+// A frame's calculation to its end: the smooth colouring of an escape-time
+// type, or the fractal's own calculation.
+void CalculateFrame(Fractal& fractal, bool smooth, int threads, ProgressLine& progress,
+                    const ProgressFigures& figures,
+                    std::chrono::steady_clock::time_point runStart) {
+  auto* complex = dynamic_cast<ComplexFractal*>(&fractal);
+  if (smooth && complex != nullptr) {
+    PaintSmoothFrame(*complex, threads, progress, figures, runStart);
+    return;
+  }
+  fractal.StartCalculation();
+  WaitForEnd(fractal, progress, figures, runStart);
+  fractal.StopCalculation();
+}
+
+// A frame's view and, for an escape-time type, its iterations in a sequence
+// of double views.
+void SetFrameView(Fractal& fractal, const ViewWindow& first, const ViewWindow& last,
+                  const IterationRamp& iterations, std::uint32_t frame, std::uint32_t frames) {
+  fractal.view = FrameView(first, last, frame, frames);
+  if (auto* complex = dynamic_cast<ComplexFractal*>(&fractal)) {
+    complex->SetMaxIterations(
+        SequenceFrameIterations(iterations.first, iterations.last, frame, frames));
+  }
+}
+
+// What a PNG of ours records of the run, so that --from can repeat it: the
+// seed in force (from the clock when none was given) of an orbit type.
+RenderRecord RecordOf(const RenderOptions& options, bool orbit) {
+  RenderRecord record;
+  if (!options.palettePath.empty()) record.palette = options.palettePath;
+  if (options.supersample > 1) record.supersample = options.supersample;
+  record.smooth = options.smooth;
+  if (orbit) record.seed = RandomState();
+  return record;
+}
+
+// The progress line's place of a frame in the sequence and in this run.
+ProgressFigures FrameFigures(const RenderOptions& options, std::uint32_t frame, std::uint32_t first,
+                             std::uint32_t last) {
+  ProgressFigures figures;
+  figures.frame = frame;
+  figures.frameCount = options.frames;
+  figures.framePlace = frame - first + 1;
+  figures.framesInRun = last - first + 1;
+  return figures;
+}
+
+// The start point, what a file of ours recorded of its run, and the palette.
+// kRenderDone, or the exit status after a message.
+int ReadInputs(RenderOptions* options, int typeId, StartPoint* start, Palette* filePalette,
+               std::FILE* err) {
+  if (const int status = ReadStartPoint(*options, typeId, start, err); status != kRenderDone) {
+    return status;
+  }
+  // A type number that names no type would render another type's defaults.
+  if (start->fromFile && FindFractalType(start->typeId) == nullptr) {
+    return Fail(err, kRenderFileError,
+                "cannot read " + Quoted(options->fromPath) + ": its type number " +
+                    std::to_string(start->typeId) + " is not a type of this program");
+  }
+  if (const int status = ContinueFromFile(*start, options, err); status != kRenderDone) {
+    return status;
+  }
+  if (options->palettePath.empty()) return kRenderDone;
+  return ReadPalette(options->palettePath, filePalette, err);
+}
+
+// The deep engine's setup, from the options or the file's whole view.
+int ReadDeepView(const RenderOptions& options, int typeId, const StartPoint& start, DeepSetup* deep,
+                 std::FILE* err) {
+  const int deepType = start.deepView.empty() ? typeId : start.typeId;
+  if (const int status = ReadDeepSetup(options, deepType, start.deepView, deep, err);
+      status != kRenderDone) {
+    return status;
+  }
+  if (!WritesPng(options)) WarnDeepBitmap(options.output, err);
+  return kRenderDone;
+}
+
+// A frame as the messages name it.
+std::string FrameName(std::uint32_t frame, std::uint32_t frames, const std::wstring& path) {
+  return "frame " + std::to_string(frame) + "/" + std::to_string(frames) + " " + Quoted(path);
 }
 
 }  // namespace
 
 int RunRender(const RenderOptions& given, std::FILE* err) {
   RenderOptions options = given;
-  int typeId = options.typeId;
-  if (!options.typeName.empty()) {
-    const FractalTypeInfo* info = FindFractalTypeByName(options.typeName);
-    if (info == nullptr) {
-      return Fail(
-          err, 2,
-          "--type " + Quoted(options.typeName) + ": no such type; the types are " + TypeNameList());
-    }
-    typeId = info->typeId;
-  }
-  if (options.params && !FractalTypeFor(typeId).acceptsParameterText(*options.params)) {
-    return Fail(
-        err, 2,
-        "--params " + Quoted(*options.params) + ": not a parameter text that this type applies");
-  }
-  if (options.output.empty()) {
-    errno = kFileNameIsEmpty;
-    return Fail(err, 2, FileFailure("cannot write", options.output));
-  }
-  if (options.output == kStdoutName) {
-    if (IsTerminal(stdout)) {
-      return Fail(err, 2, "OUTPUT -: standard output is a terminal; send it to a file or a pipe");
-    }
-    SetBinaryOutput(stdout);
+  int typeId = 0;
+  if (const int status = CheckArguments(options, &typeId, err); status != kRenderDone) {
+    return status;
   }
   SetInterruptedWork("reading the input files");
   StartPoint start;
-  if (const int status = ReadStartPoint(options, typeId, &start, err); status != 0) return status;
-  // A type number that names no type would render another type's defaults.
-  if (start.fromFile && FindFractalType(start.typeId) == nullptr) {
-    return Fail(err, 1,
-                "cannot read " + Quoted(options.fromPath) + ": its type number " +
-                    std::to_string(start.typeId) + " is not a type of this program");
-  }
-  if (const int status = ContinueFromFile(start, &options, err); status != 0) return status;
   Palette filePalette;
-  if (!options.palettePath.empty()) {
-    if (const int status = ReadPalette(options.palettePath, &filePalette, err); status != 0) {
-      return status;
-    }
+  if (const int status = ReadInputs(&options, typeId, &start, &filePalette, err);
+      status != kRenderDone) {
+    return status;
   }
   DeepSetup deep;
   const bool deepView = options.HasDeepView() || !start.deepView.empty();
-  if (deepView) {
-    const int deepType = start.deepView.empty() ? typeId : start.typeId;
-    if (const int status = ReadDeepSetup(options, deepType, start.deepView, &deep, err);
-        status != 0) {
-      return status;
-    }
-    if (!WritesPng(options)) WarnDeepBitmap(options.output, err);
+  if (const int status = deepView ? ReadDeepView(options, typeId, start, &deep, err) : kRenderDone;
+      status != kRenderDone) {
+    return status;
   }
 
   if (const int status =
           PrepareQuality(deepView ? kMandelbrotId : start.typeId, deepView, &options, err);
-      status != 0) {
+      status != kRenderDone) {
     return status;
   }
 
@@ -503,12 +605,12 @@ int RunRender(const RenderOptions& given, std::FILE* err) {
   ViewWindow lastView;
   IterationRamp iterations;
   if (const int status = ReadSequenceViews(options, start, &firstView, &lastView, &iterations, err);
-      status != 0) {
+      status != kRenderDone) {
     return status;
   }
   // A deep view was checked in multiple precision; its double view may have no size.
-  if (const int status = deepView ? 0 : CheckViews(options, firstView, lastView, err);
-      status != 0) {
+  if (const int status = deepView ? kRenderDone : CheckViews(options, firstView, lastView, err);
+      status != kRenderDone) {
     return status;
   }
 
@@ -518,67 +620,33 @@ int RunRender(const RenderOptions& given, std::FILE* err) {
   const std::uint32_t last = sequence ? options.lastFrame : 1;
   bool warnedBlocks = false;
   for (std::uint32_t frame = first; frame <= last; ++frame) {
-    // Every frame on a fresh store and a fresh fractal: a frame never depends
+    // Every frame on a fresh host and a fresh fractal: a frame never depends
     // on the ones before it, so pieces of a sequence equal the whole.
-    PrivateSettings privateSettings;
     NoWindow surface(options.width, options.height);
-    NullHost host;
+    RenderHost host;
     FractalPtr fractal = deepView ? CreateDeepFractal(DeepFrameSetup(deep, frame, options.frames),
                                                       surface, host, filePalette)
                                   : CreateStartFractal(start, surface, host, filePalette);
-    if (sequence && !deepView)
-      fractal->view = FrameView(firstView, lastView, frame, options.frames);
+    if (sequence && !deepView) {
+      SetFrameView(*fractal, firstView, lastView, iterations, frame, options.frames);
+    }
     if (!deepView && !warnedBlocks) warnedBlocks = WarnFixedPointBlocks(*fractal, err);
     auto* complex = dynamic_cast<ComplexFractal*>(fractal.get());
-    if (sequence && complex != nullptr && !deepView) {
-      complex->SetMaxIterations(
-          SequenceFrameIterations(iterations.first, iterations.last, frame, options.frames));
-    }
-    if (auto* orbit = dynamic_cast<OrbitFractal*>(fractal.get()))
-      orbit->pointLimit = options.points;
-    // The processors the process may run on (taskset, cgroups' cpusets), not all there are.
-    const int threads =
-        options.threads > 0 ? options.threads : std::min(UsableProcessors(), kMaxRenderThreads);
-    fractal->saveThreads = threads;
-    fractal->saveDurability = options.sync ? Durability::kOnDisk : Durability::kLeftToSystem;
-    if (complex != nullptr) complex->calculationThreads = threads;
-    if (options.seed) {
-      SeedRandom(*options.seed);
-    } else if (sequence) {
-      SeedRandom(kSequenceSeed);
-    }
-    // The seed in force, from the clock when none was given, so that --from can use it again.
-    RenderRecord record;
-    if (!options.palettePath.empty()) record.palette = options.palettePath;
-    if (options.supersample > 1) record.supersample = options.supersample;
-    record.smooth = options.smooth;
-    if (complex == nullptr) record.seed = RandomState();
-    ProgressFigures figures;
-    if (sequence) {
-      figures.frame = frame;
-      figures.frameCount = options.frames;
-      figures.framePlace = frame - first + 1;
-      figures.framesInRun = last - first + 1;
-    }
+    const int threads = SetUpFrame(*fractal, options, sequence);
+    const RenderRecord record = RecordOf(options, complex == nullptr);
+    const ProgressFigures figures =
+        sequence ? FrameFigures(options, frame, first, last) : ProgressFigures{};
     const std::wstring path =
         sequence ? FrameOutputPath(options.output, frame, options.frames) : options.output;
-    const std::string shown = sequence ? "frame " + std::to_string(frame) + "/" +
-                                             std::to_string(options.frames) + " " + Quoted(path)
-                                       : Quoted(path);
+    const std::string shown = sequence ? FrameName(frame, options.frames, path) : Quoted(path);
     SetInterruptedWork("rendering " + shown);
-    if (options.smooth && complex != nullptr) {
-      PaintSmoothFrame(*complex, threads, progress, figures, runStart);
-    } else {
-      fractal->StartCalculation();
-      WaitForEnd(*fractal, progress, figures, runStart);
-      fractal->StopCalculation();
-    }
+    CalculateFrame(*fractal, options.smooth, threads, progress, figures, runStart);
     if (deepView) PrepareDeepSave(*fractal);
     SetInterruptedWork("writing " + shown);
-    if (const int status = SaveFrame(*fractal, options, record, path, err); status != 0) {
+    if (const int status = SaveFrame(*fractal, options, record, path, err); status != kRenderDone) {
       progress.Finish();
       return status;
     }
   }
-  return 0;
+  return kRenderDone;
 }

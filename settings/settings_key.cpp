@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "resources/strings.h"
@@ -32,7 +33,8 @@ SettingsStore& CurrentSettingsStore() {
 SettingsKey::SettingsKey() : SettingsKey(CurrentSettingsStore()) {}
 
 SettingsKey::SettingsKey(SettingsStore& store) : store_(store) {
-  if (LoadStringInto(IDS_SETTINGS_PATH, pathText_, 128) > 0) path_ = pathText_;
+  if (LoadStringInto(IDS_SETTINGS_PATH, pathText_, static_cast<int>(std::size(pathText_))) > 0)
+    path_ = pathText_;
 }
 
 SettingsKey::~SettingsKey() { Close(); }

@@ -38,13 +38,14 @@ struct ShellPlatform {
 // The program's own modal dialogs, each given the owner and returning the
 // dialog's result; nullptr opens nothing. Filled by DefaultModalDialogs.
 struct ModalDialogs {
-  INT_PTR (*about)(HWND owner) = nullptr;              // 103
-  INT_PTR (*orbitParameters)(HWND owner) = nullptr;    // 104
-  INT_PTR (*fractalType)(HWND owner) = nullptr;        // 105: the chosen type, 0 on cancel
-  INT_PTR (*view)(HWND owner) = nullptr;               // 106
-  INT_PTR (*complexParameters)(HWND owner) = nullptr;  // 107
-  INT_PTR (*options)(HWND owner) = nullptr;            // 108
-  INT_PTR (*statistics)(HWND owner) = nullptr;         // 109
+  INT_PTR (*about)(HWND owner) = nullptr;            // IDD_ABOUT
+  INT_PTR (*orbitParameters)(HWND owner) = nullptr;  // IDD_ORBIT_PARAMETERS
+  // IDD_FRACTAL_TYPE: the chosen type, 0 on cancel.
+  INT_PTR (*fractalType)(HWND owner) = nullptr;
+  INT_PTR (*view)(HWND owner) = nullptr;               // IDD_VIEW
+  INT_PTR (*complexParameters)(HWND owner) = nullptr;  // IDD_COMPLEX_PARAMETERS
+  INT_PTR (*options)(HWND owner) = nullptr;            // IDD_OPTIONS
+  INT_PTR (*statistics)(HWND owner) = nullptr;         // IDD_STATISTICS
 };
 ModalDialogs DefaultModalDialogs();
 

@@ -28,7 +28,6 @@ struct CommonControlsInit {
   }
 };
 const CommonControlsInit g_commonControls;
-AppGlobals g_app;
 
 // Stops, then drops the fractal; a pending one is the same object.
 void DestroyCurrentFractal() {
@@ -218,8 +217,6 @@ LRESULT OnCreateFractal(HWND window, WPARAM wParam, LPARAM lParam) {
 }
 
 }  // namespace
-
-AppGlobals& App() { return g_app; }
 
 bool SwitchDisplayPower(bool on) {
   auto set = App().platform.setDisplayPower;

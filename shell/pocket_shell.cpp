@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -275,7 +276,7 @@ bool SetNavBarText(HWND window, const wchar_t* text) {
   if (text != nullptr) return SetWindowTextW(window, text) != 0;
   wchar_t title[128] = {};
   LoadStringW(reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(window, GWLP_HINSTANCE)), IDS_APP_TITLE,
-              title, 128);
+              title, static_cast<int>(std::size(title)));
   return SetWindowTextW(window, title) != 0;
 }
 

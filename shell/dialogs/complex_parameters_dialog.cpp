@@ -83,25 +83,16 @@ BOOL OnInitDialog(HWND dialog) {
 
 void ApplyParameters(HWND dialog, ComplexFractal& fractal) {
   // A box that holds no number keeps that value as it is.
-  int iterations = fractal.maxIterations;
-  double real0 = fractal.real0;
-  double imag0 = fractal.imag0;
-  ReadItemInt(dialog, IDC_COMPLEX_ITERATIONS, &iterations);
-  ReadItemDouble(dialog, IDC_COMPLEX_REAL0, &real0);
-  ReadItemDouble(dialog, IDC_COMPLEX_IMAG0, &imag0);
-  const bool integer = IsDlgButtonChecked(dialog, IDC_COMPLEX_INTEGER) == BST_CHECKED;
-  fractal.SetComplexParameters(iterations, real0, imag0, integer);
-
+  ComplexParameters p = fractal.Parameters();
+  ReadItemInt(dialog, IDC_COMPLEX_ITERATIONS, &p.maxIterations);
+  ReadItemDouble(dialog, IDC_COMPLEX_REAL0, &p.real0);
+  ReadItemDouble(dialog, IDC_COMPLEX_IMAG0, &p.imag0);
+  p.integerAlgorithm = IsDlgButtonChecked(dialog, IDC_COMPLEX_INTEGER) == BST_CHECKED ? 1 : 0;
   const LRESULT entry = SendDlgItemMessageW(dialog, IDC_COMPLEX_METHOD, CB_GETCURSEL, 0, 0);
-  if (entry >= 0 && entry < kMethodCount) fractal.SetMethod(static_cast<int>(entry));
-  if (fractal.method.load() == kRelief) {
-    int amount = fractal.reliefAmount.load();
-    ReadItemInt(dialog, IDC_COMPLEX_RELIEF, &amount);
-    // Outside 0 to 255 the amount wraps: 300 gives 44.
-    fractal.reliefAmount = static_cast<std::uint8_t>(static_cast<unsigned>(amount) & 0xFFu);
-  }
-  // Once more, so that the calculation starts over with the method and amount.
-  fractal.SetComplexParameters(iterations, real0, imag0, integer);
+  if (entry >= 0 && entry < kMethodCount) p.method = static_cast<int>(entry);
+  // The amount's field counts only under Relief.
+  if (p.method == kRelief) ReadItemInt(dialog, IDC_COMPLEX_RELIEF, &p.reliefAmount);
+  fractal.SetParameters(p);
 }
 
 BOOL OnCommand(HWND dialog, WPARAM wParam) {

@@ -100,16 +100,13 @@ BOOL OnInitDialog(HWND dialog) {
 
 void ApplyParameters(HWND dialog, OrbitFractal& fractal) {
   // A box that holds no number keeps that parameter as it is.
-  double a = fractal.a;
-  double b = fractal.b;
-  double c = fractal.c;
-  ReadItemDouble(dialog, IDC_ORBIT_A, &a);
-  ReadItemDouble(dialog, IDC_ORBIT_B, &b);
-  ReadItemDouble(dialog, IDC_ORBIT_C, &c);
-  fractal.SetParameters(a, b, c);  // stops, applies the type's rules, restarts
-  // The new calculation already runs; it takes these up at its next point.
-  fractal.SetPointsPerColor(ReadPointsPerColor(dialog));
-  fractal.randomColor = IsDlgButtonChecked(dialog, IDC_ORBIT_RANDOM_COLOR) == BST_CHECKED;
+  OrbitParameters p = fractal.Parameters();
+  ReadItemDouble(dialog, IDC_ORBIT_A, &p.a);
+  ReadItemDouble(dialog, IDC_ORBIT_B, &p.b);
+  ReadItemDouble(dialog, IDC_ORBIT_C, &p.c);
+  p.pointsPerColor = static_cast<unsigned>(ReadPointsPerColor(dialog));
+  p.randomColor = IsDlgButtonChecked(dialog, IDC_ORBIT_RANDOM_COLOR) == BST_CHECKED ? 1u : 0u;
+  fractal.SetParameters(p);  // stops, applies the type's rules, restarts
 }
 
 BOOL OnCommand(HWND dialog, WORD command) {

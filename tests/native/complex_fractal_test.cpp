@@ -139,6 +139,33 @@ TEST_F(complex_fractal, constructor_defaults) {
   EXPECT_EQ(julia.fileTypeId, kJuliaId);
 }
 
+// CountColors replaces IterationColor's division by a multiplication: the
+// same colour for every count, palette size and limit, fallback and black too.
+TEST_F(complex_fractal, count_colors_give_the_iteration_colors) {
+  MemorySurface surface(8, 8);
+  ProbeFractal fractal(surface, env.host);
+  fractal.palette.fallbackColor = 0x00123456;
+  const int sizes[] = {0, 1, 3, 7, 255, 256, 1000};
+  const int limits[] = {1, 2, 100, 2147483647};
+  const int counts[] = {0,     1,        2,          6,          7,         99,   100,
+                        101,   254,      255,        256,        999,       1000, 65535,
+                        65536, 16777216, 1000000007, 2147483646, 2147483647};
+  for (const int size : sizes) {
+    std::vector<Colorref> colors(static_cast<std::size_t>(size));
+    for (int i = 0; i < size; ++i)
+      colors[static_cast<std::size_t>(i)] = MakeRgb(i % 256, i / 256, 7);
+    fractal.palette.SetColors(colors.data(), size);
+    for (const int limit : limits) {
+      fractal.maxIterations = limit;
+      const CountColors countColors(fractal.palette, limit);
+      for (const int n : counts) {
+        EXPECT_EQ(countColors(n), fractal.IterationColor(n))
+            << "palette " << size << ", limit " << limit << ", count " << n;
+      }
+    }
+  }
+}
+
 TEST_F(complex_fractal, type_name_is_cut_to_its_capacity) {
   MemorySurface surface(8, 8);
   struct ShortName : MandelbrotFractal {
@@ -562,6 +589,32 @@ TEST_F(complex_fractal, save_then_load_keeps_six_decimals_of_the_view) {
   EXPECT_TRUE(fractal.LoadParameters());
   EXPECT_EQ(fractal.view.xmin, fractal.view.xmax);  // narrower than 1e-6: collapsed
   EXPECT_EQ(fractal.view.xmin, -0.743644);
+}
+
+// The dialog's change reaches the settings at once, not at the next stop;
+// the view it does not edit stays exactly as it was.
+TEST_F(complex_fractal, set_parameters_stores_the_new_text_and_keeps_the_view) {
+  MemorySurface surface(24, 20);
+  JuliaFractal fractal(surface, env.host);
+  fractal.loading = true;
+  fractal.SetDefaultView();
+  fractal.loading = false;
+  const ViewWindow view = fractal.view;
+  ComplexParameters p = fractal.Parameters();
+  p.maxIterations = 50;
+  p.method = kSimple;
+  p.reliefAmount = 300;
+  p.xmin = 99;  // not the dialog's field
+  fractal.SetParameters(p);
+  const std::wstring text = StoredText(L"Julia");
+  fractal.StopCalculation();
+  ComplexParameters stored;
+  ASSERT_TRUE(ParseComplexParameterText(text, &stored));
+  EXPECT_EQ(stored.maxIterations, 50);
+  EXPECT_EQ(stored.method, kSimple);
+  EXPECT_EQ(stored.reliefAmount, 44);  // wrapped
+  EXPECT_EQ(fractal.view.xmin, view.xmin);
+  EXPECT_EQ(fractal.view.ymax, view.ymax);
 }
 
 TEST_F(complex_fractal, set_default_parameters_keeps_the_method) {

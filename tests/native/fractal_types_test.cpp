@@ -135,3 +135,53 @@ TEST(fractal_types, defaults_set_while_loading_leave_the_zoom_history_empty) {
     fractal->StopCalculation();
   }
 }
+
+// A parameter text is applied as the stored one would be, without a
+// calculation and without a write to the settings: the renderer's road.
+TEST(fractal_types, a_parameter_text_applies_without_a_calculation_or_a_setting) {
+  TestEnvironment env;
+  MemorySurface surface(32, 32);
+  const std::wstring escapeText = L"-1.5,-1,0.5,1,77,0.25,-0.5,0,2,33";
+  const std::wstring orbitText = L"-1.5,-1,0.5,1,1.5,2.5,3.5,123,0";
+  for (const FractalTypeInfo& info : AllFractalTypes()) {
+    env.store.Clear();  // of the last fractal's end
+    FractalPtr fractal = CreateFractal(info.typeId, surface, env.host);
+    const bool orbit = info.family == FractalFamily::kOrbit;
+    EXPECT_FALSE(fractal->ApplyParameterText(L"1,2,3")) << info.typeId;
+    EXPECT_NE(fractal->view.xmin, -1.5) << info.typeId;
+    ASSERT_TRUE(fractal->ApplyParameterText(orbit ? orbitText : escapeText)) << info.typeId;
+    EXPECT_EQ(fractal->view.xmin, -1.5) << info.typeId;
+    EXPECT_EQ(fractal->view.ymax, 1.0) << info.typeId;
+    EXPECT_FALSE(fractal->HasThread()) << info.typeId;
+    EXPECT_FALSE(fractal->running.load()) << info.typeId;
+    EXPECT_EQ(fractal->historyCount, 0) << info.typeId;
+    if (auto* complex = dynamic_cast<ComplexFractal*>(fractal.get())) {
+      EXPECT_EQ(complex->maxIterations, 77);
+      EXPECT_EQ(complex->real0, 0.25);
+      EXPECT_EQ(complex->method.load(), kTesseral);
+      EXPECT_EQ(complex->reliefAmount.load(), 33);
+    } else {
+      auto& orbitFractal = dynamic_cast<OrbitFractal&>(*fractal);
+      EXPECT_EQ(orbitFractal.a, 1.5) << info.typeId;
+      EXPECT_EQ(orbitFractal.GetPointsPerColor(), 123) << info.typeId;
+      EXPECT_FALSE(orbitFractal.randomColor.load()) << info.typeId;
+    }
+    EXPECT_FALSE(env.store.KeyExists(SettingsKey().Path())) << info.typeId;
+  }
+}
+
+// Each fractal keeps its settings where its host says.
+TEST(fractal_types, a_fractal_keeps_its_settings_in_its_hosts_store) {
+  struct OwnStoreHost : FakeHost {
+    SettingsStore& Settings() override { return store; }
+    MemorySettingsStore store;
+  };
+  TestEnvironment env;
+  OwnStoreHost host;
+  MemorySurface surface(16, 16);
+  FractalPtr fractal = CreateFractal(kJuliaId, surface, host);
+  fractal->SaveParameters();
+  const std::wstring path = SettingsKey().Path();
+  EXPECT_NE(host.store.Find(path, L"Julia"), nullptr);
+  EXPECT_FALSE(env.store.KeyExists(path));
+}

@@ -249,3 +249,27 @@ TEST_F(orbit_maps, default_view_restarts_the_thread) {
   EXPECT_EQ(henon.points.load(), henon.iterations.load());
   EXPECT_GT(CountNonWhite(henon.picture), 100);
 }
+
+// A text applied without a calculation still follows each type's rules.
+TEST_F(orbit_maps, a_parameter_text_follows_the_types_rules) {
+  const std::wstring text = L"-2,-2,2,2,1.5,2.5,3.5,100,0";
+  MartinFractal martin(surface, env.host, 2, 0, 0);
+  HenonFractal henon(surface, env.host, 1, 2, 0);
+  ThreeplyFractal threeply(surface, env.host, 10, 20, 30);
+  GingerbreadmanFractal ginger(surface, env.host, -0.1, 0, 0);
+  for (OrbitFractal* fractal :
+       {static_cast<OrbitFractal*>(&martin), static_cast<OrbitFractal*>(&henon),
+        static_cast<OrbitFractal*>(&threeply), static_cast<OrbitFractal*>(&ginger)}) {
+    ASSERT_TRUE(fractal->ApplyParameterText(text));
+    EXPECT_FALSE(fractal->HasThread());
+  }
+  EXPECT_EQ(martin.a, 1.5);
+  EXPECT_EQ(martin.b, 0);
+  EXPECT_EQ(martin.c, 0);
+  EXPECT_EQ(henon.b, 2.5);
+  EXPECT_EQ(henon.c, 0);
+  EXPECT_EQ(threeply.cosB, std::cos(2.5));
+  EXPECT_EQ(threeply.sinABC, std::sin((3.5 + 1.5) + 2.5));
+  EXPECT_EQ(ginger.GetX(), 1.5);
+  EXPECT_EQ(ginger.GetY(), 2.5);
+}
