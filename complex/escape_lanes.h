@@ -6,6 +6,7 @@
 #include "complex/escape_kernels.h"
 #include "complex/escape_time.h"  // its constants only: its functions are built elsewhere
 #include "complex/first_steps.h"
+#include "complex/lane_ops.h"
 #include "complex/pending_points.h"
 #include "complex/trap_proof.h"
 
