@@ -14,6 +14,11 @@ namespace {
 constexpr unsigned kMaxChannel = 255;
 constexpr const wchar_t* kExtensions[] = {L".pal", L".gpl", L".map"};
 constexpr std::string_view kGimpMagic = "GIMP Palette";
+#ifdef _WIN32
+constexpr const wchar_t* kSeparator = L"\\";
+#else
+constexpr const wchar_t* kSeparator = L"/";
+#endif
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
@@ -109,9 +114,11 @@ std::vector<std::wstring> PaletteFolders() {
   if (!program.empty()) {
     // PREFIX/bin/vortaxa-render finds PREFIX/share/vortaxa/palettes.
     const std::size_t up = program.find_last_of(L"/\\");
-    const std::wstring prefix = up == std::wstring::npos ? program + L"/.." : program.substr(0, up);
-    folders.push_back(prefix + L"/share/vortaxa/palettes");
-    folders.push_back(program + L"/palettes");  // the Windows zip
+    const std::wstring prefix =
+        up == std::wstring::npos ? program + kSeparator + L".." : program.substr(0, up);
+    folders.push_back(prefix + kSeparator + L"share" + kSeparator + L"vortaxa" + kSeparator +
+                      L"palettes");
+    folders.push_back(program + kSeparator + L"palettes");  // the Windows zip
   }
 #ifdef VORTAXA_BUILD_DIR
   // Run from the build folder: the palettes of the sources it was built from.
@@ -128,7 +135,7 @@ std::wstring ResolvePalette(const std::wstring& value, const std::vector<std::ws
   for (const std::wstring& folder : folders) {
     for (const wchar_t* extension : kExtensions) {
       std::wstring path = folder;
-      path.append(L"/").append(value).append(extension);
+      path.append(kSeparator).append(value).append(extension);
       if (OpenFile(path, "rb")) return path;
     }
   }
@@ -147,7 +154,7 @@ std::string PaletteListing(const std::vector<std::wstring>& folders) {
         const std::wstring name = file.substr(0, file.size() - std::wcslen(extension));
         if (seen.insert(name).second) {
           std::wstring path = folder;
-          path.append(L"/").append(file);
+          path.append(kSeparator).append(file);
           listing.append(ToUtf8(name)).append("  ").append(ToUtf8(path)).append("\n");
         }
       }
