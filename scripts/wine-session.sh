@@ -15,7 +15,7 @@ start_session() {
     [ -n "$display" ] && [ -e "/tmp/.X11-unix/X$display" ] && break
     sleep 0.1
   done
-  DISPLAY=":$display" fvwm -f /dev/null >"$dir/fvwm.log" 2>&1 &
+  DISPLAY=":$display" fvwm -f "$(cd "$(dirname "$0")" && pwd)/fvwm.conf" >"$dir/fvwm.log" 2>&1 &
   echo $! >"$dir/fvwm.pid"
   # The Windows tests expect the English formats of dates, times and numbers
   # that Wine derives from the C locale, whatever the caller's locale is.

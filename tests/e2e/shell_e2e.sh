@@ -380,7 +380,7 @@ pass "Exit stored Fractal = 6 and Julia with 50 iterations ($final_julia)"
 
 # ---- View, Options, Statistics and About, from a new user's start
 view_options_statistics_about() {
-  local dialog stored rest d
+  local dialog stored rest d width
   forget_settings
   start_program "for the second dialogs"
   wait_until_stable "$work/dialogs-start.png" || fail "the default picture never settled"
@@ -430,9 +430,18 @@ view_options_statistics_about() {
   file_menu_keys Down Down Down Down Down Down Return || fail "the File menu did not open"
   dialog=$(wait_for_dialog About)
   [ -n "$dialog" ] || fail "the about dialog did not open"
-  press_return "$dialog"
-  wait_until_closed About || fail "the about dialog did not close"
-  pass "Statistics and About opened and closed"
+  # The program's own OK, at the right of the dialog's top bar, by a click;
+  # then, with the pointer away from every window, the keyboard belongs to
+  # the main window again, not to the window manager.
+  sleep 0.5
+  width=$(xdotool getwindowgeometry "$dialog" | awk '/Geometry/ { split($2, g, "x"); print g[1] }')
+  xdotool mousemove --window "$dialog" $((width - 20)) 10 click 1
+  wait_until_closed About || fail "a click on the top bar's OK did not close the about dialog"
+  xdotool mousemove 900 700
+  for _ in $(seq 1 20); do [ "$(xdotool getwindowfocus 2>/dev/null)" = "$wid" ] && break; sleep 0.25; done
+  [ "$(xdotool getwindowfocus 2>/dev/null)" = "$wid" ] ||
+    fail "after the about dialog the focus is on window $(xdotool getwindowfocus 2>/dev/null), not the program's"
+  pass "Statistics and About opened and closed; the focus is back on the main window"
 
   exit_by_menu
   [ "$(registry_value SlideshowDelay)" = 0x1f4 ] ||
