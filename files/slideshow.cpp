@@ -61,13 +61,18 @@ int CompareFileNames(const std::wstring& a, const std::wstring& b) {
 }
 
 bool ProposeFileName(Fractal& fractal, wchar_t* buffer, int capacity) {
+  return ProposeFileName(fractal, fractal.imagePath, buffer, capacity);
+}
+
+bool ProposeFileName(const Fractal& fractal, const std::wstring& folder, wchar_t* buffer,
+                     int capacity) {
   // Room is needed for the three digits and the terminator.
   if (buffer == nullptr || capacity < 4) {
     if (buffer != nullptr && capacity > 0) buffer[0] = L'\0';
     return false;
   }
   const std::wstring name = Cut(fractal.typeName, static_cast<std::size_t>(capacity - 4));
-  const std::wstring stem = fractal.imagePath + PathSeparator() + name;
+  const std::wstring stem = folder + PathSeparator() + name;
 
   int number = 1;
   // A candidate longer than a path can be names no file; 001 is proposed then.

@@ -5,6 +5,8 @@
 #include <cwctype>
 #include <string>
 
+#include <shlobj.h>
+
 #include "engine/file_io.h"
 #include "files/picture_file.h"
 #include "files/slideshow.h"
@@ -16,6 +18,7 @@
 namespace {
 
 constexpr int kShortText = 80;
+constexpr wchar_t kDeviceDocuments[] = L"My Documents";
 constexpr DWORD kOpenFlags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;    // 0x1804
 constexpr DWORD kSaveFlags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;  // 0x806
 constexpr DWORD kSlideshowFlags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;                   // 0x804
@@ -70,7 +73,42 @@ void PrepareDialog(OPENFILENAMEW& dialog, HWND window, wchar_t* fileTitle,
   dialog.Flags = flags;
 }
 
+// The folder the save and palette dialogs start in.
+std::wstring PictureFolder(const Fractal& fractal) {
+  return LocalPictureFolder(fractal.imagePath, DocumentsFolder());
+}
+
+// Where the open dialogs start: the user's folder for the handheld's
+// documents folder; otherwise the last part of the picture folder, as the
+// handheld program chose it.
+std::wstring OpenFolder(const Fractal& fractal) {
+  const std::wstring local = PictureFolder(fractal);
+  return local != fractal.imagePath ? local : InitialOpenFolder(fractal.imagePath);
+}
+
 }  // namespace
+
+std::wstring LocalPictureFolder(const std::wstring& imagePath, const std::wstring& documents) {
+  const std::size_t start = !imagePath.empty() && imagePath[0] == L'\\' ? 1 : 0;
+  const std::size_t length = std::wcslen(kDeviceDocuments);
+  const std::size_t end = start + length;
+  if (documents.empty() || imagePath.size() < end ||
+      _wcsnicmp(imagePath.c_str() + start, kDeviceDocuments, length) != 0 ||
+      (imagePath.size() > end && imagePath[end] != L'\\')) {
+    return imagePath;
+  }
+  return documents + imagePath.substr(end);
+}
+
+std::wstring DocumentsFolder() {
+  PWSTR path = nullptr;
+  std::wstring folder;
+  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Documents, KF_FLAG_CREATE, nullptr, &path))) {
+    folder = path;
+  }
+  CoTaskMemFree(path);
+  return folder;
+}
 
 void ReplaceChar(wchar_t* text, wchar_t from, wchar_t to) {
   // Each character is tested before it may become a terminator, so the walk
@@ -115,7 +153,7 @@ void OpenPicture(HWND window) {
   OPENFILENAMEW& dialog = app.pictureDialog;
   app.pathBuffer[0] = L'\0';
   const ResourceText title(IDS_TITLE_OPEN_FRACTAL);
-  PrepareDialog(dialog, window, nullptr, InitialOpenFolder(fractal.imagePath), title, kOpenFlags);
+  PrepareDialog(dialog, window, nullptr, OpenFolder(fractal), title, kOpenFlags);
   if (!app.platform.getOpenFileName(&dialog)) return;
 
   // Read and checked before anything changes: a refused file leaves the
@@ -144,10 +182,13 @@ void OpenPicture(HWND window) {
 void SavePicture(HWND window) {
   AppGlobals& app = App();
   Fractal& fractal = *app.currentFractal;
-  ProposeFileName(fractal, app.pathBuffer, kTextCapacity);
+  // The user's picture folder is made on the first save into it.
+  const std::wstring folder = PictureFolder(fractal);
+  if (folder != fractal.imagePath) CreateDirectoryW(folder.c_str(), nullptr);
+  ProposeFileName(fractal, folder, app.pathBuffer, kTextCapacity);
   OPENFILENAMEW& dialog = app.pictureDialog;
   const ResourceText title(IDS_TITLE_SAVE_FRACTAL);
-  PrepareDialog(dialog, window, nullptr, fractal.imagePath, title, kSaveFlags);
+  PrepareDialog(dialog, window, nullptr, folder, title, kSaveFlags);
   if (!app.platform.getSaveFileName(&dialog) || !app.currentFractal) return;
   // Saved as it stands; the calculation goes on.
   app.currentFractal->SaveToFile(app.pathBuffer);
@@ -164,7 +205,7 @@ void LoadPalette(HWND window) {
   }
   OPENFILENAMEW& dialog = app.paletteDialog;
   const ResourceText title(IDS_TITLE_OPEN_PALETTE);
-  PrepareDialog(dialog, window, nullptr, fractal.imagePath, title, kOpenFlags);
+  PrepareDialog(dialog, window, nullptr, PictureFolder(fractal), title, kOpenFlags);
   if (!app.platform.getOpenFileName(&dialog) || !app.currentFractal) return;
   Fractal& current = *app.currentFractal;
   current.StopCalculation();
@@ -180,8 +221,7 @@ void RunSlideshow(HWND window) {
   app.pathBuffer[0] = L'\0';
   wchar_t fileTitle[kTextCapacity] = {};
   const ResourceText title(IDS_TITLE_SLIDESHOW);
-  PrepareDialog(dialog, window, fileTitle, InitialOpenFolder(fractal.imagePath), title,
-                kSlideshowFlags);
+  PrepareDialog(dialog, window, fileTitle, OpenFolder(fractal), title, kSlideshowFlags);
   const BOOL chosen = app.platform.getOpenFileName(&dialog);
   dialog.lpstrFileTitle = nullptr;
   if (!chosen || !app.currentFractal) return;

@@ -39,6 +39,13 @@ void InitFileDialogs(HWND window);
 void ReplaceChar(wchar_t* text, wchar_t from, wchar_t to);
 // The part of imagePath behind its last backslash; empty when it has none.
 std::wstring InitialOpenFolder(const std::wstring& imagePath);
+// The handheld's "My Documents" (with or without a leading backslash) as the
+// user's `documents` folder: "My Documents\Vortaxa" becomes documents +
+// "\Vortaxa". Other folders, and every folder when `documents` is empty,
+// are kept as they are.
+std::wstring LocalPictureFolder(const std::wstring& imagePath, const std::wstring& documents);
+// The user's Documents folder; empty when the system has none.
+std::wstring DocumentsFolder();
 // The file title cut at its first decimal digit.
 std::wstring TitleBeforeDigits(const wchar_t* title);
 // The format with its one "%s" replaced by the text.

@@ -36,6 +36,28 @@ TEST(file_dialogs, text_helpers) {
   EXPECT_EQ(TitleBeforeDigits(L"Julia.bmp"), L"Julia.bmp");
   EXPECT_EQ(TitleBeforeDigits(L"7up.bmp"), L"");
 
+  struct FolderCase {
+    const wchar_t* stored;
+    const wchar_t* shown;
+  };
+  const FolderCase folders[] = {
+      {L"My Documents\\Vortaxa", L"C:\\Users\\u\\Documents\\Vortaxa"},
+      {L"\\My Documents\\Vortaxa", L"C:\\Users\\u\\Documents\\Vortaxa"},
+      {L"\\my documents", L"C:\\Users\\u\\Documents"},
+      {L"My Documents\\a\\b", L"C:\\Users\\u\\Documents\\a\\b"},
+      {L"My Documentsx\\Vortaxa", L"My Documentsx\\Vortaxa"},
+      {L"\\Storage\\My Documents", L"\\Storage\\My Documents"},
+      {L"D:\\Pictures", L"D:\\Pictures"},
+      {L"My Docs", L"My Docs"},
+      {L"", L""},
+  };
+  for (const FolderCase& c : folders) {
+    EXPECT_EQ(LocalPictureFolder(c.stored, L"C:\\Users\\u\\Documents"), c.shown)
+        << "from " << testing::PrintToString(std::wstring(c.stored));
+  }
+  // Without a documents folder every path stays as it is.
+  EXPECT_EQ(LocalPictureFolder(L"My Documents\\Vortaxa", L""), L"My Documents\\Vortaxa");
+
   EXPECT_EQ(FormatWithText(L"Only fractals of type %s...?", L"Julia"),
             L"Only fractals of type Julia...?");
 
@@ -80,7 +102,7 @@ TEST_F(file_commands, opening_a_julia_picture_while_a_hopalong_runs) {
   const DialogCall& asked = Fakes().openCalls[0];
   EXPECT_EQ(asked.title, L"Open fractal:");
   EXPECT_EQ(asked.flags, kOpenFlags);
-  EXPECT_EQ(asked.initialDir, L"Vortaxa");  // behind the last backslash of the default folder
+  EXPECT_EQ(asked.initialDir, DocumentsFolder() + L"\\Vortaxa");  // the default folder, the user's
   EXPECT_EQ(asked.defaultExtension, L"bmp");
   EXPECT_EQ(asked.filter, L"Bitmaps (*.bmp)|*.bmp|All files (*.*)|*.*||");
   EXPECT_EQ(asked.structSize, sizeof(OPENFILENAMEW));
@@ -180,6 +202,26 @@ TEST_F(file_commands, save_writes_the_proposed_file_and_the_picture_folder) {
   Fakes().saveAccepts = false;  // cancelled: no file
   Command(IDM_SAVE);
   EXPECT_FALSE(FileExists(folder.File(L"Mandelbrot003.bmp")));
+}
+
+// With no picture folder stored, Save starts in the user's Documents folder
+// (made on the way), not in one named after it in the current folder.
+TEST_F(file_commands, save_proposes_the_documents_folder) {
+  const std::wstring documents = DocumentsFolder();
+  ASSERT_FALSE(documents.empty());
+  ASSERT_EQ(documents.find(L":\\"), 1u) << testing::PrintToString(documents);  // a drive's path
+  const std::filesystem::path pictures = std::filesystem::path(documents) / L"Vortaxa";
+  std::error_code ignored;
+  std::filesystem::remove_all(pictures, ignored);
+  StartProgram();
+  ASSERT_TRUE(WaitForCalculationEnd());
+  Command(IDM_SAVE);
+  ASSERT_EQ(Fakes().saveCalls.size(), 1u);
+  EXPECT_EQ(Fakes().saveCalls[0].initialDir, pictures.wstring());
+  EXPECT_EQ(Fakes().saveCalls[0].fileOnEntry, L"Mandelbrot001");
+  EXPECT_TRUE(FileExists((pictures / L"Mandelbrot001.bmp").wstring()));
+  EXPECT_EQ(std::filesystem::path(ReadStringSetting(L"ImagePath").value_or(L"")), pictures);
+  std::filesystem::remove_all(pictures, ignored);
 }
 
 TEST_F(file_commands, palette_rebuilds_the_colours) {
