@@ -107,6 +107,12 @@
 #define IDC_ABOUT_VERSION 1038
 #define IDC_ABOUT_FREEWARE 1039
 
+// The top bar the shell layer adds to every dialog: its title, its OK button
+// (which the dialog receives as IDOK) and the line below them.
+#define IDC_TOP_BAR_TITLE 1090
+#define IDC_TOP_BAR_OK 1091
+#define IDC_TOP_BAR_LINE 1092
+
 #ifndef RC_INVOKED
 #include <windows.h>
 

@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <climits>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -201,15 +203,136 @@ HWND CreateToolbar(HWND menuBar, HINSTANCE instance, const MenuBarInfo& info, Me
   return toolbar;
 }
 
-// Posted to a dialog whose caption button was pressed.
+// The top bar, in dialog units of the dialog's own font so that it grows
+// with the texts: the OK button, its margin, and the gap left between the
+// bar's line and the dialog's controls.
+constexpr int kOkWidthDlu = 24;
+constexpr int kOkHeightDlu = 11;
+constexpr int kBarMarginDlu = 1;
+constexpr int kBarGapDlu = 2;
+constexpr int kLineHeight = 2;  // an etched line, in pixels
+
+struct TopBarMetrics {
+  int okWidth;
+  int okHeight;
+  int margin;
+  int gap;
+  int lineTop() const { return okHeight + 2 * margin; }
+  int bottom() const { return lineTop() + kLineHeight; }
+};
+
+TopBarMetrics MeasureTopBar(HWND dialog) {
+  RECT ok{0, 0, kOkWidthDlu, kOkHeightDlu};
+  RECT space{0, 0, kBarMarginDlu, kBarGapDlu};
+  MapDialogRect(dialog, &ok);
+  MapDialogRect(dialog, &space);
+  return TopBarMetrics{ok.right, ok.bottom, space.right, space.bottom};
+}
+
+void LayoutTopBar(HWND dialog) {
+  HWND ok = GetDlgItem(dialog, IDC_TOP_BAR_OK);
+  if (ok == nullptr) return;
+  const TopBarMetrics bar = MeasureTopBar(dialog);
+  RECT client{};
+  GetClientRect(dialog, &client);
+  const int okLeft = client.right - bar.margin - bar.okWidth;
+  MoveWindow(GetDlgItem(dialog, IDC_TOP_BAR_TITLE), 2 * bar.margin, bar.margin,
+             okLeft - 3 * bar.margin, bar.okHeight, TRUE);
+  MoveWindow(ok, okLeft, bar.margin, bar.okWidth, bar.okHeight, TRUE);
+  MoveWindow(GetDlgItem(dialog, IDC_TOP_BAR_LINE), 0, bar.lineTop(), client.right, kLineHeight,
+             TRUE);
+}
+
+// The OK button of the top bar reaches the dialog as IDOK; the close box, where
+// a window manager draws one, too.
 LRESULT CALLBACK DoneButtonProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                 DWORD_PTR) {
   if ((message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_CLOSE) || message == WM_CLOSE) {
     PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     return 0;
   }
+  if (message == WM_COMMAND && LOWORD(wParam) == IDC_TOP_BAR_OK) {
+    if (HIWORD(wParam) != BN_CLICKED) return 0;
+    return DefSubclassProc(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), lParam);
+  }
   if (message == WM_NCDESTROY) RemoveWindowSubclass(dialog, DoneButtonProc, kDoneButtonSubclassId);
-  return DefSubclassProc(dialog, message, wParam, lParam);
+  const LRESULT result = DefSubclassProc(dialog, message, wParam, lParam);
+  if (message == WM_SIZE) LayoutTopBar(dialog);
+  return result;
+}
+
+// The dialog's own controls move down below the bar, keeping their distances.
+void MakeRoomForTopBar(HWND dialog, int barBottom) {
+  int top = INT_MAX;
+  for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    top = std::min(top, static_cast<int>(ChildRect(dialog, child).top));
+  }
+  if (top == INT_MAX || top >= barBottom) return;
+  const int shift = barBottom - top;
+  for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    const RECT rect = ChildRect(dialog, child);
+    SetWindowPos(child, nullptr, rect.left, rect.top + shift, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+}
+
+void AddTopBarControl(HWND dialog, const wchar_t* className, const wchar_t* text, DWORD style,
+                      int id) {
+  auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(dialog, GWLP_HINSTANCE));
+  HWND control =
+      CreateWindowExW(0, className, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, dialog,
+                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
+  SendMessageW(control, WM_SETFONT, SendMessageW(dialog, WM_GETFONT, 0, 0), FALSE);
+}
+
+// The caption goes, so that no window manager decorates the dialog and no
+// frame of its reaches over the owner's menu bar; a thin border stays. A
+// dialog that keeps its own size keeps its client area.
+void DropCaption(HWND dialog, bool keepClientSize) {
+  RECT client{};
+  GetClientRect(dialog, &client);
+  const auto style = static_cast<DWORD>((GetWindowLongPtrW(dialog, GWL_STYLE) & ~WS_DLGFRAME) |
+                                        WS_BORDER | WS_SYSMENU);
+  const auto exStyle =
+      static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_EXSTYLE) & ~WS_EX_DLGMODALFRAME);
+  SetWindowLongPtrW(dialog, GWL_STYLE, style);
+  SetWindowLongPtrW(dialog, GWL_EXSTYLE, exStyle);
+  UINT flags = SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED;
+  if (!keepClientSize) flags |= SWP_NOSIZE;
+  AdjustWindowRectEx(&client, style, FALSE, exStyle);
+  SetWindowPos(dialog, nullptr, 0, 0, client.right - client.left, client.bottom - client.top,
+               flags);
+}
+
+// The title and the OK button of the handheld's title bar, drawn by the
+// program itself: whatever the window manager decorates, the dialog closes
+// by pointer and by keyboard (the button is a tab stop).
+void AddTopBar(HWND dialog, bool growDialog) {
+  if (GetDlgItem(dialog, IDC_TOP_BAR_OK) != nullptr) return;
+  DropCaption(dialog, growDialog);
+  const TopBarMetrics bar = MeasureTopBar(dialog);
+  RECT before{};
+  GetClientRect(dialog, &before);
+  MakeRoomForTopBar(dialog, bar.bottom() + bar.gap);
+  wchar_t title[128] = {};
+  GetWindowTextW(dialog, title, 128);
+  wchar_t ok[16] = {};
+  LoadStringW(reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(dialog, GWLP_HINSTANCE)),
+              IDS_DONE_BUTTON, ok, 16);
+  AddTopBarControl(dialog, L"Static", title, SS_LEFT | SS_CENTERIMAGE | SS_NOPREFIX,
+                   IDC_TOP_BAR_TITLE);
+  AddTopBarControl(dialog, L"Static", L"", SS_ETCHEDHORZ, IDC_TOP_BAR_LINE);
+  AddTopBarControl(dialog, L"Button", ok, BS_PUSHBUTTON | WS_TABSTOP, IDC_TOP_BAR_OK);
+  if (growDialog) {
+    RECT window{};
+    GetWindowRect(dialog, &window);
+    SetWindowPos(dialog, nullptr, 0, 0, window.right - window.left,
+                 window.bottom - window.top + bar.bottom() + bar.gap,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  LayoutTopBar(dialog);
 }
 
 }  // namespace
@@ -280,14 +403,21 @@ bool SetNavBarText(HWND window, const wchar_t* text) {
   return SetWindowTextW(window, title) != 0;
 }
 
+bool IsTopBarControl(HWND control) {
+  const int id = GetDlgCtrlID(control);
+  return id == IDC_TOP_BAR_TITLE || id == IDC_TOP_BAR_OK || id == IDC_TOP_BAR_LINE;
+}
+
+RECT ChildRect(HWND dialog, HWND child) {
+  RECT rect{};
+  GetWindowRect(child, &rect);
+  MapWindowPoints(HWND_DESKTOP, dialog, reinterpret_cast<POINT*>(&rect), 2);
+  return rect;
+}
+
 void EnableCaptionOkButton(HWND dialog) {
-  const LONG_PTR style = GetWindowLongPtrW(dialog, GWL_STYLE);
-  if ((style & (WS_CAPTION | WS_SYSMENU)) != (WS_CAPTION | WS_SYSMENU)) {
-    SetWindowLongPtrW(dialog, GWL_STYLE, style | WS_CAPTION | WS_SYSMENU);
-    SetWindowPos(dialog, nullptr, 0, 0, 0, 0,
-                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
-  }
   SetWindowSubclass(dialog, DoneButtonProc, kDoneButtonSubclassId, 0);
+  AddTopBar(dialog, true);
 }
 
 bool InitDialog(const InitDialogInfo* info) {
@@ -306,7 +436,10 @@ bool InitDialog(const InitDialogInfo* info) {
     MoveWindow(info->hDlg, area.left, area.top, area.right - area.left, area.bottom - area.top,
                TRUE);
   }
-  if (info->dwFlags & kDoneButton) EnableCaptionOkButton(info->hDlg);
+  if (info->dwFlags & kDoneButton) {
+    SetWindowSubclass(info->hDlg, DoneButtonProc, kDoneButtonSubclassId, 0);
+    AddTopBar(info->hDlg, (info->dwFlags & kSizeFullScreen) == 0);
+  }
   return true;
 }
 

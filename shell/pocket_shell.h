@@ -47,10 +47,18 @@ struct InitDialogInfo {
   DWORD dwFlags = 0;
 };
 // kSizeFullScreen: the dialog covers its owner's screen area (the client area
-// above the menu bar). kDoneButton: the caption's close button sends IDOK.
+// above the menu bar). kDoneButton: EnableCaptionOkButton's top bar.
 bool InitDialog(const InitDialogInfo* info);
-// The title-bar button of the dialog sends IDOK instead of closing it.
+// The handheld's title bar, drawn by the program: the dialog loses its
+// caption and gets a top bar of its own with its title and an OK button
+// (IDC_TOP_BAR_OK) that sends IDOK, its controls moved down below it. A
+// dialog that is not full-screen grows by the bar's height. A close box,
+// where a window manager still draws one, sends IDOK too.
 void EnableCaptionOkButton(HWND dialog);
+// True for the title, OK button and line of that top bar.
+bool IsTopBarControl(HWND control);
+// A control's rectangle in its dialog's client coordinates.
+RECT ChildRect(HWND dialog, HWND child);
 
 // The input panel: a desktop has a keyboard, so these do nothing.
 constexpr int kSipRequestUp = 0;    // SIP_UP

@@ -2,7 +2,7 @@
 #include <windows.h>
 
 // What every dialog of the program does alike: built from its template with
-// the main window as owner, full-screen with the title-bar done button, the
+// the main window as owner, full-screen with the program's own OK button, the
 // input panel lowered on closing.
 
 // Runs dialog template `templateId` modally; the result is EndDialog's value.

@@ -1,6 +1,8 @@
 #include "shell/dialogs/statistics_dialog.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 #include "engine/clock.h"
@@ -94,10 +96,69 @@ void Refresh(HWND dialog) {
   if (!running) KillTimer(dialog, kRefreshTimerId);  // the values stay as shown
 }
 
+constexpr int kValueFields[] = {IDC_STATISTICS_START,         IDC_STATISTICS_END,
+                                IDC_STATISTICS_DURATION,      IDC_STATISTICS_POINTS,
+                                IDC_STATISTICS_ITERATIONS,    IDC_STATISTICS_POINT_RATE,
+                                IDC_STATISTICS_ITERATION_RATE};
+
+// The widest texts a field can show: the largest counter and times of day
+// with two-digit hours, before and after noon (with their marker, when the
+// format has one).
+int WidestValue(HWND field) {
+  std::wstring samples[] = {std::to_wstring(UINT32_MAX), kNoValue, L"", L"", L""};
+  constexpr WORD kHours[] = {10, 12, 22};
+  for (std::size_t i = 0; i < std::size(kHours); ++i) {
+    SYSTEMTIME time{};
+    time.wHour = kHours[i];
+    time.wMinute = 59;
+    time.wSecond = 59;
+    samples[2 + i] = FormatTime(time, 0);
+  }
+  HDC dc = GetDC(field);
+  const HGDIOBJ old =
+      SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(field, WM_GETFONT, 0, 0)));
+  int widest = 0;
+  for (const std::wstring& text : samples) {
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    widest = std::max(widest, static_cast<int>(size.cx));
+  }
+  SelectObject(dc, old);
+  ReleaseDC(field, dc);
+  return widest;
+}
+
+// The template's fields fit its font on the handheld; wherever the font is
+// wider they and the dialog grow to hold the widest value on one line.
+void FitValueFields(HWND dialog) {
+  const int needed = WidestValue(GetDlgItem(dialog, kValueFields[0]));
+  int growth = 0;
+  for (const int id : kValueFields) {
+    HWND field = GetDlgItem(dialog, id);
+    RECT rect{};
+    GetWindowRect(field, &rect);
+    growth = std::max(growth, needed - static_cast<int>(rect.right - rect.left));
+  }
+  if (growth <= 0) return;
+  for (const int id : kValueFields) {
+    HWND field = GetDlgItem(dialog, id);
+    RECT rect{};
+    GetWindowRect(field, &rect);
+    SetWindowPos(field, nullptr, 0, 0, rect.right - rect.left + growth, rect.bottom - rect.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  RECT window{};
+  GetWindowRect(dialog, &window);
+  SetWindowPos(dialog, nullptr, 0, 0, window.right - window.left + growth,
+               window.bottom - window.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 INT_PTR OnInitDialog(HWND dialog) {
-  CentreWindow(dialog, GetWindow(dialog, GW_OWNER));
-  // The handheld's title-bar OK button of every dialog.
+  FitValueFields(dialog);
+  // The handheld's title-bar OK button of every dialog; the dialog's final
+  // size is known after it.
   pocket::EnableCaptionOkButton(dialog);
+  CentreWindow(dialog, GetWindow(dialog, GW_OWNER));
   PostMessageW(dialog, WM_TIMER, kRefreshTimerId, 0);  // the first refresh at once
   SetTimer(dialog, kRefreshTimerId, kRefreshPeriodMs, nullptr);
   return TRUE;

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -128,4 +129,40 @@ TEST_F(fractal_type_dialog, ok_with_nothing_selected_gives_hopalong) {
   EXPECT_EQ(description, L"");
   ASSERT_TRUE(PumpUntil([] { return App().currentFractal != nullptr; }));
   EXPECT_EQ(Current().typeId, 1);
+}
+
+// Every description's last line can be brought into the box with its
+// scroll bar, however many lines the box's width wraps it into.
+TEST_F(fractal_type_dialog, every_description_can_be_scrolled_to_its_last_line) {
+  StartProgram();
+  ASSERT_TRUE(RunCommandWithDialog(Window(), IDM_TYPE, [&](HWND dialog) {
+    HWND box = GetDlgItem(dialog, IDC_TYPE_DESCRIPTION);
+    RECT area{};
+    SendMessageW(box, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
+    HDC dc = GetDC(box);
+    SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(box, WM_GETFONT, 0, 0)));
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    ReleaseDC(box, dc);
+    const int visibleLines = (area.bottom - area.top) / metrics.tmHeight;
+    int longest = 0;
+    for (int i = 0; i < ListCount(dialog, IDC_TYPE_LIST); ++i) {
+      SCOPED_TRACE(ListEntry(dialog, IDC_TYPE_LIST, i));
+      ClickListEntry(dialog, IDC_TYPE_LIST, i);
+      const int lines = static_cast<int>(SendMessageW(box, EM_GETLINECOUNT, 0, 0));
+      longest = std::max(longest, lines);
+      if (lines <= visibleLines) continue;
+      SCROLLBARINFO bar{};
+      bar.cbSize = sizeof(bar);
+      ASSERT_TRUE(GetScrollBarInfo(box, OBJID_VSCROLL, &bar));
+      EXPECT_EQ(bar.rgstate[0] & (STATE_SYSTEM_INVISIBLE | STATE_SYSTEM_UNAVAILABLE), 0u);
+      // What a drag of the thumb to its end does.
+      SendMessageW(box, WM_VSCROLL, SB_BOTTOM, 0);
+      const auto first = static_cast<int>(SendMessageW(box, EM_GETFIRSTVISIBLELINE, 0, 0));
+      EXPECT_GE(first + visibleLines, lines);
+      SendMessageW(box, WM_VSCROLL, SB_TOP, 0);
+    }
+    EXPECT_GT(longest, visibleLines);  // the case the bar is there for
+    Press(dialog, IDCANCEL);
+  }));
 }

@@ -1,10 +1,13 @@
 #include <windows.h>
 
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "resources/resource_ids.h"
 #include "shell/pocket_shell.h"
+#include "tests/windows/shell/dialog_driver.h"
 #include "tests/windows/shell/shell_fixture.h"
 
 namespace {
@@ -81,4 +84,49 @@ TEST(menu_bar, needs_its_description) {
   EXPECT_EQ(info.hwndMB, nullptr);
   EXPECT_EQ(pocket::MenuBarHeight(nullptr), 0);
   DestroyWindow(parent);
+}
+
+// The program's own OK of the dialogs that have no Ok of their template: in
+// the top bar with the dialog's title, above the dialog's controls, reachable
+// by Tab, and a click on it is the dialog's OK. No caption is left for a
+// window manager to decorate or to leave undecorated.
+TEST_F(pocket_shell, the_top_bar_ok_closes_each_dialog_by_a_click) {
+  StartProgram();
+  const bool alarmBefore = Current().alarm;
+  struct Case {
+    UINT command;
+    const wchar_t* title;
+  };
+  const Case cases[] = {
+      {IDM_OPTIONS, L"Options"}, {IDM_STATISTICS, L"Statistics"}, {IDM_ABOUT, L"About"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(c.title)));
+    bool pressed = false;
+    EXPECT_TRUE(RunCommandWithDialog(Window(), c.command, [&](HWND dialog) {
+      EXPECT_NE(GetWindowLongPtrW(dialog, GWL_STYLE) & WS_CAPTION, WS_CAPTION);
+      EXPECT_EQ(ItemText(dialog, IDC_TOP_BAR_TITLE), c.title);
+      HWND ok = GetDlgItem(dialog, IDC_TOP_BAR_OK);
+      ASSERT_NE(ok, nullptr);
+      EXPECT_TRUE(IsWindowVisible(ok));
+      EXPECT_NE(GetWindowLongPtrW(ok, GWL_STYLE) & WS_TABSTOP, 0);
+      EXPECT_EQ(ItemText(dialog, IDC_TOP_BAR_OK), L"OK");
+      RECT client{};
+      GetClientRect(dialog, &client);
+      const RECT okRect = pocket::ChildRect(dialog, ok);
+      EXPECT_GE(okRect.top, 0);
+      EXPECT_LE(okRect.right, client.right);
+      EXPECT_GT(okRect.left, client.right / 2);  // at the right, as the handheld's
+      for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr;
+           child = GetWindow(child, GW_HWNDNEXT)) {
+        if (pocket::IsTopBarControl(child)) continue;
+        EXPECT_GE(pocket::ChildRect(dialog, child).top, okRect.bottom)
+            << "control " << GetDlgCtrlID(child);
+      }
+      if (c.command == IDM_OPTIONS) Press(dialog, IDC_OPTIONS_ALARM);
+      Press(dialog, IDC_TOP_BAR_OK);
+      pressed = true;
+    }));
+    EXPECT_TRUE(pressed);
+  }
+  EXPECT_EQ(Current().alarm, !alarmBefore);  // the options took it as OK, not as Cancel
 }

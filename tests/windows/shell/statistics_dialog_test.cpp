@@ -131,3 +131,42 @@ TEST_F(statistics_dialog, counters_past_two_to_the_31_are_shown_unsigned) {
     PressDoneButton(dialog);
   }));
 }
+
+// Each value on one line of its field, in the field's font, and every field
+// inside the dialog: a ten-digit counter and a time with a two-digit hour and
+// its marker.
+TEST_F(statistics_dialog, the_widest_values_fit_their_fields) {
+  clock.SetNow(LocalTime{2026, 12, 2, 22, 22, 59, 58, 0});
+  UseSpyFractals(0);  // ends at once
+  StartProgram();
+  ASSERT_TRUE(WaitForCalculationEnd());
+  SpyFractal& spy = Spy();
+  spy.points.store(4294967295u);
+  spy.iterations.store(4294967295u);
+  ASSERT_TRUE(RunCommandWithDialog(Window(), IDM_STATISTICS, [&](HWND dialog) {
+    EXPECT_EQ(ItemText(dialog, IDC_STATISTICS_START), L"10:59:58 PM");
+    EXPECT_EQ(ItemText(dialog, IDC_STATISTICS_POINTS), L"4294967295");
+    RECT client{};
+    GetClientRect(dialog, &client);
+    for (const int id :
+         {IDC_STATISTICS_START, IDC_STATISTICS_END, IDC_STATISTICS_DURATION, IDC_STATISTICS_POINTS,
+          IDC_STATISTICS_ITERATIONS, IDC_STATISTICS_POINT_RATE, IDC_STATISTICS_ITERATION_RATE}) {
+      SCOPED_TRACE(id);
+      HWND field = GetDlgItem(dialog, id);
+      const std::wstring text = ItemText(dialog, id);
+      HDC dc = GetDC(field);
+      SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(field, WM_GETFONT, 0, 0)));
+      SIZE extent{};
+      GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+      ReleaseDC(field, dc);
+      RECT inside{};
+      GetClientRect(field, &inside);
+      EXPECT_LE(extent.cx, inside.right) << testing::PrintToString(text);
+      RECT where{};
+      GetWindowRect(field, &where);
+      MapWindowPoints(HWND_DESKTOP, dialog, reinterpret_cast<POINT*>(&where), 2);
+      EXPECT_LE(where.right, client.right);
+    }
+    PressDoneButton(dialog);
+  }));
+}
