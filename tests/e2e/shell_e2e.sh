@@ -278,7 +278,11 @@ timeout 60 wine reg delete "$key" /v Fractal /f >/dev/null 2>&1
 for attempt in 1 2 3; do
   click 120 134
   for _ in $(seq 1 40); do [ "$(xdotool getwindowfocus 2>/dev/null)" = "$wid" ] && break; sleep 0.25; done
-  xdotool key --window "$wid" alt+F4 2>/dev/null
+  # The releases go to the display, as press_return explains: sent to the
+  # closed window they are lost, and the keys stay held for the next start.
+  xdotool keydown --window "$wid" alt+F4 2>/dev/null
+  sleep 0.2
+  xdotool keyup alt+F4 2>/dev/null
   for _ in $(seq 1 40); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.25; done
   kill -0 "$app_pid" 2>/dev/null || break
   echo "Alt+F4 attempt $attempt did not end the program"
