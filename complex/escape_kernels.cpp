@@ -35,8 +35,6 @@ bool EscapeKernelAvailable(EscapeKernel kernel) {
   return kernel != EscapeKernel::kAvx2 || __builtin_cpu_supports("avx2");
 }
 
-EscapeKernel FastestEscapeKernel() { return DetectFastest(); }
-
 void SetEscapeKernelForTesting(EscapeKernel kernel) {
   CurrentKernel().store(kernel, std::memory_order_relaxed);
 }

@@ -28,8 +28,6 @@ int EscapeCounts(const EscapeSetup& setup, const double* x, const double* y, int
 enum class EscapeKernel { kScalar, kSse2, kAvx2 };
 // Whether this processor can run the kernel.
 bool EscapeKernelAvailable(EscapeKernel kernel);
-// The fastest kernel this processor runs; EscapeCounts uses it.
-EscapeKernel FastestEscapeKernel();
 // Tests and benchmarks force a kernel (one this processor runs).
 void SetEscapeKernelForTesting(EscapeKernel kernel);
 void ResetEscapeKernelForTesting();

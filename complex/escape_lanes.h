@@ -35,7 +35,7 @@
 // Included only by the kernels' own translation units, each built for its own
 // instruction set: everything here has internal linkage, so that no code built
 // for one set is ever linked in place of another's.
-namespace {  // NOLINT(cert-dcl59-cpp, google-build-namespaces)
+namespace {
 
 // Most points of a picture escape within a few steps, and for them a lane's
 // refill costs more than the steps (docs/performance-log.md). So the points first take their first

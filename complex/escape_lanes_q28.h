@@ -53,7 +53,7 @@
 //
 // Included only by the kernels' own translation units, each built for its own
 // instruction set: everything here has internal linkage.
-namespace {  // NOLINT(cert-dcl59-cpp, google-build-namespaces)
+namespace {
 
 // As the double lanes' (escape_lanes.h): a multiple of the short cycles.
 constexpr std::int64_t kQ28SaveInterval = 48;

@@ -20,7 +20,7 @@
 //   Escaped(j), Trapped(j), Count(j), Zr(j), Zi(j)   point j of the group
 //
 // Internal linkage, as in the lane files that include it.
-namespace {  // NOLINT(cert-dcl59-cpp, google-build-namespaces)
+namespace {
 
 // A run's counts start as kStopped; the lanes' result is how many leading
 // points have theirs.

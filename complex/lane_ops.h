@@ -8,7 +8,7 @@
 // width and vectors in flight here; the branch of the other width is never
 // instantiated in it, so it needs no instruction the set lacks.
 // Internal linkage, as in the lane files.
-namespace {  // NOLINT(cert-dcl59-cpp, google-build-namespaces)
+namespace {
 
 // What every set of one width has: the doubles of the proofs (Real) with
 // their square root, and the lanes of a mask.

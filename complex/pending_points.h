@@ -6,7 +6,7 @@
 // taken .. count - 1 still wait for a lane.
 //
 // Internal linkage, as in the lane files that include it.
-namespace {  // NOLINT(cert-dcl59-cpp, google-build-namespaces)
+namespace {
 
 constexpr int kPendingCapacity = 64;
 template <class Value>

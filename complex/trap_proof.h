@@ -11,7 +11,7 @@
 //
 // Internal linkage, as in escape_lanes.h: the vector instances are built for
 // their own instruction sets and must never be linked in place of another's.
-namespace {  // NOLINT(cert-dcl59-cpp, google-build-namespaces)
+namespace {
 
 // The bounds. One step z * z + c with |z| < 2 and both parts of c within 4
 // rounds by less than 24 units in the last place of 1 (3e-15); the bound
