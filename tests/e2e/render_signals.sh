@@ -16,6 +16,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../scripts/check_helpers.sh"
 
 rounds=50
+program=$(basename "$1")
+program=${program:0:15}  # the kernel's command name is cut at 15 bytes
 signals=(INT TERM HUP)
 started=""
 if [ "$1" = wine ]; then
@@ -51,14 +53,24 @@ for ((round = 1; round <= rounds; round++)); do
   signal=${signals[RANDOM % ${#signals[@]}]}
   "${render[@]}" "${sequence[@]}" "$dir/seq.bmp" 2>"$work/err" &
   pid=$!
+  number=$(kill -l "$signal")
   if [ -n "$started" ]; then
     for _ in $(seq 1 600); do [ -e "$dir/$started" ] && break; sleep 0.05; done
+  else
+    # A signal before the renderer takes it over kills the process as the
+    # default does, which is not the case under test: wait until the renderer
+    # (not the shell that forked it) blocks it for its signal thread.
+    for _ in $(seq 1 600); do
+      [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = "$program" ] || { sleep 0.005; continue; }
+      taken=$(awk '/^SigBlk:/ { print $2 }' "/proc/$pid/status" 2>/dev/null)
+      [ -n "$taken" ] && (((0x$taken >> (number - 1)) & 1)) && break
+      sleep 0.005
+    done
   fi
   sleep "0.0$((RANDOM % 60 + 10))"
   kill -s "$signal" "$pid"
   wait "$pid"
   status=$?
-  number=$(kill -l "$signal")
   [ "$status" -eq $((128 + number)) ] || fail "round $round: SIG$signal gave $status"
   grep -Eq "interrupted by (SIG$signal|Ctrl-C) while" "$work/err" || fail "round $round: message $(cat "$work/err")"
   compgen -G "$dir/~vortaxa-save-*" >/dev/null && fail "round $round: a temporary was left"
