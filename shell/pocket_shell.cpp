@@ -306,6 +306,31 @@ void DropCaption(HWND dialog, bool keepClientSize) {
                flags);
 }
 
+// A screen area smaller than the template's controls need (a larger font, a
+// higher resolution) does not cut them: the dialog grows past it instead,
+// keeping the template's margin at the right and the bottom.
+void GrowToHoldControls(HWND dialog) {
+  const TopBarMetrics bar = MeasureTopBar(dialog);
+  LONG right = 0;
+  LONG bottom = 0;
+  for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    if (IsTopBarControl(child)) continue;
+    const RECT rect = ChildRect(dialog, child);
+    right = std::max(right, rect.right + bar.gap);
+    bottom = std::max(bottom, rect.bottom + bar.gap);
+  }
+  RECT client{};
+  GetClientRect(dialog, &client);
+  if (right <= client.right && bottom <= client.bottom) return;
+  RECT window{};
+  GetWindowRect(dialog, &window);
+  SetWindowPos(dialog, nullptr, 0, 0,
+               window.right - window.left + std::max(0L, right - client.right),
+               window.bottom - window.top + std::max(0L, bottom - client.bottom),
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 // The title and the OK button of the handheld's title bar, drawn by the
 // program itself: whatever the window manager decorates, the dialog closes
 // by pointer and by keyboard (the button is a tab stop).
@@ -440,6 +465,7 @@ bool InitDialog(const InitDialogInfo* info) {
     SetWindowSubclass(info->hDlg, DoneButtonProc, kDoneButtonSubclassId, 0);
     AddTopBar(info->hDlg, (info->dwFlags & kSizeFullScreen) == 0);
   }
+  if (info->dwFlags & kSizeFullScreen) GrowToHoldControls(info->hDlg);
   return true;
 }
 

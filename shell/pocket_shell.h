@@ -47,7 +47,8 @@ struct InitDialogInfo {
   DWORD dwFlags = 0;
 };
 // kSizeFullScreen: the dialog covers its owner's screen area (the client area
-// above the menu bar). kDoneButton: EnableCaptionOkButton's top bar.
+// above the menu bar), or more where its controls need more room. kDoneButton:
+// EnableCaptionOkButton's top bar.
 bool InitDialog(const InitDialogInfo* info);
 // The handheld's title bar, drawn by the program: the dialog loses its
 // caption and gets a top bar of its own with its title and an OK button

@@ -47,7 +47,55 @@ std::vector<WORD> DialogTemplate() {
   return words;
 }
 
+// The same with one static text at x, y (dialog units), 40 x 10.
+std::vector<WORD> DialogTemplateWithText(short x, short y) {
+  std::vector<WORD> words = DialogTemplate();
+  reinterpret_cast<DLGTEMPLATE*>(words.data())->cdit = 1;
+  if (words.size() % 2 != 0) words.push_back(0);  // items start on a DWORD
+  DLGITEMTEMPLATE item{};
+  item.style = WS_CHILD | WS_VISIBLE | SS_LEFT;
+  item.x = x;
+  item.y = y;
+  item.cx = 40;
+  item.cy = 10;
+  item.id = 100;
+  const auto* itemWords = reinterpret_cast<const WORD*>(&item);
+  words.insert(words.end(), itemWords, itemWords + sizeof(item) / sizeof(WORD));
+  words.insert(words.end(), {0xFFFF, 0x0082, L'x', 0, 0});  // Static, "x", no data
+  return words;
+}
+
+INT_PTR CALLBACK ClosingFullScreenDialogProc(HWND dialog, UINT message, WPARAM, LPARAM) {
+  if (message != WM_INITDIALOG) return FALSE;
+  pocket::InitDialogInfo info;
+  info.hDlg = dialog;
+  info.dwFlags = pocket::kDoneButton | pocket::kSizeFullScreen | pocket::kSipDown;
+  pocket::InitDialog(&info);
+  RECT client{};
+  GetClientRect(dialog, &client);
+  const RECT text = pocket::ChildRect(dialog, GetDlgItem(dialog, 100));
+  EXPECT_LE(text.right, client.right);
+  EXPECT_LE(text.bottom, client.bottom);
+  EndDialog(dialog, IDOK);
+  return TRUE;
+}
+
 }  // namespace
+
+// Controls beyond the screen area (a template for a larger font) stay inside
+// the dialog, which grows past the area for them.
+TEST_F(pocket_shell, full_screen_dialog_grows_to_hold_its_controls) {
+  StartProgram();
+  for (const POINT at : {POINT{160, 20}, POINT{10, 180}, POINT{160, 180}}) {
+    SCOPED_TRACE(testing::Message() << at.x << "," << at.y);
+    const std::vector<WORD> dialog =
+        DialogTemplateWithText(static_cast<short>(at.x), static_cast<short>(at.y));
+    EXPECT_EQ(DialogBoxIndirectParamW(GetModuleHandleW(nullptr),
+                                      reinterpret_cast<const DLGTEMPLATE*>(dialog.data()), Window(),
+                                      ClosingFullScreenDialogProc, 0),
+              IDOK);
+  }
+}
 
 TEST_F(pocket_shell, full_screen_dialog_covers_the_screen_and_its_caption_button_sends_ok) {
   StartProgram();
