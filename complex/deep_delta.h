@@ -108,6 +108,12 @@ inline double EscapeMargin(double margin, double zr, double zi, const ScaledDelt
   return ScaledDelta::Scale(margin, -d.e) + (2 * (zr * d.re + zi * d.im) + (dr * d.re + di * d.im));
 }
 
+// An absolute value in the units EscapeMargin answers in.
+inline double InUnitsOf(double value, const DoubleDelta&) { return value; }
+inline double InUnitsOf(double value, const ScaledDelta& d) {
+  return ScaledDelta::Scale(value, -d.e);
+}
+
 // A d + B dc, a bilinear step.
 inline DoubleDelta DeltaLinear(const DoubleDelta& d, double ar, double ai, double br, double bi,
                                const DoubleDelta& dc) {

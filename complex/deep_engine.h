@@ -6,6 +6,8 @@
 #include "complex/deep_bla.h"
 #include "complex/deep_view.h"
 
+struct MpValue;
+
 // One reference orbit of a deep view, at its centre in multiple precision,
 // kept in double; every pixel is iterated as its difference from it.
 class DeepReference {
@@ -20,6 +22,11 @@ class DeepReference {
   // others were skipped by bilinear steps).
   int Count(int column, int row, const std::atomic<bool>* running, int* stepped = nullptr) const;
 
+  // The same count by iterating the pixel itself in full precision: what
+  // Count falls back on for the few pixels whose differences, estimating
+  // their rounding as they go, could no longer be sure of the escape test.
+  int DirectCount(int column, int row, const std::atomic<bool>* running) const;
+
   // The reference's iterations before it escaped, or the limit.
   std::size_t Length() const { return zr_.size(); }
   bool UsesScaledDeltas() const { return scaled_; }
@@ -31,18 +38,25 @@ class DeepReference {
   int CountWith(const Delta& start, const Delta& dc, const std::atomic<bool>* running,
                 int* stepped) const;
 
-  // |z|^2 >= 4 for z = Z_m + d, |z|^2 so near 4 that rounding would decide it.
-  // Bilinear steps from (m, d) while one holds; i counts the iterations skipped.
+  int IterateDirect(MpValue* zr, MpValue* zi, const MpValue& cr, const MpValue& ci,
+                    const std::atomic<bool>* running) const;
+
+  // Bilinear steps from (m, d) while one holds; i counts the iterations
+  // skipped, error the bound on d's error.
   template <typename Delta>
-  void SkipLinear(Delta* d, const Delta& dc, std::size_t* m, int* i) const;
+  void SkipLinear(Delta* d, const Delta& dc, std::size_t* m, int* i, double* error) const;
+  // |z|^2 - 4 for z = Z_m + d, from the reference's exact margin: for |z|^2
+  // so near 4 that rounding would decide it. Scaled by 2^-e for a ScaledDelta.
   template <typename Delta>
-  bool EscapesNear(const Delta& d, std::size_t m) const;
+  double EscapeMarginOf(const Delta& d, std::size_t m) const;
 
   std::vector<double> zr_;
   std::vector<double> zi_;
   // |Z_m|^2 - 4 from the multiple-precision value.
   std::vector<double> margin_;
   BlaTable bla_;
+  DeepView view_;
+  long bits_ = 0;
   int maxIterations_;
   int columns_;
   int rows_;

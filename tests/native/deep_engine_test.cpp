@@ -105,6 +105,12 @@ const DeepCase kCases[] = {
     {"Julia M32 1e-300", Julia(kM32Re, kM32Im, "1e-300", kM32Re, kM32Im, 1500), 16, 12},
     {"Julia i 1e-1000", Julia("0", "1", "1e-1000", "0", "1", 3000), 12, 9},
     {"M32 1e-1000", Mandelbrot(kM32Re, kM32Im, "1e-1000", 3000), 12, 9},
+    // Long lives near the boundary, far from the reference, where a double
+    // difference alone loses a pixel's digits.
+    {"seahorse 1e-14 20000", Mandelbrot("-0.743643887037151", "0.131825904205330", "1e-14", 20000),
+     24, 18},
+    // Above the neck at -0.75 the counts are about pi / im: some 50 000 here.
+    {"neck 1e-7 100000", Mandelbrot("-0.75", "6e-5", "1e-7", 100000), 6, 4},
 };
 
 constexpr double kExactShare = 0.999;
@@ -149,6 +155,26 @@ TEST(DeepEngine, CountsMatchDirectIteration) {
     // A view of one count everywhere would prove nothing.
     EXPECT_GT(escaped, 0);
     EXPECT_GT(changes, pixels / 8);
+  }
+}
+
+// The full-precision count the engine falls back on maps pixels, starts and
+// constants as the reference does: checked where both kinds of start differ from 0.
+TEST(DeepEngine, FallbackCountIsTheDirectCount) {
+  for (const DeepCase& test : kCases) {
+    const std::string name = test.name;
+    if (name != "z0 moved" && name != "Julia M32 1e-300" && name != "reference escapes") continue;
+    SCOPED_TRACE(test.name);
+    std::string fault;
+    const long bits = DeepPrecisionBits(test.view, test.columns, &fault);
+    const DeepReference reference(test.view, test.columns, test.rows, bits);
+    for (int row = 0; row < test.rows; ++row) {
+      for (int column = 0; column < test.columns; ++column) {
+        EXPECT_EQ(reference.DirectCount(column, row, nullptr),
+                  DirectCount(test.view, test.columns, test.rows, column, row, bits))
+            << column << "," << row;
+      }
+    }
   }
 }
 
