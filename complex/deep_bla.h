@@ -39,6 +39,9 @@ class BlaTable {
     return found;
   }
   std::size_t Bytes() const;
+  // The single steps, from Z_0 on: what the vector lanes test first.
+  const BlaStep* Singles() const { return levels_.empty() ? nullptr : levels_[0].data(); }
+  std::size_t SingleCount() const { return levels_.empty() ? 0 : levels_[0].size(); }
 
  private:
   std::vector<std::vector<BlaStep>> levels_;

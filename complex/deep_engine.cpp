@@ -5,27 +5,18 @@
 #include <cmath>
 
 #include "complex/deep_delta.h"
+#include "complex/deep_lanes.h"
 #include "complex/deep_mpfr.h"
 #include "complex/escape_time.h"
 
 namespace {
 
-constexpr double kEscape = 4.0;
 // The reference goes on past the escape test until it truly runs away: a
 // pixel that has not escaped then differs from it by more than 2^9, so going
 // on from the reference's start loses none of its digits.
 constexpr double kReferenceBailout = 0x1p20;
-// Nearer 4 than this, |z|^2 >= 4 is decided from the reference's exact margin.
-constexpr double kBorderline = 1e-9;
 // Below this half step the differences leave a double's range in their squares.
 constexpr long kScaledBelowExponent = -960;
-// A few roundings of a double per step, with room: the rounding each step adds
-// to a difference, relative to the terms it is computed from.
-constexpr double kRounding = 0x1p-50;
-// An escape test is trusted only when |z|^2 is this many error bounds from 4.
-constexpr double kTrustedGap = 2.0;
-// What CountWith returns when its rounding could have decided the count.
-constexpr int kUncertain = -2;
 
 // Z_0 ... Z_M of the reference, M the limit or the first escaped index.
 void ReferenceOrbit(const DeepView& view, long bits, std::vector<double>* zr,
@@ -94,27 +85,57 @@ std::size_t DeepReference::Bytes() const {
   return (zr_.capacity() + zi_.capacity() + margin_.capacity()) * sizeof(double) + bla_.Bytes();
 }
 
+DoubleDelta DeepReference::Offset(int column, int row) const {
+  // x = xmin + c s and y = ymin + (H - 2 - r) s about the centre, in half steps.
+  return {(2.0 * column - columns_) * halfStep_, (2.0 * (rows_ - 2 - row) - rows_) * halfStep_};
+}
+
+DeepWalk<DoubleDelta> DeepReference::StartDouble(int column, int row) const {
+  const DoubleDelta o = Offset(column, row);
+  const DoubleDelta d = DoubleDelta::From(o.re, o.im, halfStepExponent_);
+  const DoubleDelta start = julia_ ? d : DoubleDelta{};
+  const DoubleDelta dc = julia_ ? DoubleDelta{} : d;
+  return {start, dc, DeltaMagnitude(dc)};
+}
+
 int DeepReference::Count(int column, int row, const std::atomic<bool>* running,
                          int* stepped) const {
   int ignored = 0;
   if (stepped == nullptr) stepped = &ignored;
-  // x = xmin + c s and y = ymin + (H - 2 - r) s about the centre, in half steps.
-  const double offsetRe = (2.0 * column - columns_) * halfStep_;
-  const double offsetIm = (2.0 * (rows_ - 2 - row) - rows_) * halfStep_;
   int count = 0;
   if (scaled_) {
-    const ScaledDelta d = ScaledDelta::From(offsetRe, offsetIm, halfStepExponent_);
+    const DoubleDelta o = Offset(column, row);
+    const ScaledDelta d = ScaledDelta::From(o.re, o.im, halfStepExponent_);
     count = julia_ ? CountWith(d, ScaledDelta{0, 0, d.e}, running, stepped)
                    : CountWith(ScaledDelta{0, 0, d.e}, d, running, stepped);
   } else {
-    const DoubleDelta d = DoubleDelta::From(offsetRe, offsetIm, halfStepExponent_);
-    count = julia_ ? CountWith(d, DoubleDelta{}, running, stepped)
-                   : CountWith(DoubleDelta{}, d, running, stepped);
+    const DeepWalk<DoubleDelta> w = StartDouble(column, row);
+    count = CountWith(w.d, w.dc, running, stepped);
   }
   if (count != kUncertain) return count;
   const int direct = DirectCount(column, row, running);
   if (direct != kStopped) *stepped += direct;
   return direct;
+}
+
+int DeepReference::CountRunScalar(const int* columns, const int* rows, int count, int* counts,
+                                  const std::atomic<bool>* running) const {
+  for (int k = 0; k < count; ++k) {
+    counts[k] = Count(columns[k], rows[k], running);
+    if (counts[k] == kStopped) return k;
+  }
+  return count;
+}
+
+int DeepReference::CountRun(const int* columns, const int* rows, int count, int* counts,
+                            const std::atomic<bool>* running) const {
+#if defined(__x86_64__)
+  // The lanes carry the double differences; a mantissa with its own exponent stays scalar.
+  if (!scaled_ && __builtin_cpu_supports("avx2")) {
+    return DeepLanes::CountRun(*this, columns, rows, count, counts, running);
+  }
+#endif
+  return CountRunScalar(columns, rows, count, counts, running);
 }
 
 int DeepReference::DirectCount(int column, int row, const std::atomic<bool>* running) const {
@@ -183,7 +204,7 @@ void DeepReference::SkipLinear(Delta* d, const Delta& dc, std::size_t* m, int* i
     *d = DeltaLinear(*d, step->ar, step->ai, step->br, step->bi, dc);
     // The error so far grows with A; each skipped step may drop a rounding's worth.
     *error = std::hypot(step->ar, step->ai) * *error +
-             kRounding * static_cast<double>(skipped) * DeltaMagnitude(*d);
+             kDeepRounding * static_cast<double>(skipped) * DeltaMagnitude(*d);
     *m += skipped;
     *i += static_cast<int>(skipped);
   }
@@ -192,62 +213,62 @@ void DeepReference::SkipLinear(Delta* d, const Delta& dc, std::size_t* m, int* i
 template <typename Delta>
 int DeepReference::CountWith(const Delta& start, const Delta& dc, const std::atomic<bool>* running,
                              int* stepped) const {
-  int i = 0;
-  int skippedAll = 0;
-  // Written once at any return: a store through the pointer each iteration would cost.
-  struct Stepped {
-    int* out;
-    const int& i;
-    const int& skipped;
-    ~Stepped() { *out = i - skipped; }
-  } report{stepped, i, skippedAll};
+  DeepWalk<Delta> w{start, dc, DeltaMagnitude(dc)};
+  // The walk returns the limit itself on reaching it.
+  int count = kGoOn;
+  while (count == kGoOn) {
+    for (const int end = StretchEnd(w.i, maxIterations_); count == kGoOn && w.i < end;) {
+      count = Advance(&w);
+    }
+    if (count == kGoOn && StopRequested(running)) count = kStopped;
+  }
+  // Written once at the end: a store through the pointer each iteration would cost.
+  *stepped = w.i - w.skipped;
+  return count;
+}
+
+template <typename Delta>
+// Inlined into the scalar loop: a call each iteration costs a third of its time.
+[[gnu::always_inline]] inline int DeepReference::Advance(DeepWalk<Delta>* w) const {
+  Delta& d = w->d;
+  std::size_t& m = w->m;
+  int& i = w->i;
+  double& error = w->error;
+  if (bilinear_) {
+    const int before = i;
+    SkipLinear(&d, w->dc, &m, &i, &error);
+    w->skipped += i - before;
+    if (i >= maxIterations_) return maxIterations_;
+  }
   const double* zr = zr_.data();
   const double* zi = zi_.data();
-  const std::size_t length = zr_.size();
-  const double startR = zr[0];
-  const double startI = zi[0];
-  Delta d = start;
-  std::size_t m = 0;
-  // A bound on |z - the exact pixel's z|, estimated as it goes: a pixel far
-  // from the reference near the boundary can lose all its digits, and its
-  // count is then taken in full precision instead.
-  double error = 0;
-  const double dcSize = DeltaMagnitude(dc);
-  while (i < maxIterations_) {
-    for (const int end = StretchEnd(i, maxIterations_); i < end; ++m) {
-      if (bilinear_) {
-        const int before = i;
-        SkipLinear(&d, dc, &m, &i, &error);
-        skippedAll += i - before;
-        if (i >= maxIterations_) return maxIterations_;
-      }
-      const double xr = zr[m] + d.Re();
-      const double xi = zi[m] + d.Im();
-      ++i;
-      const double norm = xr * xr + xi * xi;
-      const double gap = std::fabs(norm - kEscape);
-      if (gap < kBorderline) {
-        const double margin = EscapeMarginOf(d, m);
-        if (std::fabs(margin) < InUnitsOf(kTrustedGap * error, d)) return kUncertain;
-        if (margin >= 0) return i;
-      } else if (norm >= kEscape) {
-        return gap > kTrustedGap * error ? i : kUncertain;
-      } else if (gap <= kTrustedGap * error) {
-        return kUncertain;
-      }
-      const double size = DeltaMagnitude(d);
-      error = (2 * std::sqrt(norm) + error) * error +
-              kRounding * ((std::fabs(zr[m]) + std::fabs(zi[m]) + size) * size + dcSize);
-      // Closer to the start than to the reference, or past the reference's
-      // end: go on from the reference's start.
-      if (m + 1 == length || CloserToStart(zr[m] - startR, zi[m] - startI, d)) {
-        d = Rebased(zr[m] - startR, zi[m] - startI, d);
-        error += kRounding * (std::fabs(zr[m]) + std::fabs(zi[m]) + size);
-        m = 0;
-      }
-      d = DeltaStep(d, zr[m], zi[m], dc);
-    }
-    if (i < maxIterations_ && StopRequested(running)) return kStopped;
+  const double xr = zr[m] + d.Re();
+  const double xi = zi[m] + d.Im();
+  ++i;
+  const double norm = xr * xr + xi * xi;
+  const double gap = std::fabs(norm - kDeepEscape);
+  if (gap < kDeepBorderline) {
+    const double margin = EscapeMarginOf(d, m);
+    if (std::fabs(margin) < InUnitsOf(kDeepTrustedGap * error, d)) return kUncertain;
+    if (margin >= 0) return i;
+  } else if (norm >= kDeepEscape) {
+    return gap > kDeepTrustedGap * error ? i : kUncertain;
+  } else if (gap <= kDeepTrustedGap * error) {
+    return kUncertain;
   }
-  return i;
+  const double size = DeltaMagnitude(d);
+  error = (2 * std::sqrt(norm) + error) * error +
+          kDeepRounding * ((std::fabs(zr[m]) + std::fabs(zi[m]) + size) * size + w->dcSize);
+  // Closer to the start than to the reference, or past the reference's
+  // end: go on from the reference's start.
+  if (m + 1 == zr_.size() || CloserToStart(zr[m] - zr[0], zi[m] - zi[0], d)) {
+    d = Rebased(zr[m] - zr[0], zi[m] - zi[0], d);
+    error += kDeepRounding * (std::fabs(zr[m]) + std::fabs(zi[m]) + size);
+    m = 0;
+  }
+  d = DeltaStep(d, zr[m], zi[m], w->dc);
+  ++m;
+  return i == maxIterations_ ? i : kGoOn;
 }
+
+template int DeepReference::Advance(DeepWalk<DoubleDelta>* w) const;

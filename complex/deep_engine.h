@@ -4,9 +4,37 @@
 #include <vector>
 
 #include "complex/deep_bla.h"
+#include "complex/deep_delta.h"
 #include "complex/deep_view.h"
 
 struct MpValue;
+
+// What a step of a pixel's walk returns while it goes on, and when its
+// rounding could have decided its escape test.
+constexpr int kGoOn = -3;
+constexpr int kUncertain = -2;
+constexpr double kDeepEscape = 4.0;
+// Nearer 4 than this, |z|^2 >= 4 is decided from the reference's exact margin.
+constexpr double kDeepBorderline = 1e-9;
+// A few roundings of a double per step, with room: the rounding each step adds
+// to a difference, relative to the terms it is computed from.
+constexpr double kDeepRounding = 0x1p-50;
+// An escape test is trusted only when |z|^2 is this many error bounds from 4.
+constexpr double kDeepTrustedGap = 2.0;
+
+// A pixel's walk along the reference: its difference, its place on the
+// reference, its iterations (those skipped by bilinear steps also apart)
+// and the estimate of its rounding.
+template <typename Delta>
+struct DeepWalk {
+  Delta d;
+  Delta dc;
+  double dcSize = 0;
+  std::size_t m = 0;
+  int i = 0;
+  int skipped = 0;
+  double error = 0;
+};
 
 // One reference orbit of a deep view, at its centre in multiple precision,
 // kept in double; every pixel is iterated as its difference from it.
@@ -27,6 +55,15 @@ class DeepReference {
   // their rounding as they go, could no longer be sure of the escape test.
   int DirectCount(int column, int row, const std::atomic<bool>* running) const;
 
+  // The counts of pixels (columns[k], rows[k]) as Count gives each, on
+  // vector lanes where the processor has them; how many from the first are
+  // done (fewer once running is clear).
+  int CountRun(const int* columns, const int* rows, int count, int* counts,
+               const std::atomic<bool>* running) const;
+  // The same one pixel after another: the lanes' reference.
+  int CountRunScalar(const int* columns, const int* rows, int count, int* counts,
+                     const std::atomic<bool>* running) const;
+
   // The reference's iterations before it escaped, or the limit.
   std::size_t Length() const { return zr_.size(); }
   bool UsesScaledDeltas() const { return scaled_; }
@@ -34,6 +71,13 @@ class DeepReference {
   std::size_t Bytes() const;
 
  private:
+  friend struct DeepLanes;
+  friend struct DeepLaneRun;
+  DoubleDelta Offset(int column, int row) const;
+  DeepWalk<DoubleDelta> StartDouble(int column, int row) const;
+  // One iteration of the walk, after the bilinear steps that hold: kGoOn, or the count.
+  template <typename Delta>
+  int Advance(DeepWalk<Delta>* w) const;
   template <typename Delta>
   int CountWith(const Delta& start, const Delta& dc, const std::atomic<bool>* running,
                 int* stepped) const;

@@ -3,6 +3,7 @@
 #include <mpfr.h>
 
 #include <cmath>
+#include <vector>
 
 #include "complex/deep_mpfr.h"
 #include "complex/escape_time.h"
@@ -35,11 +36,14 @@ int DeepFractal::IteratePoint(double x, double y) {
 }
 
 int DeepFractal::IterateRun(const double* x, const double* y, int count, int* counts) {
-  for (int k = 0; k < count; ++k) {
-    counts[k] = IteratePoint(x[k], y[k]);
-    if (counts[k] == kStopped) return k;
+  // The workers run at once: each run names its pixels in its own arrays.
+  std::vector<int> columns(static_cast<std::size_t>(count));
+  std::vector<int> rows(static_cast<std::size_t>(count));
+  for (std::size_t k = 0; k < columns.size(); ++k) {
+    columns[k] = static_cast<int>(std::lround(x[k]));
+    rows[k] = height - 2 - static_cast<int>(std::lround(y[k]));
   }
-  return count;
+  return reference_->CountRun(columns.data(), rows.data(), count, counts, &running);
 }
 
 void DeepFractal::ShowPlaneView() {

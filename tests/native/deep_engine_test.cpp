@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "complex/deep_engine.h"
 #include "complex/deep_mpfr.h"
@@ -173,6 +174,37 @@ TEST(DeepEngine, FallbackCountIsTheDirectCount) {
         EXPECT_EQ(reference.DirectCount(column, row, nullptr),
                   DirectCount(test.view, test.columns, test.rows, column, row, bits))
             << column << "," << row;
+      }
+    }
+  }
+}
+
+// A run of pixels on the vector lanes gives each pixel the count the scalar
+// walk gives it: every table view, with and without bilinear steps.
+TEST(DeepEngine, LanesGiveTheScalarCounts) {
+  for (const DeepCase& test : kCases) {
+    for (const bool bilinear : {true, false}) {
+      SCOPED_TRACE(std::string(test.name) + (bilinear ? " bilinear" : " stepped"));
+      DeepView view = test.view;
+      view.bilinear = bilinear;
+      std::string fault;
+      const long bits = DeepPrecisionBits(view, test.columns, &fault);
+      const DeepReference reference(view, test.columns, test.rows, bits);
+      std::vector<int> columns;
+      std::vector<int> rows;
+      for (int row = 0; row < test.rows; ++row) {
+        for (int column = 0; column < test.columns; ++column) {
+          columns.push_back(column);
+          rows.push_back(row);
+        }
+      }
+      const int count = static_cast<int>(columns.size());
+      std::vector<int> lanes(columns.size(), 0);
+      ASSERT_EQ(reference.CountRun(columns.data(), rows.data(), count, lanes.data(), nullptr),
+                count);
+      for (int k = 0; k < count; ++k) {
+        EXPECT_EQ(lanes[k], reference.Count(columns[k], rows[k], nullptr))
+            << columns[k] << "," << rows[k];
       }
     }
   }

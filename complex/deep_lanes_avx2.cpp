@@ -1,0 +1,206 @@
+#include <immintrin.h>
+
+#include <cmath>
+#include <cstdint>
+
+#include "complex/deep_engine.h"
+#include "complex/deep_lanes.h"
+#include "complex/escape_time.h"
+
+// Every lane does exactly the scalar walk's operations in its order (no fused
+// multiply-add), so the counts are the scalar ones. A lane whose step the
+// vector cannot take as it stands (a bilinear step that holds, an escape, a
+// test near 4 or near its rounding, the reference's end) takes that one step
+// through the scalar walk.
+
+namespace {
+
+constexpr int kLanes = 4;
+// Stop requests are looked at this often (vector steps).
+constexpr std::uint64_t kStopMask = 4095;
+constexpr int kStepDoubles = sizeof(BlaStep) / sizeof(double);
+
+}  // namespace
+
+// The lanes' walks, one array per field, and the run they take pixels from.
+struct DeepLaneRun {
+  const DeepReference& ref;
+  const int* columns;
+  const int* rows;
+  int count;
+  int* counts;
+  const std::atomic<bool>* running;
+  alignas(32) double dr[kLanes] = {};
+  alignas(32) double di[kLanes] = {};
+  alignas(32) double cr[kLanes] = {};
+  alignas(32) double ci[kLanes] = {};
+  alignas(32) double cs[kLanes] = {};
+  alignas(32) double error[kLanes] = {};
+  alignas(32) std::int64_t m[kLanes] = {};
+  alignas(32) std::int64_t i[kLanes] = {};
+  int pixel[kLanes] = {};
+  int next = 0;
+  int active = 0;
+
+  void Put(int l, const DeepWalk<DoubleDelta>& w) {
+    dr[l] = w.d.re;
+    di[l] = w.d.im;
+    cr[l] = w.dc.re;
+    ci[l] = w.dc.im;
+    cs[l] = w.dcSize;
+    error[l] = w.error;
+    m[l] = static_cast<std::int64_t>(w.m);
+    i[l] = w.i;
+  }
+  DeepWalk<DoubleDelta> Get(int l) const {
+    DeepWalk<DoubleDelta> w{{dr[l], di[l]}, {cr[l], ci[l]}, cs[l]};
+    w.m = static_cast<std::size_t>(m[l]);
+    w.i = static_cast<int>(i[l]);
+    w.error = error[l];
+    return w;
+  }
+
+  // The next pixel of the run into lane l, or the lane left idle at the
+  // reference's start (pixel = count).
+  void Refill(int l) {
+    if (next < count) {
+      pixel[l] = next;
+      Put(l, ref.StartDouble(columns[next], rows[next]));
+      ++next;
+      return;
+    }
+    pixel[l] = count;
+    Put(l, DeepWalk<DoubleDelta>{});
+    --active;
+  }
+
+  // Lane l's count is result; false when a full-precision count was stopped.
+  bool Finish(int l, int result) {
+    const int k = pixel[l];
+    if (result == kUncertain) result = ref.DirectCount(columns[k], rows[k], running);
+    if (result == kStopped) return false;
+    counts[k] = result;
+    Refill(l);
+    return true;
+  }
+
+  // Lane l's step through the scalar walk.
+  bool ScalarStep(int l) {
+    DeepWalk<DoubleDelta> w = Get(l);
+    const int result = ref.Advance(&w);
+    Put(l, w);
+    return result == kGoOn || Finish(l, result);
+  }
+
+  // The pixels before this one are all counted.
+  int FirstUnfinished() const {
+    int first = next;
+    for (int l = 0; l < kLanes; ++l) {
+      if (pixel[l] < first) first = pixel[l];
+    }
+    return first;
+  }
+
+  // One step of every lane; the lanes the vector cannot step as they stand
+  // (or that end here) come back set in the mask, unstepped.
+  unsigned VectorStep();
+  int Run();
+};
+
+unsigned DeepLaneRun::VectorStep() {
+  const double* zr = ref.zr_.data();
+  const double* zi = ref.zi_.data();
+  const __m256d two = _mm256_set1_pd(2.0);
+  const __m256d sign = _mm256_set1_pd(-0.0);
+  const __m256i mv = _mm256_load_si256(reinterpret_cast<const __m256i*>(m));
+  const __m256i iv = _mm256_load_si256(reinterpret_cast<const __m256i*>(i));
+  const __m256d d_r = _mm256_load_pd(dr);
+  const __m256d d_i = _mm256_load_pd(di);
+  const __m256d err = _mm256_load_pd(error);
+  const __m256d z_r = _mm256_i64gather_pd(zr, mv, 8);
+  const __m256d z_i = _mm256_i64gather_pd(zi, mv, 8);
+  const __m256d xr = _mm256_add_pd(z_r, d_r);
+  const __m256d xi = _mm256_add_pd(z_i, d_i);
+  const __m256d norm = _mm256_add_pd(_mm256_mul_pd(xr, xr), _mm256_mul_pd(xi, xi));
+  const __m256d gap = _mm256_andnot_pd(sign, _mm256_sub_pd(norm, _mm256_set1_pd(kDeepEscape)));
+  const __m256d size = _mm256_add_pd(_mm256_andnot_pd(sign, d_r), _mm256_andnot_pd(sign, d_i));
+  // What the scalar walk decides otherwise than by going on.
+  __m256d slow = _mm256_or_pd(_mm256_cmp_pd(gap, _mm256_set1_pd(kDeepBorderline), _CMP_LT_OQ),
+                              _mm256_cmp_pd(norm, _mm256_set1_pd(kDeepEscape), _CMP_GE_OQ));
+  slow = _mm256_or_pd(
+      slow, _mm256_cmp_pd(gap, _mm256_mul_pd(_mm256_set1_pd(kDeepTrustedGap), err), _CMP_NGT_UQ));
+  const __m256i last = _mm256_set1_epi64x(static_cast<std::int64_t>(ref.zr_.size()) - 1);
+  const __m256i nextI = _mm256_add_epi64(iv, _mm256_set1_epi64x(1));
+  __m256i slowI =
+      _mm256_or_si256(_mm256_cmpeq_epi64(mv, last),
+                      _mm256_cmpeq_epi64(nextI, _mm256_set1_epi64x(ref.maxIterations_)));
+  if (ref.bilinear_ && ref.bla_.SingleCount() > 0) {
+    // m < last here wherever it counts; the index is kept in the table for the others.
+    const __m256i below = _mm256_sub_epi64(last, _mm256_set1_epi64x(1));
+    const __m256i k =
+        _mm256_castpd_si256(_mm256_blendv_pd(_mm256_castsi256_pd(mv), _mm256_castsi256_pd(below),
+                                             _mm256_castsi256_pd(_mm256_cmpgt_epi64(mv, below))));
+    const __m256i at = _mm256_add_epi64(_mm256_slli_epi64(k, 2), k);
+    const __m256d radius = _mm256_i64gather_pd(&ref.bla_.Singles()->r, at, 8);
+    slow = _mm256_or_pd(slow, _mm256_cmp_pd(size, radius, _CMP_LT_OQ));
+  }
+  slowI = _mm256_or_si256(slowI, _mm256_castpd_si256(slow));
+  const __m256d keep = _mm256_castsi256_pd(slowI);
+  const __m256d absZ = _mm256_add_pd(_mm256_andnot_pd(sign, z_r), _mm256_andnot_pd(sign, z_i));
+  const __m256d rounding = _mm256_set1_pd(kDeepRounding);
+  __m256d e = _mm256_add_pd(
+      _mm256_mul_pd(_mm256_add_pd(_mm256_mul_pd(two, _mm256_sqrt_pd(norm)), err), err),
+      _mm256_mul_pd(rounding, _mm256_add_pd(_mm256_mul_pd(_mm256_add_pd(absZ, size), size),
+                                            _mm256_load_pd(cs))));
+  // Closer to the start than to the reference: go on from the start.
+  const __m256d s_r = _mm256_set1_pd(zr[0]);
+  const __m256d s_i = _mm256_set1_pd(zi[0]);
+  const __m256d ur = _mm256_add_pd(_mm256_sub_pd(z_r, s_r), d_r);
+  const __m256d ui = _mm256_add_pd(_mm256_sub_pd(z_i, s_i), d_i);
+  const __m256d closer =
+      _mm256_cmp_pd(_mm256_add_pd(_mm256_mul_pd(ur, ur), _mm256_mul_pd(ui, ui)),
+                    _mm256_add_pd(_mm256_mul_pd(d_r, d_r), _mm256_mul_pd(d_i, d_i)), _CMP_LT_OQ);
+  e = _mm256_blendv_pd(e, _mm256_add_pd(e, _mm256_mul_pd(rounding, _mm256_add_pd(absZ, size))),
+                       closer);
+  const __m256d a_r = _mm256_blendv_pd(d_r, ur, closer);
+  const __m256d a_i = _mm256_blendv_pd(d_i, ui, closer);
+  const __m256d w_r = _mm256_blendv_pd(z_r, s_r, closer);
+  const __m256d w_i = _mm256_blendv_pd(z_i, s_i, closer);
+  const __m256i at = _mm256_andnot_si256(_mm256_castpd_si256(closer), mv);
+  // 2 Z d + d^2 + dc as (2 Z + d) d + dc.
+  const __m256d br = _mm256_add_pd(_mm256_mul_pd(two, w_r), a_r);
+  const __m256d bi = _mm256_add_pd(_mm256_mul_pd(two, w_i), a_i);
+  const __m256d nr = _mm256_add_pd(_mm256_sub_pd(_mm256_mul_pd(br, a_r), _mm256_mul_pd(bi, a_i)),
+                                   _mm256_load_pd(cr));
+  const __m256d ni = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(br, a_i), _mm256_mul_pd(bi, a_r)),
+                                   _mm256_load_pd(ci));
+  // The lanes left to the scalar walk keep their state.
+  _mm256_store_pd(dr, _mm256_blendv_pd(nr, d_r, keep));
+  _mm256_store_pd(di, _mm256_blendv_pd(ni, d_i, keep));
+  _mm256_store_pd(error, _mm256_blendv_pd(e, err, keep));
+  const __m256i nm = _mm256_add_epi64(at, _mm256_set1_epi64x(1));
+  _mm256_store_si256(reinterpret_cast<__m256i*>(m), _mm256_blendv_epi8(nm, mv, slowI));
+  _mm256_store_si256(reinterpret_cast<__m256i*>(i), _mm256_blendv_epi8(nextI, iv, slowI));
+  return static_cast<unsigned>(_mm256_movemask_pd(keep));
+}
+
+int DeepLaneRun::Run() {
+  active = kLanes;
+  for (int l = 0; l < kLanes; ++l) Refill(l);
+  for (std::uint64_t step = 1; active > 0; ++step) {
+    if ((step & kStopMask) == 0 && StopRequested(running)) return FirstUnfinished();
+    const unsigned mask = VectorStep();
+    if (mask == 0) continue;
+    for (int l = 0; l < kLanes; ++l) {
+      if ((mask >> l & 1U) == 0 || pixel[l] == count) continue;
+      if (!ScalarStep(l)) return FirstUnfinished();
+    }
+  }
+  return count;
+}
+
+int DeepLanes::CountRun(const DeepReference& reference, const int* columns, const int* rows,
+                        int count, int* counts, const std::atomic<bool>* running) {
+  DeepLaneRun run{reference, columns, rows, count, counts, running};
+  return run.Run();
+}
