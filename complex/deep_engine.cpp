@@ -98,22 +98,22 @@ DeepWalk<DoubleDelta> DeepReference::StartDouble(int column, int row) const {
   return {start, dc, DeltaMagnitude(dc)};
 }
 
-int DeepReference::Count(int column, int row, const std::atomic<bool>* running,
-                         int* stepped) const {
+int DeepReference::Count(int column, int row, const std::atomic<bool>* running, int* stepped,
+                         DeepEscape* escape) const {
   int ignored = 0;
   if (stepped == nullptr) stepped = &ignored;
   int count = 0;
   if (scaled_) {
     const DoubleDelta o = Offset(column, row);
     const ScaledDelta d = ScaledDelta::From(o.re, o.im, halfStepExponent_);
-    count = julia_ ? CountWith(d, ScaledDelta{0, 0, d.e}, running, stepped)
-                   : CountWith(ScaledDelta{0, 0, d.e}, d, running, stepped);
+    count = julia_ ? CountWith(d, ScaledDelta{0, 0, d.e}, running, stepped, escape)
+                   : CountWith(ScaledDelta{0, 0, d.e}, d, running, stepped, escape);
   } else {
     const DeepWalk<DoubleDelta> w = StartDouble(column, row);
-    count = CountWith(w.d, w.dc, running, stepped);
+    count = CountWith(w.d, w.dc, running, stepped, escape);
   }
   if (count != kUncertain) return count;
-  const int direct = DirectCount(column, row, running);
+  const int direct = DirectCount(column, row, running, escape);
   if (direct != kStopped) *stepped += direct;
   return direct;
 }
@@ -138,7 +138,8 @@ int DeepReference::CountRun(const int* columns, const int* rows, int count, int*
   return CountRunScalar(columns, rows, count, counts, running);
 }
 
-int DeepReference::DirectCount(int column, int row, const std::atomic<bool>* running) const {
+int DeepReference::DirectCount(int column, int row, const std::atomic<bool>* running,
+                               DeepEscape* escape) const {
   MpValue half(bits_);
   MpValue x(bits_);
   MpValue y(bits_);
@@ -161,11 +162,11 @@ int DeepReference::DirectCount(int column, int row, const std::atomic<bool>* run
   (julia_ ? ci : zi).Set(view_.paramIm);
   mpfr_swap((julia_ ? zr : cr).v, x.v);
   mpfr_swap((julia_ ? zi : ci).v, y.v);
-  return IterateDirect(&zr, &zi, cr, ci, running);
+  return IterateDirect(&zr, &zi, cr, ci, running, escape);
 }
 
 int DeepReference::IterateDirect(MpValue* zr, MpValue* zi, const MpValue& cr, const MpValue& ci,
-                                 const std::atomic<bool>* running) const {
+                                 const std::atomic<bool>* running, DeepEscape* escape) const {
   MpValue r2(bits_);
   MpValue i2(bits_);
   MpValue t(bits_);
@@ -176,7 +177,12 @@ int DeepReference::IterateDirect(MpValue* zr, MpValue* zi, const MpValue& cr, co
       mpfr_sqr(i2.v, zi->v, MPFR_RNDN);
       mpfr_add(t.v, r2.v, i2.v, MPFR_RNDN);
       ++i;
-      if (mpfr_cmp_ui(t.v, 4) >= 0) return i;
+      if (mpfr_cmp_ui(t.v, 4) >= 0) {
+        if (escape != nullptr) {
+          *escape = {true, mpfr_get_d(zr->v, MPFR_RNDN), mpfr_get_d(zi->v, MPFR_RNDN)};
+        }
+        return i;
+      }
       mpfr_mul(t.v, zr->v, zi->v, MPFR_RNDN);
       mpfr_mul_2ui(t.v, t.v, 1, MPFR_RNDN);
       mpfr_add(zi->v, t.v, ci.v, MPFR_RNDN);
@@ -212,7 +218,7 @@ void DeepReference::SkipLinear(Delta* d, const Delta& dc, std::size_t* m, int* i
 
 template <typename Delta>
 int DeepReference::CountWith(const Delta& start, const Delta& dc, const std::atomic<bool>* running,
-                             int* stepped) const {
+                             int* stepped, DeepEscape* escape) const {
   DeepWalk<Delta> w{start, dc, DeltaMagnitude(dc)};
   // The walk returns the limit itself on reaching it.
   int count = kGoOn;
@@ -224,6 +230,9 @@ int DeepReference::CountWith(const Delta& start, const Delta& dc, const std::ato
   }
   // Written once at the end: a store through the pointer each iteration would cost.
   *stepped = w.i - w.skipped;
+  if (escape != nullptr && w.escaped && count != kUncertain) {
+    *escape = {true, zr_[w.m] + w.d.Re(), zi_[w.m] + w.d.Im()};
+  }
   return count;
 }
 
@@ -250,8 +259,10 @@ template <typename Delta>
   if (gap < kDeepBorderline) {
     const double margin = EscapeMarginOf(d, m);
     if (std::fabs(margin) < InUnitsOf(kDeepTrustedGap * error, d)) return kUncertain;
-    if (margin >= 0) return i;
+    w->escaped = margin >= 0;
+    if (w->escaped) return i;
   } else if (norm >= kDeepEscape) {
+    w->escaped = true;
     return gap > kDeepTrustedGap * error ? i : kUncertain;
   } else if (gap <= kDeepTrustedGap * error) {
     return kUncertain;

@@ -9,6 +9,13 @@
 
 struct MpValue;
 
+// Where a pixel's orbit passed the escape test: z at that iteration, in double.
+struct DeepEscape {
+  bool escaped = false;
+  double re = 0;
+  double im = 0;
+};
+
 // What a step of a pixel's walk returns while it goes on, and when its
 // rounding could have decided its escape test.
 constexpr int kGoOn = -3;
@@ -34,6 +41,7 @@ struct DeepWalk {
   int i = 0;
   int skipped = 0;
   double error = 0;
+  bool escaped = false;  // d and m are then where the escape test passed
 };
 
 // One reference orbit of a deep view, at its centre in multiple precision,
@@ -47,13 +55,16 @@ class DeepReference {
   // in exact arithmetic: 1 when the start already escapes, maxIterations when
   // it never does; kStopped once running is clear.
   // stepped, when given, receives the iterations stepped one at a time (the
-  // others were skipped by bilinear steps).
-  int Count(int column, int row, const std::atomic<bool>* running, int* stepped = nullptr) const;
+  // others were skipped by bilinear steps); escape, when given, z where the
+  // pixel escaped (left as it is when it never did).
+  int Count(int column, int row, const std::atomic<bool>* running, int* stepped = nullptr,
+            DeepEscape* escape = nullptr) const;
 
   // The same count by iterating the pixel itself in full precision: what
   // Count falls back on for the few pixels whose differences, estimating
   // their rounding as they go, could no longer be sure of the escape test.
-  int DirectCount(int column, int row, const std::atomic<bool>* running) const;
+  int DirectCount(int column, int row, const std::atomic<bool>* running,
+                  DeepEscape* escape = nullptr) const;
 
   // The counts of pixels (columns[k], rows[k]) as Count gives each, on
   // vector lanes where the processor has them; how many from the first are
@@ -79,11 +90,11 @@ class DeepReference {
   template <typename Delta>
   int Advance(DeepWalk<Delta>* w) const;
   template <typename Delta>
-  int CountWith(const Delta& start, const Delta& dc, const std::atomic<bool>* running,
-                int* stepped) const;
+  int CountWith(const Delta& start, const Delta& dc, const std::atomic<bool>* running, int* stepped,
+                DeepEscape* escape) const;
 
   int IterateDirect(MpValue* zr, MpValue* zi, const MpValue& cr, const MpValue& ci,
-                    const std::atomic<bool>* running) const;
+                    const std::atomic<bool>* running, DeepEscape* escape) const;
 
   // Bilinear steps from (m, d) while one holds; i counts the iterations
   // skipped, error the bound on d's error.

@@ -46,7 +46,7 @@ int DeepFractal::IterateRun(const double* x, const double* y, int count, int* co
   return reference_->CountRun(columns.data(), rows.data(), count, counts, &running);
 }
 
-void DeepFractal::ShowPlaneView() {
+DeepFractal::PlaneDoubles DeepFractal::Doubles() const {
   MpValue re(bits_);
   MpValue im(bits_);
   MpValue half(bits_);
@@ -54,14 +54,22 @@ void DeepFractal::ShowPlaneView() {
   im.Set(deep_.centerIm);
   half.Set(deep_.width);
   mpfr_div_2ui(half.v, half.v, 1, MPFR_RNDN);
-  const double cx = mpfr_get_d(re.v, MPFR_RNDN);
-  const double cy = mpfr_get_d(im.v, MPFR_RNDN);
-  const double hx = mpfr_get_d(half.v, MPFR_RNDN);
-  const double hy = hx * height / width;
-  view.SetCorners(cx - hx, cy - hy, cx + hx, cy + hy);
-  MpValue p(bits_);
-  p.Set(deep_.paramRe);
-  real0 = mpfr_get_d(p.v, MPFR_RNDN);
-  p.Set(deep_.paramIm);
-  imag0 = mpfr_get_d(p.v, MPFR_RNDN);
+  PlaneDoubles d{};
+  d.centerRe = mpfr_get_d(re.v, MPFR_RNDN);
+  d.centerIm = mpfr_get_d(im.v, MPFR_RNDN);
+  d.halfWidth = mpfr_get_d(half.v, MPFR_RNDN);
+  re.Set(deep_.paramRe);
+  im.Set(deep_.paramIm);
+  d.paramRe = mpfr_get_d(re.v, MPFR_RNDN);
+  d.paramIm = mpfr_get_d(im.v, MPFR_RNDN);
+  return d;
+}
+
+void DeepFractal::ShowPlaneView() {
+  const PlaneDoubles d = Doubles();
+  const double hy = d.halfWidth * height / width;
+  view.SetCorners(d.centerRe - d.halfWidth, d.centerIm - hy, d.centerRe + d.halfWidth,
+                  d.centerIm + hy);
+  real0 = d.paramRe;
+  imag0 = d.paramIm;
 }

@@ -22,6 +22,17 @@ class DeepFractal : public ComplexFractal {
 
   const DeepView& deepView() const { return deep_; }
 
+  // The pixel's count, with z where it escaped; not stopped by StopCalculation.
+  int CountPixel(int column, int row, DeepEscape* escape) const {
+    return reference_->Count(column, row, nullptr, nullptr, escape);
+  }
+  // The view in double: the centre, half the width, and the type's constant
+  // (Julia) or start (Mandelbrot).
+  struct PlaneDoubles {
+    double centerRe, centerIm, halfWidth, paramRe, paramIm;
+  };
+  PlaneDoubles Doubles() const;
+
  private:
   DeepView deep_;
   long bits_;

@@ -218,6 +218,31 @@ FractalPtr CreateDeepFractal(const DeepSetup& setup, WindowSurface& surface, Hos
 #endif
 }
 
+SmoothCounts DeepSmoothCounts(const Fractal& fractal) {
+#ifdef VORTAXA_DEEP_ENGINE
+  const auto* deep = dynamic_cast<const DeepFractal*>(&fractal);
+  if (deep == nullptr) return {};
+  const DeepFractal::PlaneDoubles plane = deep->Doubles();
+  const bool julia = deep->deepView().julia;
+  const int columns = deep->width;
+  const int rows = deep->height;
+  const int limit = deep->maxIterations;
+  return [=](int column, int row) {
+    DeepEscape escape;
+    const int n = deep->CountPixel(column, row, &escape);
+    if (!escape.escaped) return -1.0;
+    // Past the escape c hardly moves z, so the point in double is enough.
+    const double x = plane.centerRe + (2.0 * column - columns) * plane.halfWidth / columns;
+    const double y = plane.centerIm + (2.0 * (rows - 2 - row) - rows) * plane.halfWidth / columns;
+    return julia ? ContinueEscapeCount(n, escape.re, escape.im, plane.paramRe, plane.paramIm, limit)
+                 : ContinueEscapeCount(n, escape.re, escape.im, x, y, limit);
+  };
+#else
+  (void)fractal;
+  return {};
+#endif
+}
+
 void PrepareDeepSave(Fractal& fractal) {
 #ifdef VORTAXA_DEEP_ENGINE
   if (auto* deep = dynamic_cast<DeepFractal*>(&fractal)) deep->ShowPlaneView();

@@ -5,6 +5,7 @@
 
 #include "complex/deep_view.h"
 #include "engine/fractal.h"
+#include "render/picture_quality.h"
 #include "render/render_options.h"
 
 // What a deep render needs from the command line, checked once.
@@ -43,5 +44,9 @@ bool WarnFixedPointBlocks(const Fractal& fractal, std::FILE* err);
 // The fractal of a deep view with the palette and the order, ready to start.
 FractalPtr CreateDeepFractal(const DeepSetup& setup, WindowSurface& surface, HostServices& host,
                              const Palette& palette);
+// Each pixel's continuous escape count on a deep view: the deep engine's
+// count and z at the escape, then on in double to the smooth bailout. Empty
+// for another fractal.
+SmoothCounts DeepSmoothCounts(const Fractal& fractal);
 // Before saving: the view as the parameter text can hold it.
 void PrepareDeepSave(Fractal& fractal);

@@ -20,11 +20,13 @@ unsigned Mix(unsigned a, unsigned b, double t) {
 }  // namespace
 
 double ContinuousEscapeCount(const SmoothEscape& e, double x, double y) {
-  double zr = e.julia ? x : e.re0;
-  double zi = e.julia ? y : e.im0;
-  const double cr = e.julia ? e.re0 : x;
-  const double ci = e.julia ? e.im0 : y;
-  for (int n = 1; n <= e.maxIterations; ++n) {
+  return e.julia ? ContinueEscapeCount(1, x, y, e.re0, e.im0, e.maxIterations)
+                 : ContinueEscapeCount(1, e.re0, e.im0, x, y, e.maxIterations);
+}
+
+double ContinueEscapeCount(int first, double zr, double zi, double cr, double ci,
+                           int maxIterations) {
+  for (int n = first; n <= maxIterations; ++n) {
     const double zr2 = zr * zr;
     const double zi2 = zi * zi;
     if (zr2 + zi2 > kBailoutSquared) {
@@ -51,6 +53,14 @@ Colorref SmoothColor(const Palette& palette, double count) {
 
 void PaintSmooth(const SmoothEscape& escape, const ViewWindow& view, const Palette& palette,
                  int threads, Picture* picture, std::atomic<std::uint64_t>* done) {
+  const SmoothCounts counts = [&](int column, int row) {
+    return ContinuousEscapeCount(escape, view.PlaneX(column), view.PlaneY(row));
+  };
+  PaintSmooth(counts, palette, threads, picture, done);
+}
+
+void PaintSmooth(const SmoothCounts& counts, const Palette& palette, int threads, Picture* picture,
+                 std::atomic<std::uint64_t>* done) {
   std::atomic<int> nextRow{0};
   const int width = picture->Width();
   const int height = picture->Height();
@@ -58,9 +68,8 @@ void PaintSmooth(const SmoothEscape& escape, const ViewWindow& view, const Palet
   const auto work = [&] {
     for (int row = nextRow++; row < height; row = nextRow++) {
       Colorref* out = picture->MutableRow(row);
-      const double y = view.PlaneY(row);
       for (int column = 0; column < width; ++column) {
-        out[column] = SmoothColor(palette, ContinuousEscapeCount(escape, view.PlaneX(column), y));
+        out[column] = SmoothColor(palette, counts(column, row));
       }
       done->fetch_add(static_cast<std::uint64_t>(width), std::memory_order_relaxed);
     }

@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 #include "engine/palette.h"
 #include "engine/picture.h"
@@ -23,6 +24,12 @@ struct SmoothEscape {
 // the usual escape at 2. Negative when the point does not escape.
 double ContinuousEscapeCount(const SmoothEscape& escape, double x, double y);
 
+// The same count from iteration first on, z = (zr, zi) the orbit's value
+// tested there and (cr, ci) the constant: for an orbit followed elsewhere up
+// to its escape at 2 (maxIterations and the bailout as above).
+double ContinueEscapeCount(int first, double zr, double zi, double cr, double ci,
+                           int maxIterations);
+
 // The colour of a continuous count: between the palette's colours of its
 // whole part and the next, by its fraction; black for a point that stays.
 Colorref SmoothColor(const Palette& palette, double count);
@@ -31,6 +38,12 @@ Colorref SmoothColor(const Palette& palette, double count);
 // its rows shared among threads. done counts the pixels, for the progress line.
 void PaintSmooth(const SmoothEscape& escape, const ViewWindow& view, const Palette& palette,
                  int threads, Picture* picture, std::atomic<std::uint64_t>* done);
+
+// The continuous count of the pixel at (column, row).
+using SmoothCounts = std::function<double(int column, int row)>;
+// The same with each pixel's count from counts.
+void PaintSmooth(const SmoothCounts& counts, const Palette& palette, int threads, Picture* picture,
+                 std::atomic<std::uint64_t>* done);
 
 // A picture factor times smaller on each side, each pixel the mean of a
 // factor x factor block (each channel rounded to nearest). Sides not a

@@ -277,16 +277,13 @@ int ReadStartPoint(const RenderOptions& options, int typeId, StartPoint* start, 
   return kRenderDone;
 }
 
-// --supersample and --smooth against the type, the view and the size; then
+// --supersample and --smooth against the type and the size; then
 // the surface is the samples' (the PNG's pixels are averaged from them).
 // kRenderDone, or kRenderBadArguments after a message.
-int PrepareQuality(int typeId, bool deepView, RenderOptions* options, std::FILE* err) {
+int PrepareQuality(int typeId, RenderOptions* options, std::FILE* err) {
   if (options->smooth && FractalTypeFor(typeId).family != FractalFamily::kEscapeTime) {
     return Fail(err, kRenderBadArguments,
                 "--smooth is for the escape-time types, Mandelbrot and Julia");
-  }
-  if (options->smooth && deepView) {
-    return Fail(err, kRenderBadArguments, "--smooth does not take a deep view (--center, --width)");
   }
   const auto factor = static_cast<std::uint64_t>(options->supersample);
   const std::uint64_t width = factor * static_cast<std::uint64_t>(options->width);
@@ -311,10 +308,15 @@ void PaintSmoothFrame(ComplexFractal& fractal, int threads, ProgressLine& progre
   escape.re0 = fractal.real0;
   escape.im0 = fractal.imag0;
   escape.maxIterations = fractal.maxIterations;
+  SmoothCounts counts = DeepSmoothCounts(fractal);
+  if (!counts) {
+    counts = [&](int column, int row) {
+      return ContinuousEscapeCount(escape, fractal.view.PlaneX(column), fractal.view.PlaneY(row));
+    };
+  }
   std::atomic<std::uint64_t> done{0};
-  std::packaged_task<void()> paint([&] {
-    PaintSmooth(escape, fractal.view, fractal.palette, threads, &fractal.picture, &done);
-  });
+  std::packaged_task<void()> paint(
+      [&] { PaintSmooth(counts, fractal.palette, threads, &fractal.picture, &done); });
   std::future<void> finished = paint.get_future();
   std::thread painter(std::move(paint));
   figures.unit = "pixels";
@@ -594,8 +596,7 @@ int RunRender(const RenderOptions& given, std::FILE* err) {
     return status;
   }
 
-  if (const int status =
-          PrepareQuality(deepView ? kMandelbrotId : start.typeId, deepView, &options, err);
+  if (const int status = PrepareQuality(deepView ? kMandelbrotId : start.typeId, &options, err);
       status != kRenderDone) {
     return status;
   }

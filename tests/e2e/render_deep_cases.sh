@@ -26,6 +26,46 @@ done
 agree julia 6 "-2,-1.5,2,1.5,300,-0.7,0.3,0,1,100" --center 0,0 --width 4 --iterations 300 \
   --c -0.7,0.3
 
+m32="-0.22815549365396181921457201409912600673983511745080323795,1.11514250803993735974576463631501406818"
+
+# --smooth: a deep view's colours are the double view's for the same dyadic points.
+image_of() {  # the decompressed pixel rows of a PNG
+  python3 -c 'import struct,sys,zlib
+d=open(sys.argv[1],"rb").read(); p=8; s=b""
+while p < len(d):
+    n,k=struct.unpack(">I4s",d[p:p+8]); s+=d[p+8:p+8+n] if k==b"IDAT" else b""; p+=12+n
+sys.stdout.write(zlib.decompress(s).hex())' "$1"
+}
+smooth_agree() {  # smooth_agree NAME TYPE PARAMS DEEP-ARGS...
+  local name=$1 type=$2 params=$3
+  shift 3
+  "$render" --quiet --smooth --type "$type" --size 64x48 --params "$params" "$work/$name-double.png" ||
+    fail "$name: the smooth double render failed"
+  "$render" --quiet --smooth --threads 3 --type "$type" --size 64x48 "$@" "$work/$name-deep.png" \
+    2>"$work/err" || fail "$name: the smooth deep render failed: $(cat "$work/err")"
+  [ "$(image_of "$work/$name-double.png")" = "$(image_of "$work/$name-deep.png")" ] ||
+    fail "$name: smooth deep and double pixels differ"
+}
+smooth_agree m-smooth 5 "-2,-1.5,2,1.5,200,0,0,0,1,100" --center 0,0 --width 4 --iterations 200
+smooth_agree m-smooth-near 5 "-0.75,0.0625,-0.6875,0.109375,500,0,0,0,1,100" \
+  --center -0.71875,0.0859375 --width 0.0625 --iterations 500
+smooth_agree julia-smooth 6 "-2,-1.5,2,1.5,300,-0.7,0.3,0,1,100" --center 0,0 --width 4 \
+  --iterations 300 --c -0.7,0.3
+# Deep in both kinds of difference: the same file on any number of threads, and
+# colours between the palette's (more than the banded picture has).
+for width in 1e-30 1e-400; do
+  view=(--size 61x37 --center 0,1 --width "$width" --iterations 3000)
+  for threads in 1 4; do
+    "$render" --quiet --smooth --threads "$threads" "${view[@]}" "$work/s-$threads.png" 2>"$work/err" ||
+      fail "--smooth $width --threads $threads: $(cat "$work/err")"
+  done
+  cmp -s "$work/s-1.png" "$work/s-4.png" || fail "--smooth $width: --threads 4 differs from 1"
+  "$render" --quiet "${view[@]}" "$work/bands.png" || fail "$width: the banded render failed"
+  bands=$(convert "$work/bands.png" -format %k info:)
+  colours=$(convert "$work/s-1.png" -format %k info:)
+  [ "$colours" -gt $((bands + 20)) ] || fail "--smooth $width: $colours colours, banded $bands"
+done
+
 # Every order, deep in both kinds of difference, on 1, 2 and 7 threads.
 for width in 1e-30 1e-400; do
   for order in simple relief tesseral; do
@@ -40,7 +80,6 @@ for width in 1e-30 1e-400; do
 done
 
 # --from a deep PNG continues exactly: the same file again, at any depth.
-m32="-0.22815549365396181921457201409912600673983511745080323795,1.11514250803993735974576463631501406818"
 for case in "--center $m32 --width 1e-40 --iterations 1500 --method tesseral" \
   "--type julia --center $m32 --width 1e-350 --c $m32 --iterations 2500 --method simple"; do
   # shellcheck disable=SC2086  # the case's options split on purpose
@@ -63,6 +102,15 @@ for f in 4 5 6; do
 done
 "$render" --quiet --size 32x24 --center "$m32" --width 1e-100 --iterations 3000 "$work/last.png"
 cmp -s "$work/last.png" "$work/seq-0009.png" || fail "sequence: the last frame is not the target view"
+# The same smoothed: a piece equals the whole, the last frame the target's own picture.
+"$render" --quiet --smooth "${zoom[@]}" "$work/sseq.png" 2>"$work/err" ||
+  fail "smooth sequence: $(cat "$work/err")"
+"$render" --quiet --smooth "${zoom[@]}" --frame-range 5-5 "$work/spiece.png" ||
+  fail "smooth sequence piece"
+cmp -s "$work/sseq-0005.png" "$work/spiece-0005.png" || fail "smooth sequence frame 5: the piece differs"
+"$render" --quiet --smooth --size 32x24 --center "$m32" --width 1e-100 --iterations 3000 "$work/slast.png"
+cmp -s "$work/slast.png" "$work/sseq-0009.png" || fail "smooth sequence: the last frame is not the target"
+cmp -s "$work/sseq-0005.png" "$work/seq-0005.png" && fail "smooth sequence frame 5 is the banded one"
 view_of() { grep -ao "width=[^;]*;iterations=[0-9]*" "$1"; }
 view_of "$work/seq-0005.png" | grep -q "^width=2\.0000000000000000000[0-9]*e-50;iterations=775$" ||
   fail "sequence frame 5: $(view_of "$work/seq-0005.png" | cut -c1-80)"

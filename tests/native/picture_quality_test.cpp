@@ -67,6 +67,37 @@ TEST(picture_quality, the_count_is_continuous_and_near_the_bands) {
   EXPECT_GE(ContinuousEscapeCount(julia, 2, 2), 0);
 }
 
+// An orbit followed elsewhere to its escape at 2 and continued from there
+// gives the count of the whole loop (the deep engine's road to --smooth).
+TEST(picture_quality, continuing_from_the_escape_at_two_gives_the_same_count) {
+  struct Case {
+    bool julia;
+    double x, y;
+  };
+  const Case cases[] = {{false, 0.3, 0.5}, {false, -0.7453, 0.1127}, {false, 2.5, 0},
+                        {true, 0.1, 0.6},  {true, -1.2, 0.05},       {false, -0.1, 0.1}};
+  for (const Case& c : cases) {
+    const SmoothEscape e{c.julia, c.julia ? -0.7 : 0.0, c.julia ? 0.3 : 0.0, 400};
+    double zr = c.julia ? c.x : e.re0;
+    double zi = c.julia ? c.y : e.im0;
+    const double cr = c.julia ? e.re0 : c.x;
+    const double ci = c.julia ? e.im0 : c.y;
+    int n = 1;
+    for (; n <= e.maxIterations && zr * zr + zi * zi < 4; ++n) {
+      const double t = zr * zr - zi * zi + cr;
+      zi = 2 * zr * zi + ci;
+      zr = t;
+    }
+    const double whole = ContinuousEscapeCount(e, c.x, c.y);
+    if (n > e.maxIterations) {
+      EXPECT_LT(whole, 0) << c.x << "," << c.y;  // the inside stays inside
+      continue;
+    }
+    EXPECT_EQ(ContinueEscapeCount(n, zr, zi, cr, ci, e.maxIterations), whole) << c.x << "," << c.y;
+    EXPECT_NE(ContinueEscapeCount(n + 1, zr, zi, cr, ci, e.maxIterations), whole);
+  }
+}
+
 TEST(picture_quality, colours_between_the_palettes) {
   Palette palette;
   const Colorref colors[] = {MakeRgb(0, 0, 0), MakeRgb(200, 100, 50), MakeRgb(0, 255, 0)};
