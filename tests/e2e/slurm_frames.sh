@@ -46,6 +46,11 @@ if [ "$failures" -eq 0 ] && { [ "$(id -u)" -ne 0 ] || [ -n "$missing" ]; }; then
   echo "split cases passed; cluster case skipped (needs root and slurm-wlm, munge;${missing:- all there})"
   exit 77
 fi
+# slurmd will not start without the cgroup file system; say so rather than time out.
+if ! grep -qs " /sys/fs/cgroup" /proc/mounts; then
+  fail "slurmd needs the cgroup file system mounted at /sys/fs/cgroup"
+  finish "Slurm case(s)" ""
+fi
 [ "$failures" -eq 0 ] || finish "Slurm case(s)" ""
 
 # The cluster, in $work: its own munge key and socket, its own configuration.
