@@ -385,7 +385,7 @@ std::string ApplyVersion(Parsing& p, const OptionValue&) {
 // in the order the usage lists them.
 constexpr OptionRow kOptions[] = {
     {L"--type", true, ApplyType,
-     "  --type NAME|ID   a type name (any letter case) or a type number 1-9 (default "
+     "  --type NAME|ID   a type name (any letter case) or a type number {ids} (default "
      "Mandelbrot)\n"},
     {L"--size", true, ApplySize, "  --size WxH       surface size in pixels (default 240x268)\n"},
     {L"--params", true, ApplyParams,
@@ -534,13 +534,17 @@ const char* RenderUsage() {
   static const std::string usage = [] {
     std::string text = "usage: vortaxa-render [options] OUTPUT.bmp|OUTPUT.png|-\n";
     for (const OptionRow& option : kOptions) text += option.usage;
+    // The type numbers from the table, so that a new type shows without an edit here.
+    const std::string mark = "{ids}";
+    text.replace(text.find(mark), mark.size(), "1-" + std::to_string(AllFractalTypes().size()));
     return text +
            "OUTPUT is written as BMP or PNG by its extension (any letter case); - writes the\n"
            "picture, or a sequence's frames one after another, to standard output.\n"
            "Types: " +
            TypeNameList() +
            ".\n"
-           "Exit status: 0 written, 1 a file could not be read or written, 2 bad arguments.\n"
+           "Exit status: 0 written, 1 a file could not be read or written, 2 bad arguments,\n"
+           "128 + N stopped by signal N (130 for Ctrl-C).\n"
            "The parameter texts, the palettes' folder and more: man vortaxa-render\n";
   }();
   return usage.c_str();

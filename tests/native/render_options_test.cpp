@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/file_io.h"
+#include "types/fractal_types.h"
 
 namespace {
 
@@ -97,6 +98,15 @@ TEST(render_options, short_forms_and_standard_output) {
         << ToUtf8(c.args.back());
     EXPECT_EQ(WritesPng(o), c.png) << ToUtf8(c.args.back());
   }
+}
+
+// The usage's type numbers come from the table, and it names every exit status.
+TEST(render_options, usage_numbers_the_types_from_the_table_and_names_the_signal_status) {
+  const std::string usage = RenderUsage();
+  const std::string ids = "type number 1-" + std::to_string(AllFractalTypes().size()) + " ";
+  EXPECT_NE(usage.find(ids), std::string::npos) << usage;
+  EXPECT_EQ(usage.find('{'), std::string::npos) << "a mark left in the usage";
+  EXPECT_NE(usage.find("128 + N stopped by signal N"), std::string::npos);
 }
 
 TEST(render_options, png_names_in_any_case) {
