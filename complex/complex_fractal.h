@@ -217,6 +217,9 @@ class ComplexFractal : public Fractal {
   // Runs compute on calculationThreads workers, each with its own RunWork,
   // and waits for them.
   void OnWorkers(const std::function<void(RunWork&)>& compute);
+  // Workers take slices of up to kColumnsPerCall of [0, total) in turn, until
+  // none is left, the calculation stops or slice(first, count, work) is false.
+  void OnSlices(int total, const std::function<bool(int, int, RunWork&)>& slice);
   // Simple: blocks of adjacent columns, each drawn a row at a time.
   void CalculateColumnsInParallel();
   void CalculateTesseralInParallel();

@@ -47,21 +47,16 @@ int DeepFractal::IterateRun(const double* x, const double* y, int count, int* co
 }
 
 DeepFractal::PlaneDoubles DeepFractal::Doubles() const {
-  MpValue re(bits_);
-  MpValue im(bits_);
-  MpValue half(bits_);
-  re.Set(deep_.centerRe);
-  im.Set(deep_.centerIm);
-  half.Set(deep_.width);
-  mpfr_div_2ui(half.v, half.v, 1, MPFR_RNDN);
+  MpPlace place(deep_, bits_);
+  mpfr_div_2ui(place.width.v, place.width.v, 1, MPFR_RNDN);
   PlaneDoubles d{};
-  d.centerRe = mpfr_get_d(re.v, MPFR_RNDN);
-  d.centerIm = mpfr_get_d(im.v, MPFR_RNDN);
-  d.halfWidth = mpfr_get_d(half.v, MPFR_RNDN);
-  re.Set(deep_.paramRe);
-  im.Set(deep_.paramIm);
-  d.paramRe = mpfr_get_d(re.v, MPFR_RNDN);
-  d.paramIm = mpfr_get_d(im.v, MPFR_RNDN);
+  d.centerRe = mpfr_get_d(place.re.v, MPFR_RNDN);
+  d.centerIm = mpfr_get_d(place.im.v, MPFR_RNDN);
+  d.halfWidth = mpfr_get_d(place.width.v, MPFR_RNDN);
+  place.re.Set(deep_.paramRe);
+  place.im.Set(deep_.paramIm);
+  d.paramRe = mpfr_get_d(place.re.v, MPFR_RNDN);
+  d.paramIm = mpfr_get_d(place.im.v, MPFR_RNDN);
   return d;
 }
 

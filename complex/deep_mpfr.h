@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "complex/deep_view.h"
+
 // One MPFR value for its scope.
 struct MpValue {
   mpfr_t v;
@@ -12,4 +14,14 @@ struct MpValue {
   MpValue& operator=(const MpValue&) = delete;
   // text is a decimal already checked by IsDecimalText.
   void Set(const std::string& text) { mpfr_set_str(v, text.c_str(), 10, MPFR_RNDN); }
+};
+
+// A view's centre and width, read at one precision.
+struct MpPlace {
+  MpValue re, im, width;
+  MpPlace(const DeepView& view, long bits) : re(bits), im(bits), width(bits) {
+    re.Set(view.centerRe);
+    im.Set(view.centerIm);
+    width.Set(view.width);
+  }
 };

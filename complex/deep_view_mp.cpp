@@ -35,12 +35,10 @@ constexpr long kFewestBits = 64;
 long DeepPrecisionBits(const DeepView& view, int columns, std::string* fault) {
   // The exponents of the decimals are read at a modest precision: only their size matters here.
   constexpr long kProbeBits = 64;
-  MpValue width(kProbeBits);
-  MpValue re(kProbeBits);
-  MpValue im(kProbeBits);
-  width.Set(view.width);
-  re.Set(view.centerRe);
-  im.Set(view.centerIm);
+  MpPlace place(view, kProbeBits);
+  MpValue& width = place.width;
+  const MpValue& re = place.re;
+  const MpValue& im = place.im;
   if (mpfr_zero_p(width.v) != 0 && !MantissaIsZero(view.width)) {
     *fault = "a width below the range this program holds";
     return 0;

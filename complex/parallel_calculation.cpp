@@ -93,17 +93,22 @@ void ComplexFractal::OnWorkers(const std::function<void(RunWork&)>& compute) {
   drawingLockHeld = false;
 }
 
-void ComplexFractal::CalculateColumnsInParallel() {
+void ComplexFractal::OnSlices(int total, const std::function<bool(int, int, RunWork&)>& slice) {
   std::atomic<int> next{0};
   OnWorkers([&](RunWork& work) {
     for (;;) {
       const int first = next.fetch_add(kColumnsPerCall, std::memory_order_relaxed);
-      if (first >= width || !running.load(std::memory_order_relaxed)) return;
-      const int columns = std::min(kColumnsPerCall, width - first);
-      const int pixels = columns * height;
-      if (ComputeColumns(first, columns, work) < pixels) return;
-      if (PaintColumns(first, columns, work.counts.data(), pixels, work) < pixels) return;
+      if (first >= total || !running.load(std::memory_order_relaxed)) return;
+      if (!slice(first, std::min(kColumnsPerCall, total - first), work)) return;
     }
+  });
+}
+
+void ComplexFractal::CalculateColumnsInParallel() {
+  OnSlices(width, [&](int first, int columns, RunWork& work) {
+    const int pixels = columns * height;
+    return ComputeColumns(first, columns, work) >= pixels &&
+           PaintColumns(first, columns, work.counts.data(), pixels, work) >= pixels;
   });
 }
 
@@ -112,17 +117,10 @@ void ComplexFractal::CalculateDiagonalsInParallel() {
   // counts only, so each worker draws what it computed: no thread waits for
   // another. A task of as many diagonals as Simple's of columns fits the
   // buffers, however long the diagonals.
-  const int diagonalCount = width + height - 1;
-  std::atomic<int> next{0};
-  OnWorkers([&](RunWork& work) {
-    for (;;) {
-      const int first = next.fetch_add(kColumnsPerCall, std::memory_order_relaxed);
-      if (first >= diagonalCount || !running.load(std::memory_order_relaxed)) return;
-      const int diagonals = std::min(kColumnsPerCall, diagonalCount - first);
-      const int pixels = DiagonalPixels(first, diagonals, width, height);
-      const int computed = ComputeDiagonals(first, diagonals, work);
-      if (PaintDiagonals(first, diagonals, work.counts.data(), computed, work) < pixels) return;
-    }
+  OnSlices(width + height - 1, [&](int first, int diagonals, RunWork& work) {
+    const int pixels = DiagonalPixels(first, diagonals, width, height);
+    const int computed = ComputeDiagonals(first, diagonals, work);
+    return PaintDiagonals(first, diagonals, work.counts.data(), computed, work) >= pixels;
   });
 }
 

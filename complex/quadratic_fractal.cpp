@@ -1,0 +1,43 @@
+#include "complex/quadratic_fractal.h"
+
+#include "complex/escape_kernels.h"
+#include "complex/escape_time.h"
+
+QuadraticFractal::QuadraticFractal(WindowSurface& window, HostServices& host,
+                                   const QuadraticType& type)
+    : ComplexFractal(window, host), type_(type) {
+  typeId = type.typeId;
+  fileTypeId = type.typeId;
+  typeName = LoadTypeName(type.nameStringId, typeNameCapacity);
+}
+
+QuadraticFractal::~QuadraticFractal() { EndCalculationThread(); }
+
+void QuadraticFractal::SetDefaultParameters() {
+  SetComplexParameters(200, type_.real0, type_.imag0, true);
+  reliefAmount = 100;
+}
+
+void QuadraticFractal::SetDefaultView() {
+  StopCalculation();
+  PushZoomHistory();
+  view.SetCorners(type_.x1, type_.y1, type_.x2, type_.y2);
+  StartCalculation();
+}
+
+int QuadraticFractal::IteratePoint(double x, double y) {
+  const bool start = type_.pointIsStart;
+  const double zr = start ? x : real0;
+  const double zi = start ? y : imag0;
+  const double cr = start ? real0 : x;
+  const double ci = start ? imag0 : y;
+  if (integerAlgorithm) {
+    return IterateQ28(ToQ28(zr), ToQ28(zi), ToQ28(cr), ToQ28(ci), maxIterations);
+  }
+  return IterateDouble(zr, zi, cr, ci, maxIterations);
+}
+
+int QuadraticFractal::IterateRun(const double* x, const double* y, int count, int* counts) {
+  const EscapeSetup setup{maxIterations, integerAlgorithm, type_.pointIsStart, real0, imag0};
+  return EscapeCounts(setup, x, y, count, counts, &running);
+}
