@@ -3,7 +3,6 @@
 #include "resources/resource_ids.h"
 #include "shell/app_globals.h"
 #include "shell/main_window.h"
-#include "shell/startup.h"
 #include "types/fractal_types.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "resources/resource_ids.h"
 #include "resources/string_ids.h"
 #include "shell/app_globals.h"
-#include "shell/startup.h"
+#include "shell/window_services.h"
 #include "types/fractal_types.h"
 
 void StopCurrentSlideshow() {

@@ -1,18 +1,12 @@
 #pragma once
 #include <windows.h>
 
-// Start-up, the main window's class and size, the message loop, and three
-// window services used elsewhere.
+// Start-up, the main window's class and size, and the message loop.
 
 // Single instance, class, window, menu bar, size; posts the first
 // WM_CREATE_FRACTAL with the stored type. False: the program ends with code 0.
 bool InitInstance(HINSTANCE instance, int showCommand);
 void RegisterMainWindowClass(HINSTANCE instance, const wchar_t* className);
-// The menu bar of the main window, or nullptr.
-HWND CreateMenuBar(HWND window);
-void CentreWindow(HWND window, HWND reference);
-// True when the display was sent the request.
-bool SetDisplayPower(bool on);
 // Runs until WM_QUIT with accelerator table 3; returns the quit code.
 int RunMessageLoop(HINSTANCE instance);
 

@@ -11,7 +11,7 @@
 #include "shell/dialogs/dialog_text.h"
 #include "shell/dialogs/modal_dialog.h"
 #include "shell/pocket_shell.h"
-#include "shell/startup.h"
+#include "shell/window_services.h"
 
 namespace {
 

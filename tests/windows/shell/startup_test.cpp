@@ -7,6 +7,7 @@
 #include "shell/main_window.h"
 #include "shell/pocket_shell.h"
 #include "shell/startup.h"
+#include "shell/window_services.h"
 #include "tests/windows/shell/shell_fixture.h"
 #include "types/fractal_types.h"
 
