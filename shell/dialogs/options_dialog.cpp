@@ -49,31 +49,12 @@ void ApplyOptions(HWND dialog, Fractal& fractal) {
   }
 }
 
-INT_PTR OnCommand(HWND dialog, UINT command) {
-  switch (command) {
-    case IDOK:
-      if (App().currentFractal) ApplyOptions(dialog, *App().currentFractal);
-      break;
-    case IDCANCEL:
-      break;
-    default:
-      return FALSE;
-  }
-  CloseDialog(dialog, command);
-  return TRUE;
-}
-
-INT_PTR CALLBACK OptionsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-  switch (message) {
-    case WM_INITDIALOG:
-      return OnInitDialog(dialog);
-    case WM_COMMAND:
-      return OnCommand(dialog, LOWORD(wParam));
-    default:
-      return FALSE;
-  }
+BOOL OnCommand(HWND dialog, WORD command) {
+  return OnClosingButtons(dialog, command, App().currentFractal.get(), ApplyOptions);
 }
 
 }  // namespace
 
-INT_PTR RunOptionsDialog(HWND owner) { return RunModalDialog(owner, IDD_OPTIONS, OptionsDlgProc); }
+INT_PTR RunOptionsDialog(HWND owner) {
+  return RunModalDialog(owner, IDD_OPTIONS, StartAndCommandsProc<OnInitDialog, OnCommand>);
+}

@@ -114,19 +114,8 @@ BOOL OnCommand(HWND dialog, WORD command) {
   return OnParameterButtons(dialog, command, IDC_ORBIT_DEFAULT, fractal, ApplyParameters);
 }
 
-INT_PTR CALLBACK OrbitParametersDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-  switch (message) {
-    case WM_INITDIALOG:
-      return OnInitDialog(dialog);
-    case WM_COMMAND:
-      return OnCommand(dialog, LOWORD(wParam));
-    default:
-      return FALSE;
-  }
-}
-
 }  // namespace
 
 INT_PTR RunOrbitParametersDialog(HWND owner) {
-  return RunModalDialog(owner, IDD_ORBIT_PARAMETERS, OrbitParametersDialog);
+  return RunModalDialog(owner, IDD_ORBIT_PARAMETERS, StartAndCommandsProc<OnInitDialog, OnCommand>);
 }

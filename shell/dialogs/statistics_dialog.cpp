@@ -171,22 +171,9 @@ INT_PTR OnCommand(HWND dialog, UINT command) {
   return TRUE;
 }
 
-INT_PTR CALLBACK StatisticsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-  switch (message) {
-    case WM_INITDIALOG:
-      return OnInitDialog(dialog);
-    case WM_COMMAND:
-      return OnCommand(dialog, LOWORD(wParam));
-    case WM_TIMER:
-      Refresh(dialog);
-      return FALSE;
-    default:
-      return FALSE;
-  }
-}
-
 }  // namespace
 
 INT_PTR RunStatisticsDialog(HWND owner) {
-  return RunModalDialog(owner, IDD_STATISTICS, StatisticsDlgProc);
+  return RunModalDialog(owner, IDD_STATISTICS,
+                        StartAndCommandsProc<OnInitDialog, OnCommand, Refresh>);
 }

@@ -38,36 +38,14 @@ void ApplyTypedView(HWND dialog, Fractal& fractal) {
   fractal.StartCalculation();
 }
 
-INT_PTR OnCommand(HWND dialog, UINT command) {
-  Fractal* fractal = App().currentFractal.get();
-  switch (command) {
-    case IDOK:
-      if (fractal != nullptr) ApplyTypedView(dialog, *fractal);
-      break;
-    case IDCANCEL:
-      break;
-    case IDC_VIEW_DEFAULT:
-      // Records the current view in the history itself, and restarts.
-      if (fractal != nullptr) fractal->SetDefaultView();
-      break;
-    default:
-      return FALSE;
-  }
-  CloseDialog(dialog, command);
-  return TRUE;
-}
-
-INT_PTR CALLBACK ViewDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-  switch (message) {
-    case WM_INITDIALOG:
-      return OnInitDialog(dialog);
-    case WM_COMMAND:
-      return OnCommand(dialog, LOWORD(wParam));
-    default:
-      return FALSE;
-  }
+BOOL OnCommand(HWND dialog, WORD command) {
+  // Default records the current view in the history itself, and restarts.
+  return OnClosingButtons(dialog, command, App().currentFractal.get(), ApplyTypedView,
+                          IDC_VIEW_DEFAULT, &Fractal::SetDefaultView);
 }
 
 }  // namespace
 
-INT_PTR RunViewDialog(HWND owner) { return RunModalDialog(owner, IDD_VIEW, ViewDlgProc); }
+INT_PTR RunViewDialog(HWND owner) {
+  return RunModalDialog(owner, IDD_VIEW, StartAndCommandsProc<OnInitDialog, OnCommand>);
+}
