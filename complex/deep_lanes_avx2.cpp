@@ -104,33 +104,56 @@ struct DeepLaneRun {
   // One step of every lane; the lanes the vector cannot step as they stand
   // (or that end here) come back set in the mask, unstepped.
   unsigned VectorStep();
+  __m256i ScalarLanes(__m256i mv, __m256i nextI, __m256d norm, __m256d size, __m256d err) const;
   int Run();
 };
 
-unsigned DeepLaneRun::VectorStep() {
-  const double* zr = ref.zr_.data();
-  const double* zi = ref.zi_.data();
-  const __m256d two = _mm256_set1_pd(2.0);
-  const __m256d sign = _mm256_set1_pd(-0.0);
-  const __m256i mv = _mm256_load_si256(reinterpret_cast<const __m256i*>(m));
-  const __m256i iv = _mm256_load_si256(reinterpret_cast<const __m256i*>(i));
-  const __m256d d_r = _mm256_load_pd(dr);
-  const __m256d d_i = _mm256_load_pd(di);
-  const __m256d err = _mm256_load_pd(error);
-  const __m256d z_r = _mm256_i64gather_pd(zr, mv, 8);
-  const __m256d z_i = _mm256_i64gather_pd(zi, mv, 8);
-  const __m256d xr = _mm256_add_pd(z_r, d_r);
-  const __m256d xi = _mm256_add_pd(z_i, d_i);
-  const __m256d norm = _mm256_add_pd(_mm256_mul_pd(xr, xr), _mm256_mul_pd(xi, xi));
-  const __m256d gap = _mm256_andnot_pd(sign, _mm256_sub_pd(norm, _mm256_set1_pd(kDeepEscape)));
-  const __m256d size = _mm256_add_pd(_mm256_andnot_pd(sign, d_r), _mm256_andnot_pd(sign, d_i));
-  // What the scalar walk decides otherwise than by going on.
+namespace {
+
+#define VORTAXA_LANE_STEP __attribute__((always_inline)) inline
+
+VORTAXA_LANE_STEP __m256d Abs(__m256d v) { return _mm256_andnot_pd(_mm256_set1_pd(-0.0), v); }
+
+// A lane's difference, its reference value and its place, once it is
+// rebased where its orbit comes closer to the start than to the reference.
+struct LaneRebase {
+  __m256d ar, ai, wr, wi, closer;
+  __m256i at;
+};
+
+VORTAXA_LANE_STEP LaneRebase RebaseCloser(const double* zr, const double* zi, __m256i mv,
+                                          __m256d z_r, __m256d z_i, __m256d d_r, __m256d d_i) {
+  const __m256d s_r = _mm256_set1_pd(zr[0]);
+  const __m256d s_i = _mm256_set1_pd(zi[0]);
+  const __m256d ur = _mm256_add_pd(_mm256_sub_pd(z_r, s_r), d_r);
+  const __m256d ui = _mm256_add_pd(_mm256_sub_pd(z_i, s_i), d_i);
+  const __m256d closer =
+      _mm256_cmp_pd(_mm256_add_pd(_mm256_mul_pd(ur, ur), _mm256_mul_pd(ui, ui)),
+                    _mm256_add_pd(_mm256_mul_pd(d_r, d_r), _mm256_mul_pd(d_i, d_i)), _CMP_LT_OQ);
+  return {_mm256_blendv_pd(d_r, ur, closer),
+          _mm256_blendv_pd(d_i, ui, closer),
+          _mm256_blendv_pd(z_r, s_r, closer),
+          _mm256_blendv_pd(z_i, s_i, closer),
+          closer,
+          _mm256_andnot_si256(_mm256_castpd_si256(closer), mv)};
+}
+
+#undef VORTAXA_LANE_STEP
+
+}  // namespace
+
+// The lanes whose step the scalar walk decides: an escape or a test near 4 or
+// near its rounding, the reference's end, the iteration limit, a bilinear step
+// that holds.
+__attribute__((always_inline)) inline __m256i DeepLaneRun::ScalarLanes(__m256i mv, __m256i nextI,
+                                                                       __m256d norm, __m256d size,
+                                                                       __m256d err) const {
+  const __m256d gap = Abs(_mm256_sub_pd(norm, _mm256_set1_pd(kDeepEscape)));
   __m256d slow = _mm256_or_pd(_mm256_cmp_pd(gap, _mm256_set1_pd(kDeepBorderline), _CMP_LT_OQ),
                               _mm256_cmp_pd(norm, _mm256_set1_pd(kDeepEscape), _CMP_GE_OQ));
   slow = _mm256_or_pd(
       slow, _mm256_cmp_pd(gap, _mm256_mul_pd(_mm256_set1_pd(kDeepTrustedGap), err), _CMP_NGT_UQ));
   const __m256i last = _mm256_set1_epi64x(static_cast<std::int64_t>(ref.zr_.size()) - 1);
-  const __m256i nextI = _mm256_add_epi64(iv, _mm256_set1_epi64x(1));
   __m256i slowI =
       _mm256_or_si256(_mm256_cmpeq_epi64(mv, last),
                       _mm256_cmpeq_epi64(nextI, _mm256_set1_epi64x(ref.maxIterations_)));
@@ -144,41 +167,48 @@ unsigned DeepLaneRun::VectorStep() {
     const __m256d radius = _mm256_i64gather_pd(&ref.bla_.Singles()->r, at, 8);
     slow = _mm256_or_pd(slow, _mm256_cmp_pd(size, radius, _CMP_LT_OQ));
   }
-  slowI = _mm256_or_si256(slowI, _mm256_castpd_si256(slow));
+  return _mm256_or_si256(slowI, _mm256_castpd_si256(slow));
+}
+
+unsigned DeepLaneRun::VectorStep() {
+  const double* zr = ref.zr_.data();
+  const double* zi = ref.zi_.data();
+  const __m256d two = _mm256_set1_pd(2.0);
+  const __m256i mv = _mm256_load_si256(reinterpret_cast<const __m256i*>(m));
+  const __m256i iv = _mm256_load_si256(reinterpret_cast<const __m256i*>(i));
+  const __m256d d_r = _mm256_load_pd(dr);
+  const __m256d d_i = _mm256_load_pd(di);
+  const __m256d err = _mm256_load_pd(error);
+  const __m256d z_r = _mm256_i64gather_pd(zr, mv, 8);
+  const __m256d z_i = _mm256_i64gather_pd(zi, mv, 8);
+  const __m256d xr = _mm256_add_pd(z_r, d_r);
+  const __m256d xi = _mm256_add_pd(z_i, d_i);
+  const __m256d norm = _mm256_add_pd(_mm256_mul_pd(xr, xr), _mm256_mul_pd(xi, xi));
+  const __m256d size = _mm256_add_pd(Abs(d_r), Abs(d_i));
+  const __m256i nextI = _mm256_add_epi64(iv, _mm256_set1_epi64x(1));
+  const __m256i slowI = ScalarLanes(mv, nextI, norm, size, err);
   const __m256d keep = _mm256_castsi256_pd(slowI);
-  const __m256d absZ = _mm256_add_pd(_mm256_andnot_pd(sign, z_r), _mm256_andnot_pd(sign, z_i));
+  const __m256d absZ = _mm256_add_pd(Abs(z_r), Abs(z_i));
   const __m256d rounding = _mm256_set1_pd(kDeepRounding);
   __m256d e = _mm256_add_pd(
       _mm256_mul_pd(_mm256_add_pd(_mm256_mul_pd(two, _mm256_sqrt_pd(norm)), err), err),
       _mm256_mul_pd(rounding, _mm256_add_pd(_mm256_mul_pd(_mm256_add_pd(absZ, size), size),
                                             _mm256_load_pd(cs))));
-  // Closer to the start than to the reference: go on from the start.
-  const __m256d s_r = _mm256_set1_pd(zr[0]);
-  const __m256d s_i = _mm256_set1_pd(zi[0]);
-  const __m256d ur = _mm256_add_pd(_mm256_sub_pd(z_r, s_r), d_r);
-  const __m256d ui = _mm256_add_pd(_mm256_sub_pd(z_i, s_i), d_i);
-  const __m256d closer =
-      _mm256_cmp_pd(_mm256_add_pd(_mm256_mul_pd(ur, ur), _mm256_mul_pd(ui, ui)),
-                    _mm256_add_pd(_mm256_mul_pd(d_r, d_r), _mm256_mul_pd(d_i, d_i)), _CMP_LT_OQ);
+  const LaneRebase r = RebaseCloser(zr, zi, mv, z_r, z_i, d_r, d_i);
   e = _mm256_blendv_pd(e, _mm256_add_pd(e, _mm256_mul_pd(rounding, _mm256_add_pd(absZ, size))),
-                       closer);
-  const __m256d a_r = _mm256_blendv_pd(d_r, ur, closer);
-  const __m256d a_i = _mm256_blendv_pd(d_i, ui, closer);
-  const __m256d w_r = _mm256_blendv_pd(z_r, s_r, closer);
-  const __m256d w_i = _mm256_blendv_pd(z_i, s_i, closer);
-  const __m256i at = _mm256_andnot_si256(_mm256_castpd_si256(closer), mv);
+                       r.closer);
   // 2 Z d + d^2 + dc as (2 Z + d) d + dc.
-  const __m256d br = _mm256_add_pd(_mm256_mul_pd(two, w_r), a_r);
-  const __m256d bi = _mm256_add_pd(_mm256_mul_pd(two, w_i), a_i);
-  const __m256d nr = _mm256_add_pd(_mm256_sub_pd(_mm256_mul_pd(br, a_r), _mm256_mul_pd(bi, a_i)),
+  const __m256d br = _mm256_add_pd(_mm256_mul_pd(two, r.wr), r.ar);
+  const __m256d bi = _mm256_add_pd(_mm256_mul_pd(two, r.wi), r.ai);
+  const __m256d nr = _mm256_add_pd(_mm256_sub_pd(_mm256_mul_pd(br, r.ar), _mm256_mul_pd(bi, r.ai)),
                                    _mm256_load_pd(cr));
-  const __m256d ni = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(br, a_i), _mm256_mul_pd(bi, a_r)),
+  const __m256d ni = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(br, r.ai), _mm256_mul_pd(bi, r.ar)),
                                    _mm256_load_pd(ci));
   // The lanes left to the scalar walk keep their state.
   _mm256_store_pd(dr, _mm256_blendv_pd(nr, d_r, keep));
   _mm256_store_pd(di, _mm256_blendv_pd(ni, d_i, keep));
   _mm256_store_pd(error, _mm256_blendv_pd(e, err, keep));
-  const __m256i nm = _mm256_add_epi64(at, _mm256_set1_epi64x(1));
+  const __m256i nm = _mm256_add_epi64(r.at, _mm256_set1_epi64x(1));
   _mm256_store_si256(reinterpret_cast<__m256i*>(m), _mm256_blendv_epi8(nm, mv, slowI));
   _mm256_store_si256(reinterpret_cast<__m256i*>(i), _mm256_blendv_epi8(nextI, iv, slowI));
   return static_cast<unsigned>(_mm256_movemask_pd(keep));
