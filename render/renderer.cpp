@@ -574,77 +574,98 @@ std::string FrameName(std::uint32_t frame, std::uint32_t frames, const std::wstr
   return "frame " + std::to_string(frame) + "/" + std::to_string(frames) + " " + Quoted(path);
 }
 
-}  // namespace
-
-int RunRender(const RenderOptions& given, std::FILE* err) {
-  RenderOptions options = given;
-  int typeId = 0;
-  if (const int status = CheckArguments(options, &typeId, err); status != kRenderDone) {
-    return status;
-  }
-  SetInterruptedWork("reading the input files");
+// What the arguments and inputs make of a run, read once before its frames.
+struct RenderPlan {
   StartPoint start;
   Palette filePalette;
-  if (const int status = ReadInputs(&options, typeId, &start, &filePalette, err);
-      status != kRenderDone) {
-    return status;
-  }
   DeepSetup deep;
-  const bool deepView = options.HasDeepView() || !start.deepView.empty();
-  if (const int status = deepView ? ReadDeepView(options, typeId, start, &deep, err) : kRenderDone;
-      status != kRenderDone) {
-    return status;
-  }
-
-  if (const int status = PrepareQuality(deepView ? kMandelbrotId : start.typeId, &options, err);
-      status != kRenderDone) {
-    return status;
-  }
-
-  const bool sequence = options.zoomTo.has_value() || options.zoomToCenter.has_value();
+  bool deepView = false;
+  bool sequence = false;
   ViewWindow firstView;
   ViewWindow lastView;
   IterationRamp iterations;
-  if (const int status = ReadSequenceViews(options, start, &firstView, &lastView, &iterations, err);
+};
+
+int PlanRender(RenderOptions* options, RenderPlan* plan, std::FILE* err) {
+  int typeId = 0;
+  if (const int status = CheckArguments(*options, &typeId, err); status != kRenderDone) {
+    return status;
+  }
+  SetInterruptedWork("reading the input files");
+  if (const int status = ReadInputs(options, typeId, &plan->start, &plan->filePalette, err);
+      status != kRenderDone) {
+    return status;
+  }
+  plan->deepView = options->HasDeepView() || !plan->start.deepView.empty();
+  if (plan->deepView) {
+    if (const int status = ReadDeepView(*options, typeId, plan->start, &plan->deep, err);
+        status != kRenderDone) {
+      return status;
+    }
+  }
+  if (const int status =
+          PrepareQuality(plan->deepView ? kMandelbrotId : plan->start.typeId, options, err);
+      status != kRenderDone) {
+    return status;
+  }
+  plan->sequence = options->zoomTo.has_value() || options->zoomToCenter.has_value();
+  if (const int status = ReadSequenceViews(*options, plan->start, &plan->firstView, &plan->lastView,
+                                           &plan->iterations, err);
       status != kRenderDone) {
     return status;
   }
   // A deep view was checked in multiple precision; its double view may have no size.
-  if (const int status = deepView ? kRenderDone : CheckViews(options, firstView, lastView, err);
-      status != kRenderDone) {
-    return status;
-  }
+  return plan->deepView ? kRenderDone : CheckViews(*options, plan->firstView, plan->lastView, err);
+}
 
-  ProgressLine progress(err, !options.quiet && (options.progress || IsTerminal(err)));
-  const auto runStart = std::chrono::steady_clock::now();
-  const std::uint32_t first = sequence ? options.firstFrame : 1;
-  const std::uint32_t last = sequence ? options.lastFrame : 1;
+struct FrameRun {
+  ProgressLine& progress;
+  std::chrono::steady_clock::time_point start;
+  std::uint32_t first;
+  std::uint32_t last;
   bool warnedBlocks = false;
-  for (std::uint32_t frame = first; frame <= last; ++frame) {
-    // Every frame on a fresh host and a fresh fractal: a frame never depends
-    // on the ones before it, so pieces of a sequence equal the whole.
-    NoWindow surface(options.width, options.height);
-    RenderHost host;
-    FractalPtr fractal = deepView ? CreateDeepFractal(DeepFrameSetup(deep, frame, options.frames),
-                                                      surface, host, filePalette)
-                                  : CreateStartFractal(start, surface, host, filePalette);
-    if (sequence && !deepView) {
-      SetFrameView(*fractal, firstView, lastView, iterations, frame, options.frames);
-    }
-    if (!deepView && !warnedBlocks) warnedBlocks = WarnFixedPointBlocks(*fractal, err);
-    auto* complex = dynamic_cast<ComplexFractal*>(fractal.get());
-    const int threads = SetUpFrame(*fractal, options, sequence);
-    const RenderRecord record = RecordOf(options, complex == nullptr);
-    const ProgressFigures figures =
-        sequence ? FrameFigures(options, frame, first, last) : ProgressFigures{};
-    const std::wstring path =
-        sequence ? FrameOutputPath(options.output, frame, options.frames) : options.output;
-    const std::string shown = sequence ? FrameName(frame, options.frames, path) : Quoted(path);
-    SetInterruptedWork("rendering " + shown);
-    CalculateFrame(*fractal, options.smooth, threads, progress, figures, runStart);
-    if (deepView) PrepareDeepSave(*fractal);
-    SetInterruptedWork("writing " + shown);
-    if (const int status = SaveFrame(*fractal, options, record, path, err); status != kRenderDone) {
+};
+
+int RenderFrame(const RenderOptions& options, const RenderPlan& plan, std::uint32_t frame,
+                FrameRun* run, std::FILE* err) {
+  // Every frame on a fresh host and a fresh fractal: a frame never depends
+  // on the ones before it, so pieces of a sequence equal the whole.
+  NoWindow surface(options.width, options.height);
+  RenderHost host;
+  FractalPtr fractal = plan.deepView
+                           ? CreateDeepFractal(DeepFrameSetup(plan.deep, frame, options.frames),
+                                               surface, host, plan.filePalette)
+                           : CreateStartFractal(plan.start, surface, host, plan.filePalette);
+  if (plan.sequence && !plan.deepView) {
+    SetFrameView(*fractal, plan.firstView, plan.lastView, plan.iterations, frame, options.frames);
+  }
+  if (!plan.deepView && !run->warnedBlocks) run->warnedBlocks = WarnFixedPointBlocks(*fractal, err);
+  const bool orbit = dynamic_cast<ComplexFractal*>(fractal.get()) == nullptr;
+  const int threads = SetUpFrame(*fractal, options, plan.sequence);
+  const RenderRecord record = RecordOf(options, orbit);
+  const ProgressFigures figures =
+      plan.sequence ? FrameFigures(options, frame, run->first, run->last) : ProgressFigures{};
+  const std::wstring path =
+      plan.sequence ? FrameOutputPath(options.output, frame, options.frames) : options.output;
+  const std::string shown = plan.sequence ? FrameName(frame, options.frames, path) : Quoted(path);
+  SetInterruptedWork("rendering " + shown);
+  CalculateFrame(*fractal, options.smooth, threads, run->progress, figures, run->start);
+  if (plan.deepView) PrepareDeepSave(*fractal);
+  SetInterruptedWork("writing " + shown);
+  return SaveFrame(*fractal, options, record, path, err);
+}
+
+}  // namespace
+
+int RunRender(const RenderOptions& given, std::FILE* err) {
+  RenderOptions options = given;
+  RenderPlan plan;
+  if (const int status = PlanRender(&options, &plan, err); status != kRenderDone) return status;
+  ProgressLine progress(err, !options.quiet && (options.progress || IsTerminal(err)));
+  FrameRun run{progress, std::chrono::steady_clock::now(), plan.sequence ? options.firstFrame : 1,
+               plan.sequence ? options.lastFrame : 1};
+  for (std::uint32_t frame = run.first; frame <= run.last; ++frame) {
+    if (const int status = RenderFrame(options, plan, frame, &run, err); status != kRenderDone) {
       progress.Finish();
       return status;
     }
