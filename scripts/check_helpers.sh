@@ -25,3 +25,14 @@ finish() {
 differ() {
   [ -s "$1" ] && [ -s "$2" ] && ! cmp -s "$1" "$2"
 }
+
+# run EXPECTED_STATUS ARGS...: runs the renderer ($render: a path, or an array
+# holding a command), its output in $work/out and $work/err; a failure when
+# the status is not the expected one.
+run() {
+  local expected=$1
+  shift
+  "${render[@]}" "$@" >"$work/out" 2>"$work/err"
+  local status=$?
+  [ "$status" -eq "$expected" ] || fail "vortaxa-render $* gave $status, expected $expected: $(cat "$work/err")"
+}

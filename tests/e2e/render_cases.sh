@@ -8,15 +8,6 @@ render=${1:?usage: render_cases.sh path/to/vortaxa-render}
 # shellcheck source=../../scripts/check_helpers.sh
 source "$(dirname "$0")/../../scripts/check_helpers.sh"
 
-# run EXPECTED_STATUS ARGS...: runs the renderer, keeps its stderr in $work/err.
-run() {
-  local expected=$1
-  shift
-  "$render" "$@" >"$work/out" 2>"$work/err"
-  local status=$?
-  [ "$status" -eq "$expected" ] || fail "vortaxa-render $* gave $status, expected $expected: $(cat "$work/err")"
-}
-
 u32_at() { od -An -tu4 -j "$2" -N4 "$1" | tr -d ' '; }
 u16_at() { od -An -tu2 -j "$2" -N2 "$1" | tr -d ' '; }
 

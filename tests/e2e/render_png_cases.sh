@@ -12,14 +12,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../../scripts/check_helpers.sh
 source "$here/../../scripts/check_helpers.sh"
 
-run() {  # run EXPECTED_STATUS ARGS...
-  local expected=$1
-  shift
-  "${render[@]}" "$@" >"$work/out" 2>"$work/err"
-  local status=$?
-  [ "$status" -eq "$expected" ] || fail "vortaxa-render $* gave $status, expected $expected: $(cat "$work/err")"
-}
-
 # pixels FILE OUT: the pixels as 8-bit RGB into OUT; fails when none could be
 # read. Our picture files are read by our own decoder: some ImageMagick
 # versions refuse a bitmap with a trailer behind its pixels.

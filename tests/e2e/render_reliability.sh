@@ -9,14 +9,6 @@ render=$1
 # shellcheck source=../../scripts/check_helpers.sh
 source "$(dirname "$0")/../../scripts/check_helpers.sh"
 
-run() {  # run EXPECTED_STATUS ARGS...
-  local expected=$1
-  shift
-  "$render" "$@" >"$work/out" 2>"$work/err"
-  local status=$?
-  [ "$status" -eq "$expected" ] || fail "vortaxa-render $* gave $status, expected $expected: $(cat "$work/err")"
-}
-
 # expect_error TEXT: the last run's message holds TEXT.
 expect_error() { grep -qF -- "$1" "$work/err" || fail "expected '$1' in: $(cat "$work/err")"; }
 
