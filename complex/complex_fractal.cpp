@@ -69,10 +69,7 @@ void ComplexFractal::SetImag0(double value) { imag0 = value; }
 
 ComplexParameters ComplexFractal::Parameters() const {
   ComplexParameters p;
-  p.xmin = view.xmin;
-  p.ymin = view.ymin;
-  p.xmax = view.xmax;
-  p.ymax = view.ymax;
+  p.corners = view.Corners();
   p.maxIterations = maxIterations;
   p.real0 = real0;
   p.imag0 = imag0;
@@ -83,7 +80,7 @@ ComplexParameters ComplexFractal::Parameters() const {
 }
 
 void ComplexFractal::ApplyParameters(const ComplexParameters& p) {
-  view.SetCorners(p.xmin, p.ymin, p.xmax, p.ymax);
+  view.SetCorners(p.corners);
   ApplyAllButView(p);
 }
 

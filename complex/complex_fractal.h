@@ -122,9 +122,10 @@ class ComplexFractal : public Fractal {
   // The type's name from the string table, cut to capacity characters with
   // the terminator, as the type constructors load it.
   static std::wstring LoadTypeName(int stringId, int capacity);
+  // ApplyParameters but for the view.
+  void ApplyAllButView(const ComplexParameters& parameters);
 
  private:
-  void ApplyAllButView(const ComplexParameters& parameters);
   // A straight line of pixels computed and drawn as one: a column, a
   // diagonal, or a row or column of a border.
   struct PixelRun {

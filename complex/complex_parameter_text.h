@@ -1,10 +1,12 @@
 #pragma once
 #include <string>
 
+#include "engine/geometry.h"
+
 // The escape-time types' parameter text: one line of ten comma-separated
 // fields, stored in the settings under the type's name and in picture files.
 struct ComplexParameters {
-  double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
+  PlaneRect corners;
   int maxIterations = 0;
   double real0 = 0, imag0 = 0;
   int integerAlgorithm = 0, method = 0, reliefAmount = 0;

@@ -3,6 +3,11 @@
 #include "complex/escape_kernels.h"
 #include "complex/escape_time.h"
 
+namespace {
+constexpr int kDefaultMaxIterations = 200;
+constexpr int kDefaultReliefAmount = 100;
+}  // namespace
+
 QuadraticFractal::QuadraticFractal(WindowSurface& window, HostServices& host,
                                    const QuadraticType& type)
     : ComplexFractal(window, host), type_(type) {
@@ -13,15 +18,32 @@ QuadraticFractal::QuadraticFractal(WindowSurface& window, HostServices& host,
 
 QuadraticFractal::~QuadraticFractal() { EndCalculationThread(); }
 
+ComplexParameters QuadraticFractal::DefaultParameters() const {
+  ComplexParameters p = Parameters();
+  p.maxIterations = kDefaultMaxIterations;
+  p.real0 = type_.real0;
+  p.imag0 = type_.imag0;
+  p.integerAlgorithm = 1;
+  p.reliefAmount = kDefaultReliefAmount;
+  return p;
+}
+
+void QuadraticFractal::LoadDefaults() {
+  ComplexParameters p = DefaultParameters();
+  p.corners = DefaultCorners();
+  ApplyParameters(p);
+}
+
 void QuadraticFractal::SetDefaultParameters() {
-  SetComplexParameters(200, type_.real0, type_.imag0, true);
-  reliefAmount = 100;
+  StopCalculation();
+  ApplyAllButView(DefaultParameters());
+  StartCalculation();
 }
 
 void QuadraticFractal::SetDefaultView() {
   StopCalculation();
   PushZoomHistory();
-  view.SetCorners(type_.x1, type_.y1, type_.x2, type_.y2);
+  view.SetCorners(DefaultCorners());
   StartCalculation();
 }
 

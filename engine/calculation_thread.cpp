@@ -91,9 +91,7 @@ void Fractal::StopCalculation() {
   // While the fractal is created or loaded its parameters are the
   // constructor's placeholders, not worth a stored text.
   if (!loading) SaveParameters();
-  settings.WriteDword(L"Alarm", alarm ? 1u : 0u);
-  settings.WriteDword(L"AnimZoom", animZoom ? 1u : 0u);
-  settings.WriteDword(L"SlideshowDelay", static_cast<std::uint32_t>(slideshowDelay));
+  SaveOptions();
   if (!running.load()) {
     JoinFinishedThread();
     return;

@@ -57,12 +57,12 @@ void Fractal::EndSlideshow() {
   }
 }
 
-void Fractal::LoadDefaults() {
-  const bool wasLoading = loading;
-  loading = true;
-  SetDefaultParameters();
-  SetDefaultView();
-  loading = wasLoading;
+void Fractal::LoadDefaults() {}
+
+void Fractal::SaveOptions() {
+  settings.WriteDword(L"Alarm", alarm ? 1u : 0u);
+  settings.WriteDword(L"AnimZoom", animZoom ? 1u : 0u);
+  settings.WriteDword(L"SlideshowDelay", static_cast<std::uint32_t>(slideshowDelay));
 }
 
 bool Fractal::ReadParameterText(std::wstring* text) {

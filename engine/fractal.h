@@ -135,8 +135,14 @@ class Fractal {
   int PlotDiagonals(int first, int diagonals, const Colorref* colors, int count,
                     DiagonalOffsets& offsets);
 
-  // The type's default parameters and view, without starting a calculation.
-  void LoadDefaults();
+  // The type's default parameters and view, applied as ApplyParameterText
+  // applies a text: neither stopping nor starting a calculation, leaving the
+  // settings and the zoom history as they are. A type without defaults keeps
+  // what it has.
+  virtual void LoadDefaults();
+  // Writes the options every type shares (alarm, zoom animation, slideshow
+  // delay) to the settings.
+  void SaveOptions();
   // A parameter text applied as LoadParameters applies the stored one, but
   // neither stopping nor starting a calculation and leaving the settings as
   // they are. False, and nothing changed, when it is not the family's text.

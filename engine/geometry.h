@@ -9,6 +9,14 @@ struct PixelRect {
   int bottom = 0;
 };
 
+// A rectangle of the plane by its corners.
+struct PlaneRect {
+  double xmin = 0;
+  double ymin = 0;
+  double xmax = 0;
+  double ymax = 0;
+};
+
 struct PixelPoint {
   int x = 0;
   int y = 0;

@@ -64,12 +64,14 @@ bool ViewWindow::Equals(const ViewWindow& other) const {
          xmax == other.xmax && ymin == other.ymin && ymax == other.ymax;
 }
 
-void ViewWindow::CenterOnOrigin() {
+PlaneRect ViewWindow::OriginCorners() const {
   const int halfWidth = width / 2;
   const int halfHeight = height / 2;
-  SetCorners(static_cast<double>(-halfWidth), static_cast<double>(-halfHeight),
-             static_cast<double>(halfWidth), static_cast<double>(halfHeight));
+  return {static_cast<double>(-halfWidth), static_cast<double>(-halfHeight),
+          static_cast<double>(halfWidth), static_cast<double>(halfHeight)};
 }
+
+void ViewWindow::CenterOnOrigin() { SetCorners(OriginCorners()); }
 
 bool ViewWindow::PlaneToPixel(double x, double y, PixelPoint* pixel) const {
   int column = 0;

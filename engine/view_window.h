@@ -28,6 +28,12 @@ struct ViewWindow {
 
   void SetPixelSize(int newWidth, int newHeight);
   void SetCorners(double x1, double y1, double x2, double y2);
+  void SetCorners(const PlaneRect& corners) {
+    SetCorners(corners.xmin, corners.ymin, corners.xmax, corners.ymax);
+  }
+  PlaneRect Corners() const { return {xmin, ymin, xmax, ymax}; }
+  // The corners that CenterOnOrigin sets: the origin in the middle, one unit a pixel.
+  PlaneRect OriginCorners() const;
   void ZoomAbout(double cx, double cy, double factor);
   // Widens the sorted rectangle (x1, y1)-(x2, y2) to this view's aspect ratio.
   void FitRect(double& x1, double& y1, double& x2, double& y2) const;

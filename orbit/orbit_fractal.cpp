@@ -106,10 +106,7 @@ int OrbitFractal::Calculate() {
 
 OrbitParameters OrbitFractal::Parameters() {
   OrbitParameters parameters{};
-  parameters.xmin = view.xmin;
-  parameters.ymin = view.ymin;
-  parameters.xmax = view.xmax;
-  parameters.ymax = view.ymax;
+  parameters.corners = view.Corners();
   parameters.a = a;
   parameters.b = b;
   parameters.c = c;
@@ -119,7 +116,7 @@ OrbitParameters OrbitFractal::Parameters() {
 }
 
 void OrbitFractal::ApplyParameters(const OrbitParameters& parameters) {
-  view.SetCorners(parameters.xmin, parameters.ymin, parameters.xmax, parameters.ymax);
+  view.SetCorners(parameters.corners);
   ApplyAllButView(parameters);
 }
 

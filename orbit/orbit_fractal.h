@@ -70,8 +70,9 @@ class OrbitFractal : public Fractal {
   }
   // Resets the colour sequence; PrepareCalculation also resets the point.
   void ResetColors();
+  // ApplyParameters but for the view.
+  void ApplyAllButView(const OrbitParameters& parameters);
 
  private:
-  void ApplyAllButView(const OrbitParameters& parameters);
   void NextColor();
 };

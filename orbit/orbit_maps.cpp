@@ -39,18 +39,35 @@ OrbitMapFractal::OrbitMapFractal(WindowSurface& window, HostServices& host, doub
   typeName = name;
 }
 
+OrbitParameters OrbitMapFractal::DefaultParameters() {
+  OrbitParameters parameters = Parameters();
+  parameters.a = defaults_.a;
+  parameters.b = defaults_.b;
+  parameters.c = defaults_.c;
+  return parameters;
+}
+
+PlaneRect OrbitMapFractal::DefaultCorners() const {
+  if (defaults_.centredPixelView) return view.OriginCorners();
+  return {defaults_.x1, defaults_.y1, defaults_.x2, defaults_.y2};
+}
+
+void OrbitMapFractal::LoadDefaults() {
+  OrbitParameters parameters = DefaultParameters();
+  parameters.corners = DefaultCorners();
+  ApplyParameters(parameters);
+}
+
 void OrbitMapFractal::SetDefaultParameters() {
-  SetParameters(defaults_.a, defaults_.b, defaults_.c);
+  StopCalculation();
+  ApplyAllButView(DefaultParameters());
+  StartCalculation();
 }
 
 void OrbitMapFractal::SetDefaultView() {
   StopCalculation();
   PushZoomHistory();
-  if (defaults_.centredPixelView) {
-    view.CenterOnOrigin();
-  } else {
-    view.SetCorners(defaults_.x1, defaults_.y1, defaults_.x2, defaults_.y2);
-  }
+  view.SetCorners(DefaultCorners());
   StartCalculation();
 }
 

@@ -17,6 +17,7 @@ struct OrbitTypeDefaults {
 // SetDefaultView, all driven by the type's defaults.
 class OrbitMapFractal : public OrbitFractal {
  public:
+  void LoadDefaults() override;
   void SetDefaultParameters() override;
   void SetDefaultView() override;
 
@@ -25,6 +26,10 @@ class OrbitMapFractal : public OrbitFractal {
                   double initialC, const OrbitTypeDefaults& defaults);
 
  private:
+  // The current parameters with the type's a, b and c in place.
+  OrbitParameters DefaultParameters();
+  PlaneRect DefaultCorners() const;
+
   const OrbitTypeDefaults& defaults_;
 };
 

@@ -8,9 +8,9 @@
 std::wstring FormatOrbitParameterText(const OrbitParameters& p) {
   // Nine fields of at most a few hundred characters each ("%lf" of 1e308).
   char buffer[4096];
-  const int length =
-      std::snprintf(buffer, sizeof buffer, "%lf,%lf,%lf,%lf,%lg,%lg,%lg,%u,%u", p.xmin, p.ymin,
-                    p.xmax, p.ymax, p.a, p.b, p.c, p.pointsPerColor, p.randomColor);
+  const int length = std::snprintf(buffer, sizeof buffer, "%lf,%lf,%lf,%lf,%lg,%lg,%lg,%u,%u",
+                                   p.corners.xmin, p.corners.ymin, p.corners.xmax, p.corners.ymax,
+                                   p.a, p.b, p.c, p.pointsPerColor, p.randomColor);
   if (length <= 0) return std::wstring();
   const std::size_t size = static_cast<std::size_t>(length) < sizeof buffer
                                ? static_cast<std::size_t>(length)
@@ -25,8 +25,9 @@ bool ParseOrbitParameterText(const std::wstring& text, OrbitParameters* paramete
   // Only finite numbers convert: a view or map built on "inf" or "nan" draws nothing.
   NumberScanner scan(narrow);
   OrbitParameters scanned{};
-  double* const numbers[] = {&scanned.xmin, &scanned.ymin, &scanned.xmax, &scanned.ymax,
-                             &scanned.a,    &scanned.b,    &scanned.c};
+  PlaneRect& v = scanned.corners;
+  double* const numbers[] = {&v.xmin,    &v.ymin,    &v.xmax,   &v.ymax,
+                             &scanned.a, &scanned.b, &scanned.c};
   for (double* number : numbers) {
     if (!scan.Double(number) || !scan.Literal(',')) return false;
   }

@@ -1,10 +1,13 @@
 #pragma once
 #include <string>
 
+#include "engine/geometry.h"
+
 // The one-line text in which an orbit type's view, parameters and colour
 // options are stored in the settings and in picture files.
 struct OrbitParameters {
-  double xmin, ymin, xmax, ymax, a, b, c;
+  PlaneRect corners;
+  double a, b, c;
   unsigned pointsPerColor, randomColor;
 };
 

@@ -175,8 +175,6 @@ FractalPtr CreateStartFractal(const StartPoint& start, WindowSurface& surface, H
   return fractal;
 }
 
-PlaneRect CornersOf(const ViewWindow& view) { return {view.xmin, view.ymin, view.xmax, view.ymax}; }
-
 // Frames one after another, as a pipe to a video encoder reads them.
 int WriteFrameToStdout(Fractal& fractal, bool png, const PngExtras& extras, std::FILE* err) {
   std::vector<unsigned char> bytes;
@@ -400,7 +398,7 @@ ViewWindow FrameView(const ViewWindow& first, const ViewWindow& last, std::uint3
   if (frames >= 2 && frame == frames) return last;
   ViewWindow view = first;
   if (frames >= 2 && frame > 1) {
-    const PlaneRect v = SequenceFrameView(CornersOf(first), CornersOf(last), frame, frames);
+    const PlaneRect v = SequenceFrameView(first.Corners(), last.Corners(), frame, frames);
     view.SetCorners(v.xmin, v.ymin, v.xmax, v.ymax);
   }
   return view;
@@ -422,7 +420,7 @@ int CheckViews(const RenderOptions& options, const ViewWindow& first, const View
                 "--zoom-to " + Quoted(*options.zoomTo) +
                     ": the view, fitted to the picture, is not finite or has no size");
   }
-  if (!ReachableByConstantFactor(CornersOf(first), CornersOf(last))) {
+  if (!ReachableByConstantFactor(first.Corners(), last.Corners())) {
     return Fail(err, kRenderBadArguments,
                 "--zoom-to " + Quoted(*options.zoomTo) +
                     ": the target cannot be reached by a constant zoom factor");

@@ -4,14 +4,6 @@
 
 #include "engine/view_window.h"
 
-// A rectangle of the plane by its corners.
-struct PlaneRect {
-  double xmin = 0;
-  double ymin = 0;
-  double xmax = 0;
-  double ymax = 0;
-};
-
 // The view of frame (1 to frames, frames >= 2) of a zoom from start to
 // target: each side shrinks or grows by the same factor from frame to frame,
 // and the centre moves in step with the size, so the point that both views

@@ -152,18 +152,16 @@ LRESULT OnCommand(HWND window, WPARAM wParam) {
 }
 
 // The stored parameters, or the type's defaults where no text is stored or
-// the stored one does not apply (LoadParameters would keep the constructor's
-// placeholders then); `loading` keeps the calculation from starting and the
-// zoom history empty meanwhile.
+// the stored one does not apply (the constructor's placeholders would stay
+// then). Neither starts a calculation nor enters the zoom history; the
+// shared options are in the settings from the first start on.
 void LoadOrDefault(Fractal& fractal) {
   std::wstring stored;
   const bool applies = fractal.settings.ReadString(fractal.typeName.c_str(), &stored,
                                                    Fractal::kFileParametersLimit) &&
                        FractalTypeFor(fractal.typeId).acceptsParameterText(stored);
-  fractal.loading = true;
-  const bool loaded = applies && fractal.LoadParameters();
-  fractal.loading = false;
-  if (!loaded) fractal.LoadDefaults();
+  if (!applies || !fractal.ApplyParameterText(stored)) fractal.LoadDefaults();
+  fractal.SaveOptions();
 }
 
 FractalPtr ConstructFractal(int type) {

@@ -18,20 +18,20 @@ constexpr std::size_t kLongestParameterText = 126;
 
 // Finite corners can still span more than a double holds (-1e308 to 1e308):
 // such a view has no size per pixel and draws nothing.
-bool SpansAreFinite(double xmin, double ymin, double xmax, double ymax) {
-  return std::isfinite(xmax - xmin) && std::isfinite(ymax - ymin);
+bool SpansAreFinite(const PlaneRect& corners) {
+  return std::isfinite(corners.xmax - corners.xmin) && std::isfinite(corners.ymax - corners.ymin);
 }
 
 bool AcceptsComplexText(const std::wstring& text) {
   ComplexParameters p;
   return text.size() <= kLongestParameterText && ParseComplexParameterText(text, &p) &&
-         SpansAreFinite(p.xmin, p.ymin, p.xmax, p.ymax);
+         SpansAreFinite(p.corners);
 }
 
 bool AcceptsOrbitText(const std::wstring& text) {
   OrbitParameters p;
   return text.size() <= kLongestParameterText && ParseOrbitParameterText(text, &p) &&
-         SpansAreFinite(p.xmin, p.ymin, p.xmax, p.ymax);
+         SpansAreFinite(p.corners);
 }
 
 template <typename T>

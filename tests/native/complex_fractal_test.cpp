@@ -604,7 +604,7 @@ TEST_F(complex_fractal, set_parameters_stores_the_new_text_and_keeps_the_view) {
   p.maxIterations = 50;
   p.method = kSimple;
   p.reliefAmount = 300;
-  p.xmin = 99;  // not the dialog's field
+  p.corners.xmin = 99;  // not the dialog's field
   fractal.SetParameters(p);
   const std::wstring text = StoredText(L"Julia");
   fractal.StopCalculation();

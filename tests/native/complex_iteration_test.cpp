@@ -134,10 +134,10 @@ TEST(complex_shading, lighten_and_darken_cap_each_byte) {
 
 TEST(complex_parameter_text, formats_corners_fixed_and_parameters_short) {
   ComplexParameters p;
-  p.xmin = -2.1;
-  p.ymin = -1.7158333333333333;
-  p.xmax = 1.0;
-  p.ymax = 0.0000004;
+  p.corners.xmin = -2.1;
+  p.corners.ymin = -1.7158333333333333;
+  p.corners.xmax = 1.0;
+  p.corners.ymax = 0.0000004;
   p.maxIterations = 200;
   p.real0 = -0.7;
   p.imag0 = 1e-7;
@@ -146,7 +146,7 @@ TEST(complex_parameter_text, formats_corners_fixed_and_parameters_short) {
   p.reliefAmount = 100;
   EXPECT_EQ(FormatComplexParameterText(p),
             L"-2.100000,-1.715833,1.000000,0.000000,200,-0.7,1e-07,1,2,100");
-  p.xmax = 123456789.0;
+  p.corners.xmax = 123456789.0;
   p.real0 = 1234567.0;
   EXPECT_EQ(FormatComplexParameterText(p),
             L"-2.100000,-1.715833,123456789.000000,0.000000,200,1.23457e+06,1e-07,1,2,100");
@@ -155,10 +155,10 @@ TEST(complex_parameter_text, formats_corners_fixed_and_parameters_short) {
 TEST(complex_parameter_text, parses_the_ten_fields) {
   ComplexParameters p;
   ASSERT_TRUE(ParseComplexParameterText(L"-2.5,-1.25,1.5e0,2,350,0.125,-3e-2,0,2,300", &p));
-  EXPECT_EQ(p.xmin, -2.5);
-  EXPECT_EQ(p.ymin, -1.25);
-  EXPECT_EQ(p.xmax, 1.5);
-  EXPECT_EQ(p.ymax, 2.0);
+  EXPECT_EQ(p.corners.xmin, -2.5);
+  EXPECT_EQ(p.corners.ymin, -1.25);
+  EXPECT_EQ(p.corners.xmax, 1.5);
+  EXPECT_EQ(p.corners.ymax, 2.0);
   EXPECT_EQ(p.maxIterations, 350);
   EXPECT_EQ(p.real0, 0.125);
   EXPECT_EQ(p.imag0, -0.03);
@@ -214,10 +214,10 @@ TEST(complex_parameter_text, accepts_finite_decimals_as_scanf_reads_them_and_not
 
 TEST(complex_parameter_text, round_trip_keeps_six_decimals_of_the_view) {
   ComplexParameters p;
-  p.xmin = -0.7436438870371587;
-  p.ymin = 0.1318259042053120;
-  p.xmax = -0.74364388;  // less than 1e-6 wide
-  p.ymax = 0.13182591;
+  p.corners.xmin = -0.7436438870371587;
+  p.corners.ymin = 0.1318259042053120;
+  p.corners.xmax = -0.74364388;  // less than 1e-6 wide
+  p.corners.ymax = 0.13182591;
   p.maxIterations = 2000;
   p.real0 = 0.1234567;
   p.imag0 = -2.5e-9;
@@ -226,9 +226,9 @@ TEST(complex_parameter_text, round_trip_keeps_six_decimals_of_the_view) {
   p.reliefAmount = 7;
   ComplexParameters back;
   ASSERT_TRUE(ParseComplexParameterText(FormatComplexParameterText(p), &back));
-  EXPECT_EQ(back.xmin, -0.743644);
-  EXPECT_EQ(back.xmax, -0.743644);  // the narrow view collapses
-  EXPECT_EQ(back.ymin, 0.131826);
+  EXPECT_EQ(back.corners.xmin, -0.743644);
+  EXPECT_EQ(back.corners.xmax, -0.743644);  // the narrow view collapses
+  EXPECT_EQ(back.corners.ymin, 0.131826);
   EXPECT_EQ(back.real0, 0.123457);  // six significant digits
   EXPECT_EQ(back.imag0, -2.5e-9);
   EXPECT_EQ(back.maxIterations, 2000);

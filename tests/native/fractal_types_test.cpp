@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "complex/complex_fractal.h"
 #include "orbit/orbit_fractal.h"
 #include "resources/strings.h"
@@ -133,6 +135,57 @@ TEST(fractal_types, defaults_set_while_loading_leave_the_zoom_history_empty) {
     fractal->SetDefaultView();  // chosen by the user: recorded
     EXPECT_EQ(fractal->historyCount, 1) << info.typeId;
     fractal->StopCalculation();
+  }
+}
+
+namespace {
+
+// Every field of a fractal's parameter record but the corners, exactly.
+std::vector<double> RecordFields(Fractal& fractal) {
+  if (auto* complex = dynamic_cast<ComplexFractal*>(&fractal)) {
+    const ComplexParameters p = complex->Parameters();
+    return {static_cast<double>(p.maxIterations),
+            p.real0,
+            p.imag0,
+            static_cast<double>(p.integerAlgorithm),
+            static_cast<double>(p.method),
+            static_cast<double>(p.reliefAmount)};
+  }
+  const OrbitParameters p = dynamic_cast<OrbitFractal&>(fractal).Parameters();
+  return {p.a, p.b, p.c, static_cast<double>(p.pointsPerColor), static_cast<double>(p.randomColor)};
+}
+
+}  // namespace
+
+// The defaults of a type being created or rendered are the dialogs' Default
+// buttons' (parameters, then view), applied as a text is: no calculation, no
+// zoom history, and not one setting written.
+TEST(fractal_types, load_defaults_applies_the_buttons_defaults_and_nothing_else) {
+  TestEnvironment env;
+  MemorySurface surface(48, 30);
+  for (const FractalTypeInfo& info : AllFractalTypes()) {
+    const bool orbit = info.family == FractalFamily::kOrbit;
+    // Not the defaults, and options that the defaults keep (method 2, colours).
+    const std::wstring text =
+        orbit ? L"-1.5,-1,0.5,1,1.5,2.5,3.5,123,0" : L"-1.5,-1,0.5,1,77,0.25,-0.5,0,2,33";
+    env.store.Clear();
+    FractalPtr loaded = CreateFractal(info.typeId, surface, env.host);
+    ASSERT_TRUE(loaded->ApplyParameterText(text)) << info.typeId;
+    loaded->LoadDefaults();
+    EXPECT_FALSE(env.store.KeyExists(SettingsKey().Path())) << info.typeId;
+    EXPECT_FALSE(loaded->HasThread()) << info.typeId;
+    EXPECT_FALSE(loaded->running.load()) << info.typeId;
+    EXPECT_EQ(loaded->historyCount, 0) << info.typeId;
+
+    FractalPtr buttons = CreateFractal(info.typeId, surface, env.host);
+    ASSERT_TRUE(buttons->ApplyParameterText(text)) << info.typeId;
+    buttons->loading = true;  // the buttons' stops and starts, without a thread
+    buttons->SetDefaultParameters();
+    buttons->SetDefaultView();
+    EXPECT_TRUE(loaded->view.Equals(buttons->view)) << info.typeId;
+    EXPECT_NE(loaded->view.xmin, -1.5) << info.typeId;
+    EXPECT_EQ(RecordFields(*loaded), RecordFields(*buttons)) << info.typeId;
+    EXPECT_NE(RecordFields(*loaded)[0], orbit ? 1.5 : 77) << info.typeId;
   }
 }
 

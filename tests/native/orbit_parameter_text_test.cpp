@@ -21,13 +21,13 @@ TEST(orbit_parameter_text, formats_corners_fixed_and_parameters_short) {
 }
 
 TEST(orbit_parameter_text, round_trip_keeps_six_digits) {
-  const OrbitParameters original{-4.5, -5.1, 8.5, 9.1, 3.141592653589793, 0.3, 0, 17, 0};
+  const OrbitParameters original{{-4.5, -5.1, 8.5, 9.1}, 3.141592653589793, 0.3, 0, 17, 0};
   OrbitParameters parsed{};
   ASSERT_TRUE(ParseOrbitParameterText(FormatOrbitParameterText(original), &parsed));
-  EXPECT_EQ(parsed.xmin, -4.5);
-  EXPECT_EQ(parsed.ymin, -5.1);
-  EXPECT_EQ(parsed.xmax, 8.5);
-  EXPECT_EQ(parsed.ymax, 9.1);
+  EXPECT_EQ(parsed.corners.xmin, -4.5);
+  EXPECT_EQ(parsed.corners.ymin, -5.1);
+  EXPECT_EQ(parsed.corners.xmax, 8.5);
+  EXPECT_EQ(parsed.corners.ymax, 9.1);
   EXPECT_EQ(parsed.a, 3.14159);
   EXPECT_EQ(parsed.b, 0.3);
   EXPECT_EQ(parsed.c, 0);

@@ -1,5 +1,8 @@
 #include "tests/windows/shell/shell_fixture.h"
 
+#include <cstring>
+#include <iterator>
+
 #include "resources/resource_ids.h"
 #include "resources/string_ids.h"
 #include "shell/main_window.h"
@@ -178,6 +181,36 @@ std::optional<std::uint32_t> ShellFixture::ReadDwordSetting(const wchar_t* name)
   return value;
 }
 
+std::vector<std::wstring> ShellFixture::StoredValues() {
+  std::vector<std::wstring> values;
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kKeyPath, 0, KEY_READ, &key) != ERROR_SUCCESS) return values;
+  for (DWORD index = 0;; ++index) {
+    wchar_t name[256] = {};
+    DWORD nameLength = static_cast<DWORD>(std::size(name));
+    BYTE data[2048] = {};
+    DWORD size = sizeof data;
+    DWORD type = 0;
+    if (RegEnumValueW(key, index, name, &nameLength, nullptr, &type, data, &size) !=
+        ERROR_SUCCESS) {
+      break;
+    }
+    std::wstring value = std::wstring(name) + L"=";
+    if (type == REG_DWORD && size == sizeof(DWORD)) {
+      DWORD number = 0;
+      std::memcpy(&number, data, sizeof number);
+      value += L"dword:" + std::to_wstring(number);
+    } else if (type == REG_SZ) {
+      value += L"sz:" + std::wstring(reinterpret_cast<const wchar_t*>(data));
+    } else {
+      value += L"type " + std::to_wstring(type);
+    }
+    values.push_back(value);
+  }
+  RegCloseKey(key);
+  return values;
+}
+
 std::optional<std::wstring> ShellFixture::ReadStringSetting(const wchar_t* name) {
   wchar_t text[1024] = {};
   DWORD size = sizeof(text);
@@ -188,14 +221,22 @@ std::optional<std::wstring> ShellFixture::ReadStringSetting(const wchar_t* name)
   return std::wstring(text);
 }
 
-void ShellFixture::WriteStringSetting(const wchar_t* name, const std::wstring& text) {
+void ShellFixture::WriteSetting(const wchar_t* name, DWORD type, const void* data, DWORD size) {
   HKEY key = nullptr;
   ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kKeyPath, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
                             &key, nullptr),
             ERROR_SUCCESS);
-  RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                 static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+  RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data), size);
   RegCloseKey(key);
+}
+
+void ShellFixture::WriteStringSetting(const wchar_t* name, const std::wstring& text) {
+  WriteSetting(name, REG_SZ, text.c_str(), static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+}
+
+void ShellFixture::WriteDwordSetting(const wchar_t* name, std::uint32_t value) {
+  const DWORD data = value;
+  WriteSetting(name, REG_DWORD, &data, sizeof data);
 }
 
 std::wstring ShellFixture::Caption(HWND window) {

@@ -99,6 +99,11 @@ class ShellFixture : public ::testing::Test {
   static std::optional<std::uint32_t> ReadDwordSetting(const wchar_t* name);
   static std::optional<std::wstring> ReadStringSetting(const wchar_t* name);
   static void WriteStringSetting(const wchar_t* name, const std::wstring& text);
+  static void WriteDwordSetting(const wchar_t* name, std::uint32_t value);
+  static void WriteSetting(const wchar_t* name, DWORD type, const void* data, DWORD size);
+  // Every value of the program's key as "name=dword:N" or "name=sz:text"
+  // (other types as "name=type T", never expected), in the key's order.
+  static std::vector<std::wstring> StoredValues();
   static std::wstring Caption(HWND window);
 };
 

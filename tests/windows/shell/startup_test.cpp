@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "resources/resource_ids.h"
 #include "shell/main_window.h"
 #include "shell/pocket_shell.h"
@@ -130,6 +134,53 @@ TEST_F(startup, stored_values_of_the_wrong_type_or_size_give_sound_values) {
   EXPECT_EQ(ReadDwordSetting(L"Fractal"), std::optional<std::uint32_t>(5));
   EXPECT_EQ(ReadDwordSetting(L"SlideshowDelay"), std::optional<std::uint32_t>(2000));
   EXPECT_EQ(ReadStringSetting(L"Palette"), std::optional<std::wstring>(std::wstring(300, L'p')));
+}
+
+// What a start writes before anything stops: the shared options, whatever
+// was stored or not; the type's text only at its first stop.
+TEST_F(startup, a_start_writes_the_shared_options_and_nothing_else) {
+  const std::wstring julia = L"-1.5,-1,0.5,1,77,0.25,-0.5,0,2,33";
+  struct Case {
+    const char* name;
+    const wchar_t* storedText;  // Julia's, with Fractal = 6; none: no type stored
+    std::uint32_t storedDelay;  // 0: none stored
+    std::vector<std::wstring> after;
+  };
+  const Case cases[] = {
+      {"first start",
+       nullptr,
+       0,
+       {L"Alarm=dword:0", L"AnimZoom=dword:1", L"SlideshowDelay=dword:2000"}},
+      {"a text that applies",
+       julia.c_str(),
+       0,
+       {L"Alarm=dword:0", L"AnimZoom=dword:1", L"Fractal=dword:6", L"Julia=sz:" + julia,
+        L"SlideshowDelay=dword:2000"}},
+      {"a text that does not apply, a delay that is kept",
+       L"garbage",
+       500,
+       {L"Alarm=dword:0", L"AnimZoom=dword:1", L"Fractal=dword:6", L"Julia=sz:garbage",
+        L"SlideshowDelay=dword:500"}},
+      {"a negative delay",
+       nullptr,
+       0xFFFFFFF0u,
+       {L"Alarm=dword:0", L"AnimZoom=dword:1", L"SlideshowDelay=dword:2000"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearSettings();
+    if (c.storedText != nullptr) {
+      WriteDwordSetting(L"Fractal", 6);
+      WriteStringSetting(L"Julia", c.storedText);
+    }
+    if (c.storedDelay != 0) WriteDwordSetting(L"SlideshowDelay", c.storedDelay);
+    StartProgram();
+    EXPECT_EQ(Current().typeId, c.storedText != nullptr ? 6 : 5);
+    EXPECT_EQ(StoredValues(), c.after);
+    SendMessageW(Window(), WM_CLOSE, 0, 0);
+    ASSERT_TRUE(PumpUntil([this] { return Window() == nullptr; }));
+    PumpQueued();
+  }
 }
 
 TEST_F(startup, tool_buttons_send_their_commands_and_show_their_tooltips) {
