@@ -29,8 +29,6 @@ bool CycleTrapped(double zr, double zi, double cr, double ci, int period) {
   return CycleProof<ScalarProof>(zr, zi, cr, ci, period);
 }
 
-bool StopAsked(const std::atomic<bool>* running) { return StopRequested(running); }
-
 bool EscapeKernelAvailable(EscapeKernel kernel) {
   return kernel != EscapeKernel::kAvx2 || __builtin_cpu_supports("avx2");
 }

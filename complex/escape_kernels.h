@@ -32,11 +32,6 @@ bool EscapeKernelAvailable(EscapeKernel kernel);
 void SetEscapeKernelForTesting(EscapeKernel kernel);
 void ResetEscapeKernelForTesting();
 
-// Whether running asks the lanes to stop. Out of line on purpose: the
-// atomic's inline load, compiled into a lane file, would be a weak copy built
-// for that file's instruction set.
-bool StopAsked(const std::atomic<bool>* running);
-
 // The kernels themselves, with EscapeCounts' contract.
 int EscapeCountsScalar(const EscapeSetup& setup, const double* x, const double* y, int count,
                        int* counts, const std::atomic<bool>* running);

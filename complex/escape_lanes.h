@@ -7,6 +7,7 @@
 #include "complex/escape_time.h"  // its constants only: its functions are built elsewhere
 #include "complex/first_steps.h"
 #include "complex/lane_ops.h"
+#include "complex/lane_run.h"
 #include "complex/pending_points.h"
 #include "complex/trap_proof.h"
 
@@ -270,12 +271,12 @@ struct DoubleLanes {
   // Whether no point is left to take and the lanes still going fit in one
   // vector fewer: an idle vector costs a step as much as a busy one
   // (docs/performance-log.md).
-  __attribute__((always_inline)) bool FitInFewerVectors() const {
+  __attribute__((always_inline)) bool TailReady() const {
     return kVectors > 1 && active <= kLanes * (kVectors - 1) && next >= count && pending.Empty();
   }
 
   // Hands the lanes still going to one vector fewer, which finish them.
-  __attribute__((always_inline)) void FinishOnFewerVectors(const std::atomic<bool>* running) {
+  __attribute__((always_inline)) void FinishTail(const std::atomic<bool>* running) {
     if constexpr (kVectors > 1) {
       ResumedPoints last;
       for (int v = 0; v < kVectors; ++v) {
@@ -292,17 +293,23 @@ struct DoubleLanes {
     }
   }
 
-  // Which lanes escaped or repeated in the last step of a stretch. Local to
-  // each stretch, not a member: so it stays in registers.
+  // Which lanes escaped or repeated in the last step of a stretch (only
+  // when some did). Local to each stretch, not a member: so it stays in
+  // registers.
   struct Finished {
+    bool some;
     Mask escaped[kVectors], repeated[kVectors];
   };
 
   // Steps every lane until `end`, or until a step in which some lane
-  // escapes or repeats (then true, with `finished` set).
-  __attribute__((always_inline)) bool RunStretch(std::int64_t end, Finished& finished) {
-    Mask(&escaped)[kVectors] = finished.escaped;
-    Mask(&repeated)[kVectors] = finished.repeated;
+  // escapes or repeats.
+  __attribute__((always_inline)) Finished Stretch(std::int64_t end) {
+    Finished finished;
+    finished.some = RunStretch(end, finished.escaped, finished.repeated);
+    return finished;
+  }
+  __attribute__((always_inline)) bool RunStretch(std::int64_t end, Mask (&escaped)[kVectors],
+                                                 Mask (&repeated)[kVectors]) {
     while (step < end) {
       ++step;
       Mask some{};
@@ -354,6 +361,17 @@ struct DoubleLanes {
     return refilledFirst;
   }
 
+  __attribute__((always_inline)) std::int64_t NextLimit() const { return firstStart + max; }
+
+  __attribute__((always_inline)) void EndFinished(const Finished& finished, bool atLimit) {
+    bool refilledFirst = finished.some && EndEscapedAndRepeated(finished);
+    if (atLimit) {
+      EndAtLimit();
+      refilledFirst = true;
+    }
+    if (refilledFirst) firstStart = EarliestStart();
+  }
+
   // The lanes started first have reached the limit.
   __attribute__((always_inline)) void EndAtLimit() {
 #pragma GCC unroll 4
@@ -395,32 +413,6 @@ struct DoubleLanes {
         budget.Passed();
         savedR[v][l] = trap.nextR;
         savedI[v][l] = trap.nextI;
-      }
-    }
-  }
-
-  // The stretches until every lane is idle or a stop comes.
-  __attribute__((always_inline)) void Run(const std::atomic<bool>* running) {
-    FillAll();
-    while (active > 0) {
-      if (FitInFewerVectors()) {
-        FinishOnFewerVectors(running);
-        return;
-      }
-      std::int64_t end = firstStart + max;
-      end = nextSave < end ? nextSave : end;
-      end = nextStopTest < end ? nextStopTest : end;
-      Finished finished;
-      bool refilledFirst = RunStretch(end, finished) && EndEscapedAndRepeated(finished);
-      if (step == firstStart + max) {
-        EndAtLimit();
-        refilledFirst = true;
-      }
-      if (refilledFirst) firstStart = EarliestStart();
-      if (step == nextSave) SaveAndProve();
-      if (step == nextStopTest) {
-        nextStopTest += kStopTestInterval;
-        if (StopAsked(running)) return;
       }
     }
   }
@@ -468,7 +460,7 @@ void RunLanes(const EscapeSetup& setup, const double* x, const double* y, int ne
               firstSteps, resumed,    pending,  zr,           zi,    cr,       ci,
               savedR,     savedI,     laneMask, point,        start, nextLook, step,
               active,     firstStart, nextSave, nextStopTest, budget};
-  lanes.Run(running);
+  RunStretches(lanes, running);
 }
 
 template <class Isa>

@@ -9,6 +9,7 @@
 #include "complex/escape_time.h"  // its constants only: its functions are built elsewhere
 #include "complex/first_steps.h"
 #include "complex/lane_ops.h"
+#include "complex/lane_run.h"
 #include "complex/pending_points.h"
 #include "complex/trap_proof.h"
 
@@ -100,19 +101,22 @@ struct Q28Lanes {
   // lane's point began; point: its index in the run, -1 when idle.
   Vec zr[kVectors], zi[kVectors], cr[kVectors], ciLessBias[kVectors], savedR[kVectors],
       savedI[kVectors], start[kVectors], point[kVectors];
-  // Of the last step taken, one bit a lane.
-  unsigned escaped[kVectors];
-  unsigned done[kVectors];
+  // Of the last step of a stretch, one bit a lane: escaped, and escaped or
+  // repeated.
+  struct Finished {
+    unsigned escaped[kVectors];
+    unsigned done[kVectors];
+  };
 
   // Takes up to `steps` steps (at least one), stopping after the first in
   // which a lane escapes or repeats; returns the steps taken.
-  std::int64_t Run(std::int64_t steps) {
+  std::int64_t Run(std::int64_t steps, Finished& finished) {
     Vec r[kVectors], i[kVectors], esc[kVectors];
     ForEachVector<kVectors>([&](auto v) {
       r[v] = zr[v];
       i[v] = zi[v];
     });
-    auto finished = [&](auto v) __attribute__((always_inline))->Vec {
+    auto ended = [&](auto v) __attribute__((always_inline))->Vec {
       return esc[v] | ((r[v] == savedR[v]) & (i[v] == savedI[v]));
     };
     std::int64_t taken = 0;
@@ -128,15 +132,15 @@ struct Q28Lanes {
       if (taken == steps) break;
       if (Isa::Bits(some) != 0) {
         Vec all{};
-        ForEachVector<kVectors>([&](auto v) { all |= finished(v); });
+        ForEachVector<kVectors>([&](auto v) { all |= ended(v); });
         if (Isa::Bits(all) != 0) break;
       }
     }
     ForEachVector<kVectors>([&](auto v) {
       zr[v] = r[v];
       zi[v] = i[v];
-      escaped[v] = Isa::Bits(esc[v]);
-      done[v] = Isa::Bits(finished(v));
+      finished.escaped[v] = Isa::Bits(esc[v]);
+      finished.done[v] = Isa::Bits(ended(v));
     });
     return taken;
   }
@@ -285,18 +289,20 @@ struct Q28FirstSteps {
 // The lanes of vector v still going and back near their value of the last
 // save that are proven trapped (OrbitTrappedQ28), within the budget of tries
 // (trap_proof.h); a lane whose proof failed is looked at again kSavesPerLook
-// saves later.
+// saves later. The lanes that finished in the stretch are refilled already:
+// a lane at its saved value exactly took its point at this step.
 template <class Lanes>
 unsigned TrapLanes(const Lanes& lanes, int v, std::int64_t step, std::int64_t max,
                    std::int64_t* nextLook, TrapBudget& budget) {
   constexpr std::int64_t kNear = LaneQ28(kTrapNear);
   unsigned trapped = 0;
   for (int l = 0; l < Lanes::kLanes && budget.Open(); ++l) {
-    if (GetLane(lanes.point[v], l) < 0 || (lanes.done[v] >> l & 1u) != 0) continue;
+    if (GetLane(lanes.point[v], l) < 0) continue;
     const std::int64_t zr = GetLane(lanes.zr[v], l);
     const std::int64_t zi = GetLane(lanes.zi[v], l);
     const std::int64_t dr = zr - GetLane(lanes.savedR[v], l);
     const std::int64_t di = zi - GetLane(lanes.savedI[v], l);
+    if (dr == 0 && di == 0) continue;
     // Each part first: the squares of values far apart would not fit.
     if (dr >= kNear || dr <= -kNear || di >= kNear || di <= -kNear) continue;
     if (dr * dr + di * di >= kNear * kNear) continue;
@@ -404,12 +410,28 @@ struct Q28LaneRun {
     return idle;
   }
 
-  // Saves every live lane's value; returns in `trapped` the lanes proven
-  // trapped at this save, which end at the limit.
-  void SaveAndProve(unsigned* trapped) {
+  __attribute__((always_inline)) void FillAll() {
+    for (int v = 0; v < kVectors; ++v) active += kLanes - Refill(v, kAllLanes);
+  }
+
+  // The lanes of vector v set in `ended` finished at this step: escaped
+  // (the steps taken) or not (the limit). Counted and refilled.
+  void End(int v, unsigned ended, unsigned escaped) {
+    for (unsigned f = ended; f != 0; f &= f - 1) {
+      const int l = __builtin_ctz(f);
+      counts[GetLane(lanes.point[v], l)] = (escaped >> l & 1u) != 0
+                                               ? static_cast<int>(step - GetLane(lanes.start[v], l))
+                                               : setup.maxIterations;
+    }
+    active -= Refill(v, ended);
+  }
+
+  // Saves every live lane's value; the lanes proven trapped end at the limit.
+  void SaveAndProve() {
     budget.Saved();
     for (int v = 0; v < kVectors && budget.Open(); ++v) {
-      trapped[v] = TrapLanes(lanes, v, step, max, nextLook[v], budget);
+      const unsigned trapped = TrapLanes(lanes, v, step, max, nextLook[v], budget);
+      if (trapped != 0) End(v, trapped, 0u);
     }
     for (int v = 0; v < kVectors; ++v) {
       const Vec live = lanes.point[v] >= 0;
@@ -419,23 +441,25 @@ struct Q28LaneRun {
     nextSave = step + kQ28SaveInterval;
   }
 
-  // Counts and refills the lanes that escaped, repeated, were proven
-  // trapped or (atLimit) reached the limit.
-  void EndFinished(const unsigned* trapped, bool atLimit) {
-    for (int v = 0; v < kVectors; ++v) {
-      unsigned finished = lanes.done[v] | trapped[v];
-      if (atLimit) finished |= Isa::Bits(Vec{} + step - lanes.start[v] == max);
-      if (finished == 0) continue;
-      for (unsigned f = finished; f != 0; f &= f - 1) {
-        const int l = __builtin_ctz(f);
-        // Escaped: the steps taken; repeated, trapped or at the limit: the limit.
-        counts[GetLane(lanes.point[v], l)] =
-            (lanes.escaped[v] >> l & 1u) != 0 ? static_cast<int>(step - GetLane(lanes.start[v], l))
-                                              : setup.maxIterations;
-      }
-      active -= Refill(v, finished);
-    }
+  using Finished = typename Q28Lanes<Isa, kVectors>::Finished;
+  Finished Stretch(std::int64_t end) {
+    Finished finished;
+    step += lanes.Run(end - step, finished);
+    return finished;
   }
+
+  // Counts and refills the lanes that escaped, repeated or (atLimit)
+  // reached the limit.
+  void EndFinished(const Finished& finished, bool atLimit) {
+    for (int v = 0; v < kVectors; ++v) {
+      unsigned ended = finished.done[v];
+      if (atLimit) ended |= Isa::Bits(Vec{} + step - lanes.start[v] == max);
+      if (ended != 0) End(v, ended, finished.escaped[v]);
+    }
+    if (atLimit) nextEnd = EarliestEnd();
+  }
+
+  std::int64_t NextLimit() const { return nextEnd; }
 
   std::int64_t EarliestEnd() const {
     std::int64_t earliest = kNever;
@@ -448,27 +472,9 @@ struct Q28LaneRun {
     return earliest;
   }
 
-  // The stretches until every lane is idle or a stop comes.
-  void Run(const std::atomic<bool>* running) {
-    for (int v = 0; v < kVectors; ++v) active += kLanes - Refill(v, kAllLanes);
-    while (active > 0) {
-      if (active <= kScalarTail && next >= count && pending.Empty()) {
-        FinishOneAtATime(lanes, setup, step, counts, running);
-        return;
-      }
-      std::int64_t until = nextSave < nextEnd ? nextSave : nextEnd;
-      if (nextStopTest < until) until = nextStopTest;
-      step += lanes.Run(until - step);
-      unsigned trapped[kVectors]{};
-      if (step == nextSave) SaveAndProve(trapped);
-      if (step == nextStopTest) {
-        nextStopTest = step + kStopTestInterval;
-        if (StopAsked(running)) return;
-      }
-      const bool atLimit = step == nextEnd;
-      EndFinished(trapped, atLimit);
-      if (atLimit) nextEnd = EarliestEnd();
-    }
+  bool TailReady() const { return active <= kScalarTail && next >= count && pending.Empty(); }
+  void FinishTail(const std::atomic<bool>* running) {
+    FinishOneAtATime(lanes, setup, step, counts, running);
   }
 };
 
@@ -477,7 +483,7 @@ int LaneEscapeCountsQ28(const EscapeSetup& setup, const double* x, const double*
                         int* counts, const std::atomic<bool>* running) {
   MarkStopped(counts, count);
   Q28LaneRun<Isa, kVectors> run(setup, x, y, count, counts);
-  run.Run(running);
+  RunStretches(run, running);
   return CountedPrefix(counts, count);
 }
 

@@ -22,17 +22,6 @@
 // Internal linkage, as in the lane files that include it.
 namespace {
 
-// A run's counts start as kStopped; the lanes' result is how many leading
-// points have theirs.
-inline void MarkStopped(int* counts, int count) {
-  for (int k = 0; k < count; ++k) counts[k] = kStopped;
-}
-inline int CountedPrefix(const int* counts, int count) {
-  int computed = 0;
-  while (computed < count && counts[computed] != kStopped) ++computed;
-  return computed;
-}
-
 // Takes the points from `next` on through their first `steps` steps, a
 // group at a time, until some are still going or none are left; the counts
 // of those that escaped are final (so are all when steps is the limit).
