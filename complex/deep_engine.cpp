@@ -79,10 +79,27 @@ DeepReference::DeepReference(const DeepView& view, int columns, int rows, long b
     const double dcMost = std::ldexp(halfStep_ * diagonal, static_cast<int>(exponent));
     bla_ = BlaTable(zr_.data(), zi_.data(), zr_.size(), view.julia ? 0.0 : dcMost, view.julia);
   }
+  if (!LanesRun()) return;
+  lanes_.resize(zr_.size());
+  const BlaStep* singles = bilinear_ ? bla_.Singles() : nullptr;
+  for (std::size_t k = 0; k < lanes_.size(); ++k) {
+    const bool step = singles != nullptr && k < bla_.SingleCount();
+    lanes_[k] = {zr_[k], zi_[k], step ? singles[k].r : 0.0, 0.0};
+  }
+}
+
+bool DeepReference::LanesRun() const {
+#if defined(__x86_64__)
+  // The lanes carry the double differences; a mantissa with its own exponent stays scalar.
+  return !scaled_ && __builtin_cpu_supports("avx2");
+#else
+  return false;
+#endif
 }
 
 std::size_t DeepReference::Bytes() const {
-  return (zr_.capacity() + zi_.capacity() + margin_.capacity()) * sizeof(double) + bla_.Bytes();
+  return (zr_.capacity() + zi_.capacity() + margin_.capacity()) * sizeof(double) + bla_.Bytes() +
+         lanes_.capacity() * sizeof(DeepOrbitEntry);
 }
 
 DoubleDelta DeepReference::Offset(int column, int row) const {
@@ -129,12 +146,7 @@ int DeepReference::CountRunScalar(const int* columns, const int* rows, int count
 
 int DeepReference::CountRun(const int* columns, const int* rows, int count, int* counts,
                             const std::atomic<bool>* running) const {
-#if defined(__x86_64__)
-  // The lanes carry the double differences; a mantissa with its own exponent stays scalar.
-  if (!scaled_ && __builtin_cpu_supports("avx2")) {
-    return DeepLanes::CountRun(*this, columns, rows, count, counts, running);
-  }
-#endif
+  if (LanesRun()) return DeepLanes::CountRun(*this, columns, rows, count, counts, running);
   return CountRunScalar(columns, rows, count, counts, running);
 }
 

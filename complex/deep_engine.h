@@ -44,6 +44,12 @@ struct DeepWalk {
   bool escaped = false;  // d and m are then where the escape test passed
 };
 
+// The reference at one index as the vector lanes read it: Z and the radius of
+// the single bilinear step from there (0 where none holds), in one load.
+struct alignas(32) DeepOrbitEntry {
+  double zr, zi, radius, unused;
+};
+
 // One reference orbit of a deep view, at its centre in multiple precision,
 // kept in double; every pixel is iterated as its difference from it.
 class DeepReference {
@@ -104,12 +110,16 @@ class DeepReference {
   // so near 4 that rounding would decide it. Scaled by 2^-e for a ScaledDelta.
   template <typename Delta>
   double EscapeMarginOf(const Delta& d, std::size_t m) const;
+  // The processor and the differences suit the vector lanes.
+  bool LanesRun() const;
 
   std::vector<double> zr_;
   std::vector<double> zi_;
   // |Z_m|^2 - 4 from the multiple-precision value.
   std::vector<double> margin_;
   BlaTable bla_;
+  // Only where the lanes run.
+  std::vector<DeepOrbitEntry> lanes_;
   DeepView view_;
   long bits_ = 0;
   int maxIterations_;

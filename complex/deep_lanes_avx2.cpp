@@ -15,10 +15,13 @@
 
 namespace {
 
-constexpr int kLanes = 4;
+constexpr int kWidth = 4;
+// Vectors in flight: one vector's step waits on its loads and its chain of
+// adds and multiplies, so a second, independent one fills those waits.
+constexpr int kGroups = 2;
+constexpr int kLanes = kWidth * kGroups;
 // Stop requests are looked at this often (vector steps).
 constexpr std::uint64_t kStopMask = 4095;
-constexpr int kStepDoubles = sizeof(BlaStep) / sizeof(double);
 
 }  // namespace
 
@@ -103,8 +106,9 @@ struct DeepLaneRun {
 
   // One step of every lane; the lanes the vector cannot step as they stand
   // (or that end here) come back set in the mask, unstepped.
-  unsigned VectorStep();
-  __m256i ScalarLanes(__m256i mv, __m256i nextI, __m256d norm, __m256d size, __m256d err) const;
+  unsigned VectorStep(int g);
+  __m256i ScalarLanes(__m256i mv, __m256i nextI, __m256d norm, __m256d size, __m256d err,
+                      __m256d radius) const;
   int Run();
 };
 
@@ -138,62 +142,76 @@ VORTAXA_LANE_STEP LaneRebase RebaseCloser(const double* zr, const double* zi, __
           _mm256_andnot_si256(_mm256_castpd_si256(closer), mv)};
 }
 
+// Z and the single bilinear step's radius at each lane's place: four loads of
+// one entry each and a transpose, cheaper than three gathers.
+struct LaneOrbit {
+  __m256d zr, zi, radius;
+};
+
+VORTAXA_LANE_STEP LaneOrbit LoadOrbit(const DeepOrbitEntry* orbit, const std::int64_t* m) {
+  const __m256d a = _mm256_loadu_pd(&orbit[m[0]].zr);
+  const __m256d b = _mm256_loadu_pd(&orbit[m[1]].zr);
+  const __m256d c = _mm256_loadu_pd(&orbit[m[2]].zr);
+  const __m256d d = _mm256_loadu_pd(&orbit[m[3]].zr);
+  // (a0 b0 a2 b2), (a1 b1 a3 b3) and the same of c, d.
+  const __m256d ab0 = _mm256_unpacklo_pd(a, b);
+  const __m256d ab1 = _mm256_unpackhi_pd(a, b);
+  const __m256d cd0 = _mm256_unpacklo_pd(c, d);
+  const __m256d cd1 = _mm256_unpackhi_pd(c, d);
+  return {_mm256_permute2f128_pd(ab0, cd0, 0x20), _mm256_permute2f128_pd(ab1, cd1, 0x20),
+          _mm256_permute2f128_pd(ab0, cd0, 0x31)};
+}
+
 #undef VORTAXA_LANE_STEP
 
 }  // namespace
 
 // The lanes whose step the scalar walk decides: an escape or a test near 4 or
 // near its rounding, the reference's end, the iteration limit, a bilinear step
-// that holds.
+// that holds (radius 0 where none can).
 __attribute__((always_inline)) inline __m256i DeepLaneRun::ScalarLanes(__m256i mv, __m256i nextI,
                                                                        __m256d norm, __m256d size,
-                                                                       __m256d err) const {
+                                                                       __m256d err,
+                                                                       __m256d radius) const {
   const __m256d gap = Abs(_mm256_sub_pd(norm, _mm256_set1_pd(kDeepEscape)));
   __m256d slow = _mm256_or_pd(_mm256_cmp_pd(gap, _mm256_set1_pd(kDeepBorderline), _CMP_LT_OQ),
                               _mm256_cmp_pd(norm, _mm256_set1_pd(kDeepEscape), _CMP_GE_OQ));
   slow = _mm256_or_pd(
       slow, _mm256_cmp_pd(gap, _mm256_mul_pd(_mm256_set1_pd(kDeepTrustedGap), err), _CMP_NGT_UQ));
+  slow = _mm256_or_pd(slow, _mm256_cmp_pd(size, radius, _CMP_LT_OQ));
   const __m256i last = _mm256_set1_epi64x(static_cast<std::int64_t>(ref.zr_.size()) - 1);
-  __m256i slowI =
+  const __m256i slowI =
       _mm256_or_si256(_mm256_cmpeq_epi64(mv, last),
                       _mm256_cmpeq_epi64(nextI, _mm256_set1_epi64x(ref.maxIterations_)));
-  if (ref.bilinear_ && ref.bla_.SingleCount() > 0) {
-    // m < last here wherever it counts; the index is kept in the table for the others.
-    const __m256i below = _mm256_sub_epi64(last, _mm256_set1_epi64x(1));
-    const __m256i k =
-        _mm256_castpd_si256(_mm256_blendv_pd(_mm256_castsi256_pd(mv), _mm256_castsi256_pd(below),
-                                             _mm256_castsi256_pd(_mm256_cmpgt_epi64(mv, below))));
-    const __m256i at = _mm256_add_epi64(_mm256_slli_epi64(k, 2), k);
-    const __m256d radius = _mm256_i64gather_pd(&ref.bla_.Singles()->r, at, 8);
-    slow = _mm256_or_pd(slow, _mm256_cmp_pd(size, radius, _CMP_LT_OQ));
-  }
   return _mm256_or_si256(slowI, _mm256_castpd_si256(slow));
 }
 
-unsigned DeepLaneRun::VectorStep() {
+unsigned DeepLaneRun::VectorStep(int g) {
+  const int o = g * kWidth;
   const double* zr = ref.zr_.data();
   const double* zi = ref.zi_.data();
   const __m256d two = _mm256_set1_pd(2.0);
-  const __m256i mv = _mm256_load_si256(reinterpret_cast<const __m256i*>(m));
-  const __m256i iv = _mm256_load_si256(reinterpret_cast<const __m256i*>(i));
-  const __m256d d_r = _mm256_load_pd(dr);
-  const __m256d d_i = _mm256_load_pd(di);
-  const __m256d err = _mm256_load_pd(error);
-  const __m256d z_r = _mm256_i64gather_pd(zr, mv, 8);
-  const __m256d z_i = _mm256_i64gather_pd(zi, mv, 8);
+  const __m256i mv = _mm256_load_si256(reinterpret_cast<const __m256i*>(m + o));
+  const __m256i iv = _mm256_load_si256(reinterpret_cast<const __m256i*>(i + o));
+  const __m256d d_r = _mm256_load_pd(dr + o);
+  const __m256d d_i = _mm256_load_pd(di + o);
+  const __m256d err = _mm256_load_pd(error + o);
+  const LaneOrbit z = LoadOrbit(ref.lanes_.data(), m + o);
+  const __m256d z_r = z.zr;
+  const __m256d z_i = z.zi;
   const __m256d xr = _mm256_add_pd(z_r, d_r);
   const __m256d xi = _mm256_add_pd(z_i, d_i);
   const __m256d norm = _mm256_add_pd(_mm256_mul_pd(xr, xr), _mm256_mul_pd(xi, xi));
   const __m256d size = _mm256_add_pd(Abs(d_r), Abs(d_i));
   const __m256i nextI = _mm256_add_epi64(iv, _mm256_set1_epi64x(1));
-  const __m256i slowI = ScalarLanes(mv, nextI, norm, size, err);
+  const __m256i slowI = ScalarLanes(mv, nextI, norm, size, err, z.radius);
   const __m256d keep = _mm256_castsi256_pd(slowI);
   const __m256d absZ = _mm256_add_pd(Abs(z_r), Abs(z_i));
   const __m256d rounding = _mm256_set1_pd(kDeepRounding);
   __m256d e = _mm256_add_pd(
       _mm256_mul_pd(_mm256_add_pd(_mm256_mul_pd(two, _mm256_sqrt_pd(norm)), err), err),
       _mm256_mul_pd(rounding, _mm256_add_pd(_mm256_mul_pd(_mm256_add_pd(absZ, size), size),
-                                            _mm256_load_pd(cs))));
+                                            _mm256_load_pd(cs + o))));
   const LaneRebase r = RebaseCloser(zr, zi, mv, z_r, z_i, d_r, d_i);
   e = _mm256_blendv_pd(e, _mm256_add_pd(e, _mm256_mul_pd(rounding, _mm256_add_pd(absZ, size))),
                        r.closer);
@@ -201,16 +219,16 @@ unsigned DeepLaneRun::VectorStep() {
   const __m256d br = _mm256_add_pd(_mm256_mul_pd(two, r.wr), r.ar);
   const __m256d bi = _mm256_add_pd(_mm256_mul_pd(two, r.wi), r.ai);
   const __m256d nr = _mm256_add_pd(_mm256_sub_pd(_mm256_mul_pd(br, r.ar), _mm256_mul_pd(bi, r.ai)),
-                                   _mm256_load_pd(cr));
+                                   _mm256_load_pd(cr + o));
   const __m256d ni = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(br, r.ai), _mm256_mul_pd(bi, r.ar)),
-                                   _mm256_load_pd(ci));
+                                   _mm256_load_pd(ci + o));
   // The lanes left to the scalar walk keep their state.
-  _mm256_store_pd(dr, _mm256_blendv_pd(nr, d_r, keep));
-  _mm256_store_pd(di, _mm256_blendv_pd(ni, d_i, keep));
-  _mm256_store_pd(error, _mm256_blendv_pd(e, err, keep));
+  _mm256_store_pd(dr + o, _mm256_blendv_pd(nr, d_r, keep));
+  _mm256_store_pd(di + o, _mm256_blendv_pd(ni, d_i, keep));
+  _mm256_store_pd(error + o, _mm256_blendv_pd(e, err, keep));
   const __m256i nm = _mm256_add_epi64(r.at, _mm256_set1_epi64x(1));
-  _mm256_store_si256(reinterpret_cast<__m256i*>(m), _mm256_blendv_epi8(nm, mv, slowI));
-  _mm256_store_si256(reinterpret_cast<__m256i*>(i), _mm256_blendv_epi8(nextI, iv, slowI));
+  _mm256_store_si256(reinterpret_cast<__m256i*>(m + o), _mm256_blendv_epi8(nm, mv, slowI));
+  _mm256_store_si256(reinterpret_cast<__m256i*>(i + o), _mm256_blendv_epi8(nextI, iv, slowI));
   return static_cast<unsigned>(_mm256_movemask_pd(keep));
 }
 
@@ -219,7 +237,8 @@ int DeepLaneRun::Run() {
   for (int l = 0; l < kLanes; ++l) Refill(l);
   for (std::uint64_t step = 1; active > 0; ++step) {
     if ((step & kStopMask) == 0 && StopRequested(running)) return FirstUnfinished();
-    const unsigned mask = VectorStep();
+    unsigned mask = 0;
+    for (int g = 0; g < kGroups; ++g) mask |= VectorStep(g) << (g * kWidth);
     if (mask == 0) continue;
     for (int l = 0; l < kLanes; ++l) {
       if ((mask >> l & 1U) == 0 || pixel[l] == count) continue;
