@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "complex/deep_delta.h"
+#include "complex/deep_double_double.h"
 #include "complex/deep_lanes.h"
 #include "complex/deep_mpfr.h"
 #include "complex/escape_time.h"
@@ -19,8 +20,10 @@ constexpr double kReferenceBailout = 0x1p20;
 constexpr long kScaledBelowExponent = -960;
 
 // Z_0 ... Z_M of the reference, M the limit or the first escaped index.
+// lo, when given, receives what each value's double leaves out, for the
+// double-double walk.
 void ReferenceOrbit(const DeepView& view, long bits, std::vector<double>* zr,
-                    std::vector<double>* zi, std::vector<double>* margin) {
+                    std::vector<double>* zi, std::vector<double>* margin, DeepOrbitRest* lo) {
   MpValue x(bits);
   MpValue y(bits);
   MpValue cr(bits);
@@ -42,6 +45,13 @@ void ReferenceOrbit(const DeepView& view, long bits, std::vector<double>* zr,
     zr->push_back(a);
     zi->push_back(b);
     margin->push_back(mpfr_get_d(t.v, MPFR_RNDN));
+    if (lo != nullptr) {
+      // x - a and y - b are exact at this precision.
+      mpfr_sub_d(t.v, x.v, a, MPFR_RNDN);
+      lo->re.push_back(mpfr_get_d(t.v, MPFR_RNDN));
+      mpfr_sub_d(t.v, y.v, b, MPFR_RNDN);
+      lo->im.push_back(mpfr_get_d(t.v, MPFR_RNDN));
+    }
     // At least Z_0 and Z_1, so that a pixel rebased at the end always has a next value.
     if (a * a + b * b >= kReferenceBailout && n > 0) return;
     mpfr_mul(t.v, x.v, y.v, MPFR_RNDN);
@@ -52,6 +62,25 @@ void ReferenceOrbit(const DeepView& view, long bits, std::vector<double>* zr,
   }
 }
 
+// A double-double's rounding in a step of a difference, relative to the terms
+// it is computed from, with room (its operations round to about 2^-104).
+constexpr double kDoubleDoubleRounding = 0x1p-98;
+
+// x as hi + lo, exact to about 2^-106 relative; t is scratch at x's precision.
+DoubleDouble ToDoubleDouble(const MpValue& x, MpValue* t) {
+  const double hi = mpfr_get_d(x.v, MPFR_RNDN);
+  mpfr_sub_d(t->v, x.v, hi, MPFR_RNDN);
+  return {hi, mpfr_get_d(t->v, MPFR_RNDN)};
+}
+
+// v's double as MPFR would round it, when that is sure within error of v.
+bool SureDouble(const DoubleDouble& v, double error, double* out) {
+  const double below = v.hi + (v.lo - error);
+  const double above = v.hi + (v.lo + error);
+  *out = v.hi;
+  return below == v.hi && above == v.hi;
+}
+
 }  // namespace
 
 DeepReference::DeepReference(const DeepView& view, int columns, int rows, long bits)
@@ -60,12 +89,6 @@ DeepReference::DeepReference(const DeepView& view, int columns, int rows, long b
       rows_(rows),
       julia_(view.julia),
       bilinear_(view.bilinear) {
-  zr_.reserve(static_cast<std::size_t>(view.iterations));
-  zi_.reserve(static_cast<std::size_t>(view.iterations));
-  margin_.reserve(static_cast<std::size_t>(view.iterations));
-  ReferenceOrbit(view, bits, &zr_, &zi_, &margin_);
-  view_ = view;
-  bits_ = bits;
   MpValue half(bits);
   half.Set(view.width);
   mpfr_div_ui(half.v, half.v, static_cast<unsigned long>(columns) * 2, MPFR_RNDN);
@@ -73,6 +96,21 @@ DeepReference::DeepReference(const DeepView& view, int columns, int rows, long b
   halfStep_ = mpfr_get_d_2exp(&exponent, half.v, MPFR_RNDN);
   halfStepExponent_ = exponent;
   scaled_ = exponent < kScaledBelowExponent;
+  zr_.reserve(static_cast<std::size_t>(view.iterations));
+  zi_.reserve(static_cast<std::size_t>(view.iterations));
+  margin_.reserve(static_cast<std::size_t>(view.iterations));
+  // The double-double walk's differences live in a double's range too.
+  ReferenceOrbit(view, bits, &zr_, &zi_, &margin_, scaled_ ? nullptr : &rest_);
+  view_ = view;
+  bits_ = bits;
+  // Some five roundings of 2^-bits each per step, with room.
+  referenceRounding_ = std::ldexp(1.0, -static_cast<int>(bits - 4));
+  MpValue cr(bits);
+  MpValue ci(bits);
+  cr.Set(view.julia ? view.paramRe : view.centerRe);
+  ci.Set(view.julia ? view.paramIm : view.centerIm);
+  referenceConstant_ =
+      std::fabs(mpfr_get_d(cr.v, MPFR_RNDN)) + std::fabs(mpfr_get_d(ci.v, MPFR_RNDN));
   if (bilinear_) {
     // |dc| over the picture: half its diagonal, 0 below a double's range.
     const double diagonal = std::hypot(static_cast<double>(columns), static_cast<double>(rows));
@@ -98,8 +136,10 @@ bool DeepReference::LanesRun() const {
 }
 
 std::size_t DeepReference::Bytes() const {
-  return (zr_.capacity() + zi_.capacity() + margin_.capacity()) * sizeof(double) + bla_.Bytes() +
-         lanes_.capacity() * sizeof(DeepOrbitEntry);
+  return (zr_.capacity() + zi_.capacity() + margin_.capacity() + rest_.re.capacity() +
+          rest_.im.capacity()) *
+             sizeof(double) +
+         bla_.Bytes() + lanes_.capacity() * sizeof(DeepOrbitEntry);
 }
 
 DoubleDelta DeepReference::Offset(int column, int row) const {
@@ -130,7 +170,7 @@ int DeepReference::Count(int column, int row, const std::atomic<bool>* running, 
     count = CountWith(w.d, w.dc, running, stepped, escape);
   }
   if (count != kUncertain) return count;
-  const int direct = DirectCount(column, row, running, escape);
+  const int direct = FallbackCount(column, row, running, escape);
   if (direct != kStopped) *stepped += direct;
   return direct;
 }
@@ -150,20 +190,25 @@ int DeepReference::CountRun(const int* columns, const int* rows, int count, int*
   return CountRunScalar(columns, rows, count, counts, running);
 }
 
+void DeepReference::PixelOffset(int column, int row, MpValue* re, MpValue* im) const {
+  MpValue half(bits_);
+  half.Set(view_.width);
+  mpfr_div_ui(half.v, half.v, static_cast<unsigned long>(columns_) * 2, MPFR_RNDN);
+  // As Count's offsets, in half steps.
+  mpfr_mul_si(re->v, half.v, 2L * column - columns_, MPFR_RNDN);
+  mpfr_mul_si(im->v, half.v, 2L * (rows_ - 2 - row) - rows_, MPFR_RNDN);
+}
+
 int DeepReference::DirectCount(int column, int row, const std::atomic<bool>* running,
                                DeepEscape* escape) const {
-  MpValue half(bits_);
   MpValue x(bits_);
   MpValue y(bits_);
   MpValue t(bits_);
-  half.Set(view_.width);
-  mpfr_div_ui(half.v, half.v, static_cast<unsigned long>(columns_) * 2, MPFR_RNDN);
-  // The pixel's point, centre + offset, as Count's offsets in half steps.
-  mpfr_mul_si(t.v, half.v, 2L * column - columns_, MPFR_RNDN);
-  x.Set(view_.centerRe);
+  // The pixel's point, centre + offset.
+  PixelOffset(column, row, &x, &y);
+  t.Set(view_.centerRe);
   mpfr_add(x.v, x.v, t.v, MPFR_RNDN);
-  mpfr_mul_si(t.v, half.v, 2L * (rows_ - 2 - row) - rows_, MPFR_RNDN);
-  y.Set(view_.centerIm);
+  t.Set(view_.centerIm);
   mpfr_add(y.v, y.v, t.v, MPFR_RNDN);
   MpValue zr(bits_);
   MpValue zi(bits_);
@@ -175,6 +220,92 @@ int DeepReference::DirectCount(int column, int row, const std::atomic<bool>* run
   mpfr_swap((julia_ ? zr : cr).v, x.v);
   mpfr_swap((julia_ ? zi : ci).v, y.v);
   return IterateDirect(&zr, &zi, cr, ci, running, escape);
+}
+
+DeepWideWalk DeepReference::StartWide(int column, int row) const {
+  MpValue re(bits_);
+  MpValue im(bits_);
+  MpValue scratch(bits_);
+  PixelOffset(column, row, &re, &im);
+  DeepWideWalk w{};
+  (julia_ ? w.dr : w.cr) = ToDoubleDouble(re, &scratch);
+  (julia_ ? w.di : w.ci) = ToDoubleDouble(im, &scratch);
+  w.dcSize = std::fabs(w.cr.hi) + std::fabs(w.ci.hi);
+  return w;
+}
+
+int DeepReference::WideEscape(const DoubleDouble& xr, const DoubleDouble& xi, const DeepWideWalk& w,
+                              DeepEscape* escape) const {
+  if (escape == nullptr) return w.i;
+  // z in double as the full-precision count would round it, or that count.
+  const double error = w.error + kDoubleDoubleRounding * (std::fabs(xr.hi) + std::fabs(xi.hi));
+  DeepEscape at{true, 0, 0};
+  if (!SureDouble(xr, error, &at.re) || !SureDouble(xi, error, &at.im)) return kUncertain;
+  *escape = at;
+  return w.i;
+}
+
+int DeepReference::WideStep(DeepWideWalk* w, DeepEscape* escape) const {
+  namespace dd = double_double;
+  DoubleDouble zr{zr_[w->m], rest_.re[w->m]};
+  DoubleDouble zi{zi_[w->m], rest_.im[w->m]};
+  const DoubleDouble xr = dd::Add(zr, w->dr);
+  const DoubleDouble xi = dd::Add(zi, w->di);
+  const DoubleDouble norm = dd::Add(dd::Multiply(xr, xr), dd::Multiply(xi, xi));
+  ++w->i;
+  // The true |z|^2 is within growth of the computed one.
+  const double growth = (2 * std::sqrt(norm.hi) + w->error) * w->error;
+  const double gap = dd::Add(norm, {-kDeepEscape, 0}).hi;
+  // Written so that a NaN or infinite bound is uncertain.
+  if (!(std::fabs(gap) > kDeepTrustedGap * (growth + kDoubleDoubleRounding * norm.hi))) {
+    return kUncertain;
+  }
+  if (gap > 0) return WideEscape(xr, xi, *w, escape);
+  const double size = std::fabs(w->dr.hi) + std::fabs(w->di.hi);
+  const double zSize = std::fabs(zr.hi) + std::fabs(zi.hi);
+  // The reference's own rounding in multiple precision enters z absolutely:
+  // far above a double-double's at these depths.
+  w->error = growth + kDoubleDoubleRounding * ((2 * zSize + size) * size + w->dcSize) +
+             referenceRounding_ * (zSize * zSize + referenceConstant_);
+  // Rebased as the double walk rebases; only the rounding depends on where.
+  const bool closer = xr.hi * xr.hi + xi.hi * xi.hi < w->dr.hi * w->dr.hi + w->di.hi * w->di.hi;
+  if (w->m + 1 == zr_.size() || closer) {
+    zr = {zr_[0], rest_.re[0]};
+    zi = {zi_[0], rest_.im[0]};
+    w->dr = dd::Subtract(xr, zr);
+    w->di = dd::Subtract(xi, zi);
+    w->error += kDoubleDoubleRounding * (zSize + size);
+    w->m = 0;
+  }
+  // (2 Z + d) d + dc.
+  const DoubleDouble br = dd::Add(dd::Twice(zr), w->dr);
+  const DoubleDouble bi = dd::Add(dd::Twice(zi), w->di);
+  const DoubleDouble nr =
+      dd::Add(dd::Subtract(dd::Multiply(br, w->dr), dd::Multiply(bi, w->di)), w->cr);
+  w->di = dd::Add(dd::Add(dd::Multiply(br, w->di), dd::Multiply(bi, w->dr)), w->ci);
+  w->dr = nr;
+  ++w->m;
+  return w->i == maxIterations_ ? w->i : kGoOn;
+}
+
+int DeepReference::DoubleDoubleCount(int column, int row, const std::atomic<bool>* running,
+                                     DeepEscape* escape) const {
+  if (rest_.re.empty()) return kUncertain;
+  DeepWideWalk w = StartWide(column, row);
+  int count = kGoOn;
+  while (count == kGoOn) {
+    for (const int end = StretchEnd(w.i, maxIterations_); count == kGoOn && w.i < end;) {
+      count = WideStep(&w, escape);
+    }
+    if (count == kGoOn && StopRequested(running)) count = kStopped;
+  }
+  return count;
+}
+
+int DeepReference::FallbackCount(int column, int row, const std::atomic<bool>* running,
+                                 DeepEscape* escape) const {
+  const int count = DoubleDoubleCount(column, row, running, escape);
+  return count == kUncertain ? DirectCount(column, row, running, escape) : count;
 }
 
 int DeepReference::IterateDirect(MpValue* zr, MpValue* zi, const MpValue& cr, const MpValue& ci,

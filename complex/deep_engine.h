@@ -5,6 +5,7 @@
 
 #include "complex/deep_bla.h"
 #include "complex/deep_delta.h"
+#include "complex/deep_double_double.h"
 #include "complex/deep_view.h"
 
 struct MpValue;
@@ -50,6 +51,22 @@ struct alignas(32) DeepOrbitEntry {
   double zr, zi, radius, unused;
 };
 
+// A pixel's walk with double-double differences: for the few pixels whose
+// double differences could not be sure of their escape tests.
+struct DeepWideWalk {
+  DoubleDouble dr, di;
+  DoubleDouble cr, ci;
+  double dcSize = 0;
+  std::size_t m = 0;
+  int i = 0;
+  double error = 0;
+};
+
+// What each reference value's double leaves out.
+struct DeepOrbitRest {
+  std::vector<double> re, im;
+};
+
 // One reference orbit of a deep view, at its centre in multiple precision,
 // kept in double; every pixel is iterated as its difference from it.
 class DeepReference {
@@ -71,6 +88,15 @@ class DeepReference {
   // their rounding as they go, could no longer be sure of the escape test.
   int DirectCount(int column, int row, const std::atomic<bool>* running,
                   DeepEscape* escape = nullptr) const;
+  // The same count from double-double differences with a bound on their
+  // rounding: kUncertain where that bound could decide an escape test, and
+  // for differences below a double's range. Much cheaper than DirectCount.
+  int DoubleDoubleCount(int column, int row, const std::atomic<bool>* running,
+                        DeepEscape* escape = nullptr) const;
+  // What a pixel whose differences were uncertain gets: DoubleDoubleCount,
+  // DirectCount where that is uncertain too.
+  int FallbackCount(int column, int row, const std::atomic<bool>* running,
+                    DeepEscape* escape = nullptr) const;
 
   // The counts of pixels (columns[k], rows[k]) as Count gives each, on
   // vector lanes where the processor has them; how many from the first are
@@ -99,6 +125,13 @@ class DeepReference {
   int CountWith(const Delta& start, const Delta& dc, const std::atomic<bool>* running, int* stepped,
                 DeepEscape* escape) const;
 
+  DeepWideWalk StartWide(int column, int row) const;
+  // One iteration of the double-double walk: kGoOn, the count or kUncertain.
+  int WideStep(DeepWideWalk* w, DeepEscape* escape) const;
+  int WideEscape(const DoubleDouble& xr, const DoubleDouble& xi, const DeepWideWalk& w,
+                 DeepEscape* escape) const;
+  // The pixel's offset from the centre at the view's precision.
+  void PixelOffset(int column, int row, MpValue* re, MpValue* im) const;
   int IterateDirect(MpValue* zr, MpValue* zi, const MpValue& cr, const MpValue& ci,
                     const std::atomic<bool>* running, DeepEscape* escape) const;
 
@@ -117,11 +150,16 @@ class DeepReference {
   std::vector<double> zi_;
   // |Z_m|^2 - 4 from the multiple-precision value.
   std::vector<double> margin_;
+  // Empty where the differences are scaled.
+  DeepOrbitRest rest_;
   BlaTable bla_;
   // Only where the lanes run.
   std::vector<DeepOrbitEntry> lanes_;
   DeepView view_;
   long bits_ = 0;
+  // The reference's rounding in a step, relative to |Z|^2 + |c|; and |c|.
+  double referenceRounding_ = 0;
+  double referenceConstant_ = 0;
   int maxIterations_;
   int columns_;
   int rows_;

@@ -80,7 +80,7 @@ struct DeepLaneRun {
   // Lane l's count is result; false when a full-precision count was stopped.
   bool Finish(int l, int result) {
     const int k = pixel[l];
-    if (result == kUncertain) result = ref.DirectCount(columns[k], rows[k], running);
+    if (result == kUncertain) result = ref.FallbackCount(columns[k], rows[k], running);
     if (result == kStopped) return false;
     counts[k] = result;
     Refill(l);

@@ -64,6 +64,8 @@ struct DeepCase {
   DeepView view;
   int columns;
   int rows;
+  // Off where |z|^2 stays nearer 4 than a double-double can tell (the tip).
+  bool doubleDoubleSettles = true;
 };
 
 DeepView Mandelbrot(const char* re, const char* im, const char* width, int iterations) {
@@ -100,7 +102,7 @@ const DeepCase kCases[] = {
      16, 12},
     {"i 1e-20", Mandelbrot("0", "1", "1e-20", 1000), 24, 18},
     {"M41 1e-50", Mandelbrot(kM41Re, kM41Im, "1e-50", 1000), 24, 18},
-    {"tip -2 1e-100", Mandelbrot("-2", "0", "3e-100", 2000), 24, 18},
+    {"tip -2 1e-100", Mandelbrot("-2", "0", "3e-100", 2000), 24, 18, false},
     {"M32 1e-100", Mandelbrot(kM32Re, kM32Im, "1e-100", 1000), 24, 18},
     {"M32 1e-300", Mandelbrot(kM32Re, kM32Im, "1e-300", 1500), 16, 12},
     {"Julia M32 1e-300", Julia(kM32Re, kM32Im, "1e-300", kM32Re, kM32Im, 1500), 16, 12},
@@ -115,6 +117,8 @@ const DeepCase kCases[] = {
 };
 
 constexpr double kExactShare = 0.999;
+// The double-double walk must settle most pixels, or the test shows little.
+constexpr double kDoubleDoubleShare = 0.9;
 
 // Both engines, with and without bilinear steps, against the direct counts.
 TEST(DeepEngine, CountsMatchDirectIteration) {
@@ -128,6 +132,7 @@ TEST(DeepEngine, CountsMatchDirectIteration) {
     const DeepReference engines[] = {{test.view, test.columns, test.rows, bits},
                                      {stepped, test.columns, test.rows, bits}};
     int exact[2] = {0, 0};
+    int settled = 0;
     int escaped = 0;
     int changes = 0;
     int previous = -1;
@@ -145,6 +150,12 @@ TEST(DeepEngine, CountsMatchDirectIteration) {
           }
           EXPECT_LE(std::abs(deep - direct), 1) << "pixel " << column << "," << row;
         }
+        // The fallback's double-double walk, on every pixel: exact or uncertain.
+        const int wide = engines[0].DoubleDoubleCount(column, row, nullptr);
+        if (wide != kUncertain) {
+          ++settled;
+          EXPECT_EQ(wide, direct) << "double-double " << column << "," << row;
+        }
         if (direct < test.view.iterations) ++escaped;
         if (direct != previous) ++changes;
         previous = direct;
@@ -153,6 +164,9 @@ TEST(DeepEngine, CountsMatchDirectIteration) {
     const int pixels = test.columns * test.rows;
     EXPECT_GE(exact[0], kExactShare * pixels) << "differing pixels:" << differing.str();
     EXPECT_GE(exact[1], kExactShare * pixels) << "differing pixels:" << differing.str();
+    if (!engines[0].UsesScaledDeltas() && test.doubleDoubleSettles) {
+      EXPECT_GE(settled, kDoubleDoubleShare * pixels);
+    }
     // A view of one count everywhere would prove nothing.
     EXPECT_GT(escaped, 0);
     EXPECT_GT(changes, pixels / 8);
@@ -177,6 +191,50 @@ TEST(DeepEngine, FallbackCountIsTheDirectCount) {
       }
     }
   }
+}
+
+// Windows of the seahorse valley at 1e-15, 1024 x 768, 5000 iterations, around
+// pixels whose double differences are uncertain: their chaotic tails after
+// leaving the reference carry its own rounding, which a double-double walk
+// must count in its bound. Every pixel the walk settles is the direct count,
+// and z where it escaped the direct one.
+TEST(DeepEngine, DoubleDoubleWalkSettlesChaoticTails) {
+  const DeepView view = Mandelbrot("-0.743643887037151", "0.131825904205330", "1e-15", 5000);
+  constexpr int kColumns = 1024;
+  constexpr int kRows = 768;
+  std::string fault;
+  const long bits = DeepPrecisionBits(view, kColumns, &fault);
+  const DeepReference reference(view, kColumns, kRows, bits);
+  struct Window {
+    int left, top;
+  };
+  int settled = 0;
+  int sureOfZ = 0;
+  int pixels = 0;
+  for (const Window w : {Window{296, 380}, Window{872, 10}, Window{762, 243}}) {
+    for (int row = w.top; row < w.top + 6; ++row) {
+      for (int column = w.left; column < w.left + 8; ++column) {
+        const int wide = reference.DoubleDoubleCount(column, row, nullptr);
+        ++pixels;
+        if (wide == kUncertain) continue;
+        ++settled;
+        EXPECT_EQ(wide, DirectCount(view, kColumns, kRows, column, row, bits))
+            << column << "," << row;
+        // z where it escaped, to the bit as the full-precision count gives it,
+        // where the walk is sure of that too (much rarer).
+        DeepEscape wideAt;
+        if (reference.DoubleDoubleCount(column, row, nullptr, &wideAt) == kUncertain) continue;
+        ++sureOfZ;
+        DeepEscape directAt;
+        reference.DirectCount(column, row, nullptr, &directAt);
+        EXPECT_EQ(wideAt.escaped, directAt.escaped) << column << "," << row;
+        EXPECT_EQ(wideAt.re, directAt.re) << column << "," << row;
+        EXPECT_EQ(wideAt.im, directAt.im) << column << "," << row;
+      }
+    }
+  }
+  EXPECT_GE(settled, kDoubleDoubleShare * pixels);
+  EXPECT_GT(sureOfZ, 0);
 }
 
 // A run of pixels on the vector lanes gives each pixel the count the scalar
