@@ -14,7 +14,7 @@ BlaStep Single(double zr, double zi, bool julia) {
   // |d|^2 < eps |2 Z d|, and |Z| + |d| < 2 so that no escape is skipped;
   // |re| + |im| <= sqrt(2) |d| is what is compared.
   const double r = std::max(0.0, std::min(2 * kPrecision * size, (kEscapeRadius - size) * 0.5));
-  return {2 * zr, 2 * zi, julia ? 0.0 : 1.0, 0.0, r / std::sqrt(2.0)};
+  return {2 * zr, 2 * zi, julia ? 0.0 : 1.0, 0.0, r / std::sqrt(2.0), std::hypot(2 * zr, 2 * zi)};
 }
 
 // x, then y: A = Ay Ax, B = Ay Bx + By, valid while d after x stays inside y's radius.
@@ -24,8 +24,9 @@ BlaStep Merge(const BlaStep& x, const BlaStep& y, double dcMost) {
   m.ai = y.ar * x.ai + y.ai * x.ar;
   m.br = y.ar * x.br - y.ai * x.bi + y.br;
   m.bi = y.ar * x.bi + y.ai * x.br + y.bi;
+  m.size = std::hypot(m.ar, m.ai);
   // |re| + |im| of A x d is at most sqrt(2) |A| (|re| + |im|) of d.
-  const double grow = std::sqrt(2.0) * std::hypot(x.ar, x.ai);
+  const double grow = std::sqrt(2.0) * x.size;
   const double shift = std::sqrt(2.0) * std::hypot(x.br, x.bi) * dcMost;
   const double inner = grow > 0 ? (y.r - shift) / grow : (y.r > shift ? HUGE_VAL : 0.0);
   m.r = std::max(0.0, std::min(x.r, inner));

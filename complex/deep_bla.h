@@ -11,6 +11,7 @@ struct BlaStep {
   double ar, ai;  // A
   double br, bi;  // B
   double r;       // the largest |d| (as |re| + |im|) the step holds for
+  double size;    // |A|, which the walk's error bound grows by
 };
 
 class BlaTable {

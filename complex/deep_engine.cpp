@@ -352,7 +352,7 @@ void DeepReference::SkipLinear(Delta* d, const Delta& dc, std::size_t* m, int* i
     if (step == nullptr) return;
     *d = DeltaLinear(*d, step->ar, step->ai, step->br, step->bi, dc);
     // The error so far grows with A; each skipped step may drop a rounding's worth.
-    *error = std::hypot(step->ar, step->ai) * *error +
+    *error = step->size * *error +
              kDeepRounding * static_cast<double>(skipped) * DeltaMagnitude(*d);
     *m += skipped;
     *i += static_cast<int>(skipped);
