@@ -343,19 +343,19 @@ double DeepReference::EscapeMarginOf(const Delta& d, std::size_t m) const {
 }
 
 template <typename Delta>
-void DeepReference::SkipLinear(Delta* d, const Delta& dc, std::size_t* m, int* i,
-                               double* error) const {
+DeepWalk<Delta> DeepReference::SkipLinear(DeepWalk<Delta> w) const {
   for (;;) {
     std::size_t skipped = 0;
-    const std::size_t most = static_cast<std::size_t>(maxIterations_ - *i);
-    const BlaStep* step = bla_.Find(*m, DeltaMagnitude(*d), most, &skipped);
-    if (step == nullptr) return;
-    *d = DeltaLinear(*d, step->ar, step->ai, step->br, step->bi, dc);
+    const std::size_t most = static_cast<std::size_t>(maxIterations_ - w.i);
+    const BlaStep* step = bla_.Find(w.m, DeltaMagnitude(w.d), most, &skipped);
+    if (step == nullptr) return w;
+    w.d = DeltaLinear(w.d, step->ar, step->ai, step->br, step->bi, w.dc);
     // The error so far grows with A; each skipped step may drop a rounding's worth.
-    *error = step->size * *error +
-             kDeepRounding * static_cast<double>(skipped) * DeltaMagnitude(*d);
-    *m += skipped;
-    *i += static_cast<int>(skipped);
+    w.error =
+        step->size * w.error + kDeepRounding * static_cast<double>(skipped) * DeltaMagnitude(w.d);
+    w.m += skipped;
+    w.i += static_cast<int>(skipped);
+    w.skipped += static_cast<int>(skipped);
   }
 }
 
@@ -382,16 +382,16 @@ int DeepReference::CountWith(const Delta& start, const Delta& dc, const std::ato
 template <typename Delta>
 // Inlined into the scalar loop: a call each iteration costs a third of its time.
 [[gnu::always_inline]] inline int DeepReference::Advance(DeepWalk<Delta>* w) const {
+  // The single step's test first, inline: a miss is the common case, and the
+  // walk goes to SkipLinear and back by value so that it can stay in registers.
+  if (bilinear_ && w->m < bla_.SingleCount() && DeltaMagnitude(w->d) < bla_.Singles()[w->m].r) {
+    *w = SkipLinear(*w);
+    if (w->i >= maxIterations_) return maxIterations_;
+  }
   Delta& d = w->d;
   std::size_t& m = w->m;
   int& i = w->i;
   double& error = w->error;
-  if (bilinear_) {
-    const int before = i;
-    SkipLinear(&d, w->dc, &m, &i, &error);
-    w->skipped += i - before;
-    if (i >= maxIterations_) return maxIterations_;
-  }
   const double* zr = zr_.data();
   const double* zi = zi_.data();
   const double xr = zr[m] + d.Re();

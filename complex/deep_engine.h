@@ -135,10 +135,10 @@ class DeepReference {
   int IterateDirect(MpValue* zr, MpValue* zi, const MpValue& cr, const MpValue& ci,
                     const std::atomic<bool>* running, DeepEscape* escape) const;
 
-  // Bilinear steps from (m, d) while one holds; i counts the iterations
-  // skipped, error the bound on d's error.
+  // The walk after the bilinear steps from its place while one holds (its
+  // error bound grown to match).
   template <typename Delta>
-  void SkipLinear(Delta* d, const Delta& dc, std::size_t* m, int* i, double* error) const;
+  DeepWalk<Delta> SkipLinear(DeepWalk<Delta> w) const;
   // |z|^2 - 4 for z = Z_m + d, from the reference's exact margin: for |z|^2
   // so near 4 that rounding would decide it. Scaled by 2^-e for a ScaledDelta.
   template <typename Delta>
