@@ -46,25 +46,29 @@ int DeepFractal::IterateRun(const double* x, const double* y, int count, int* co
   return reference_->CountRun(columns.data(), rows.data(), count, counts, &running);
 }
 
-DeepFractal::PlaneDoubles DeepFractal::Doubles() const {
-  MpPlace place(deep_, bits_);
+DeepFractal::PlaneDoubles DeepPlaneDoubles(const DeepView& deep, long bits) {
+  MpPlace place(deep, bits);
   mpfr_div_2ui(place.width.v, place.width.v, 1, MPFR_RNDN);
-  PlaneDoubles d{};
+  DeepFractal::PlaneDoubles d{};
   d.centerRe = mpfr_get_d(place.re.v, MPFR_RNDN);
   d.centerIm = mpfr_get_d(place.im.v, MPFR_RNDN);
   d.halfWidth = mpfr_get_d(place.width.v, MPFR_RNDN);
-  place.re.Set(deep_.paramRe);
-  place.im.Set(deep_.paramIm);
+  place.re.Set(deep.paramRe);
+  place.im.Set(deep.paramIm);
   d.paramRe = mpfr_get_d(place.re.v, MPFR_RNDN);
   d.paramIm = mpfr_get_d(place.im.v, MPFR_RNDN);
   return d;
 }
 
-void DeepFractal::ShowPlaneView() {
-  const PlaneDoubles d = Doubles();
-  const double hy = d.halfWidth * height / width;
-  view.SetCorners(d.centerRe - d.halfWidth, d.centerIm - hy, d.centerRe + d.halfWidth,
-                  d.centerIm + hy);
-  real0 = d.paramRe;
-  imag0 = d.paramIm;
+DeepFractal::PlaneDoubles DeepFractal::Doubles() const { return DeepPlaneDoubles(deep_, bits_); }
+
+void DeepFractal::ShowPlaneView() { ShowDeepPlaneView(*this, deep_, bits_); }
+
+void ShowDeepPlaneView(ComplexFractal& fractal, const DeepView& deep, long bits) {
+  const DeepFractal::PlaneDoubles d = DeepPlaneDoubles(deep, bits);
+  const double hy = d.halfWidth * fractal.height / fractal.width;
+  fractal.view.SetCorners(d.centerRe - d.halfWidth, d.centerIm - hy, d.centerRe + d.halfWidth,
+                          d.centerIm + hy);
+  fractal.real0 = d.paramRe;
+  fractal.imag0 = d.paramIm;
 }

@@ -39,3 +39,10 @@ class DeepFractal : public ComplexFractal {
   std::unique_ptr<DeepReference> reference_;
   void UsePixelGrid();
 };
+
+// The view in double as DeepFractal::Doubles gives it.
+DeepFractal::PlaneDoubles DeepPlaneDoubles(const DeepView& deep, long bits);
+
+// A deep view's corners and parameter as a double fractal of its type holds
+// them in its parameter text: the same text whichever engine drew the view.
+void ShowDeepPlaneView(ComplexFractal& fractal, const DeepView& deep, long bits);

@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/geometry.h"
+
 // A view written as decimal text of any length: the centre, the real span of
 // the picture and the parameter (Julia's constant, or Mandelbrot's start).
 struct DeepView {
@@ -37,3 +39,15 @@ DeepView DeepFrameView(const DeepView& start, const DeepView& target, std::uint3
 // or 0 with *fault set: a width of zero or below, or one beyond
 // kMaxDeepPrecisionBits.
 long DeepPrecisionBits(const DeepView& view, int columns, std::string* fault);
+
+// A view's corners on a columns x rows picture, each rounded once to double
+// from xmin = re - W*s/2, ymin = im - H*s/2 (s = width / W) and the far edges
+// W*s and H*s on: the corners the double loop takes for the same pixels.
+PlaneRect DeepViewCorners(const DeepView& view, int columns, int rows, long bits);
+
+// How far double precision is from losing the view's pixels: the pixel step
+// in units in the last place of the largest value it is added to, for the
+// points themselves and for the first iteration (where Julia's z^2 squeezes
+// the pixels near 0 together); the smaller of the two. 0 when the step or a
+// coordinate is beyond double's normal range.
+double DeepStepInUlps(const DeepView& view, int columns, int rows, long bits);

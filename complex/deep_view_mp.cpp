@@ -122,3 +122,115 @@ DeepView DeepFrameView(const DeepView& start, const DeepView& target, std::uint3
   }
   return v;
 }
+
+namespace {
+
+// A view's pixel step and its half spans on a columns x rows picture.
+struct MpGrid {
+  MpPlace place;
+  MpValue step, halfX, halfY;
+  MpGrid(const DeepView& view, int columns, int rows, long bits)
+      : place(view, bits), step(bits), halfX(bits), halfY(bits) {
+    mpfr_div_ui(step.v, place.width.v, static_cast<unsigned long>(columns), MPFR_RNDN);
+    mpfr_mul_ui(halfX.v, step.v, static_cast<unsigned long>(columns), MPFR_RNDN);
+    mpfr_div_2ui(halfX.v, halfX.v, 1, MPFR_RNDN);
+    mpfr_mul_ui(halfY.v, step.v, static_cast<unsigned long>(rows), MPFR_RNDN);
+    mpfr_div_2ui(halfY.v, halfY.v, 1, MPFR_RNDN);
+  }
+};
+
+double EdgeOf(const MpValue& center, const MpValue& half, bool low, long bits) {
+  MpValue edge(bits);
+  if (low) {
+    mpfr_sub(edge.v, center.v, half.v, MPFR_RNDN);
+  } else {
+    mpfr_add(edge.v, center.v, half.v, MPFR_RNDN);
+  }
+  return mpfr_get_d(edge.v, MPFR_RNDN);
+}
+
+// step / ulp(top) in double: step * 2^(53 - exponent(top)), top > 0.
+double InUlps(const mpfr_t step, const mpfr_t top, long bits) {
+  constexpr long kDoubleMantissa = 53;
+  MpValue ratio(bits);
+  mpfr_mul_2si(ratio.v, step, kDoubleMantissa - static_cast<long>(mpfr_get_exp(top)), MPFR_RNDN);
+  return mpfr_get_d(ratio.v, MPFR_RNDN);
+}
+
+// max(|a| + b, |c| + d).
+void LargerReach(mpfr_t out, const mpfr_t a, const mpfr_t b, const mpfr_t c, const mpfr_t d,
+                 long bits) {
+  MpValue other(bits);
+  mpfr_abs(out, a, MPFR_RNDU);
+  mpfr_add(out, out, b, MPFR_RNDU);
+  mpfr_abs(other.v, c, MPFR_RNDU);
+  mpfr_add(other.v, other.v, d, MPFR_RNDU);
+  mpfr_max(out, out, other.v, MPFR_RNDU);
+}
+
+// The distance from 0 to the view's rectangle along one axis.
+void AxisGap(mpfr_t out, const mpfr_t center, const mpfr_t half) {
+  mpfr_abs(out, center, MPFR_RNDD);
+  mpfr_sub(out, out, half, MPFR_RNDD);
+  if (mpfr_sgn(out) < 0) mpfr_set_zero(out, 1);
+}
+
+// The first iteration's pixel step and the largest value it meets:
+// Mandelbrot z0^2 + c moves by the step; Julia z^2 + c by 2|z| steps, |z| at
+// least the rectangle's distance from 0 (and a step, for a rectangle over it).
+void FirstStep(const DeepView& view, const MpGrid& g, long bits, mpfr_t step, mpfr_t top) {
+  MpValue param(bits);
+  MpValue t(bits);
+  param.Set(view.paramRe);
+  mpfr_abs(param.v, param.v, MPFR_RNDU);
+  t.Set(view.paramIm);
+  mpfr_abs(t.v, t.v, MPFR_RNDU);
+  mpfr_add(param.v, param.v, t.v, MPFR_RNDU);  // |re| + |im| of the parameter
+  // |x| + |y| at its largest over the rectangle.
+  MpValue reach(bits);
+  mpfr_abs(reach.v, g.place.re.v, MPFR_RNDU);
+  mpfr_add(reach.v, reach.v, g.halfX.v, MPFR_RNDU);
+  mpfr_abs(t.v, g.place.im.v, MPFR_RNDU);
+  mpfr_add(reach.v, reach.v, t.v, MPFR_RNDU);
+  mpfr_add(reach.v, reach.v, g.halfY.v, MPFR_RNDU);
+  if (!view.julia) {
+    mpfr_set(step, g.step.v, MPFR_RNDN);
+    mpfr_sqr(top, param.v, MPFR_RNDU);
+    mpfr_add(top, top, reach.v, MPFR_RNDU);
+    return;
+  }
+  AxisGap(t.v, g.place.re.v, g.halfX.v);
+  AxisGap(step, g.place.im.v, g.halfY.v);
+  mpfr_hypot(step, step, t.v, MPFR_RNDD);
+  mpfr_max(step, step, g.step.v, MPFR_RNDD);
+  mpfr_mul(step, step, g.step.v, MPFR_RNDD);
+  mpfr_mul_2ui(step, step, 1, MPFR_RNDD);
+  mpfr_sqr(top, reach.v, MPFR_RNDU);
+  mpfr_add(top, top, param.v, MPFR_RNDU);
+}
+
+}  // namespace
+
+PlaneRect DeepViewCorners(const DeepView& view, int columns, int rows, long bits) {
+  const MpGrid g(view, columns, rows, bits);
+  return {EdgeOf(g.place.re, g.halfX, true, bits), EdgeOf(g.place.im, g.halfY, true, bits),
+          EdgeOf(g.place.re, g.halfX, false, bits), EdgeOf(g.place.im, g.halfY, false, bits)};
+}
+
+double DeepStepInUlps(const DeepView& view, int columns, int rows, long bits) {
+  const MpGrid g(view, columns, rows, bits);
+  MpValue top(bits);
+  LargerReach(top.v, g.place.re.v, g.halfX.v, g.place.im.v, g.halfY.v, bits);
+  MpValue step(bits);
+  MpValue firstTop(bits);
+  FirstStep(view, g, bits, step.v, firstTop.v);
+  // Below the normal range a double loses digits of the step itself; above
+  // it the corners do not exist.
+  constexpr long kLowestNormalExponent = -1021;
+  constexpr long kHighestExponent = 1024;
+  if (mpfr_get_exp(g.step.v) < kLowestNormalExponent || mpfr_get_exp(top.v) > kHighestExponent ||
+      mpfr_zero_p(step.v) != 0) {
+    return 0;
+  }
+  return std::min(InUlps(g.step.v, top.v, bits), InUlps(step.v, firstTop.v, bits));
+}

@@ -12,6 +12,7 @@
 #include "render/zoom_sequence.h"
 #ifdef VORTAXA_DEEP_ENGINE
 #include "complex/deep_fractal.h"
+#include "types/fractal_types.h"
 #endif
 
 namespace {
@@ -20,6 +21,10 @@ int Refuse(std::FILE* err, const std::string& message) {
   std::fprintf(err, "vortaxa-render: %s\n", message.c_str());
   return 2;
 }
+
+// The smallest pixel step, in units in the last place, at which double
+// precision draws a deep view (measured: docs/architecture.md).
+[[maybe_unused]] constexpr double kDoubleStepUlps = 256;
 
 // The type's own constant as its defaults give it.
 constexpr const char* kJuliaDefaultRe = "-0.7";
@@ -40,8 +45,7 @@ std::vector<std::string> Split(const std::string& text, char separator) {
   return parts;
 }
 
-// Unused where the build has no deep engine to write it.
-[[maybe_unused]] std::string ViewText(const DeepSetup& s) {
+std::string ViewText(const DeepSetup& s) {
   const DeepView& v = s.view;
   return std::string("center=") + v.centerRe + "," + v.centerIm + ";width=" + v.width +
          ";iterations=" + std::to_string(v.iterations) + ";method=" + kMethodNames[s.method] +
@@ -111,6 +115,28 @@ int ViewFromOptions(const RenderOptions& options, DeepSetup* setup, std::FILE* e
   return 0;
 }
 
+#ifdef VORTAXA_DEEP_ENGINE
+// The double type on the view's own corners, with the parameters the deep
+// engine would have.
+FractalPtr CreateDoubleFractal(const DeepSetup& setup, WindowSurface& surface, HostServices& host,
+                               const Palette& palette) {
+  const DeepView& v = setup.view;
+  FractalPtr fractal = CreateFractal(v.julia ? kJuliaId : kMandelbrotId, surface, host);
+  if (palette.colorCount > 0) fractal->palette.SetColors(palette.colors.get(), palette.colorCount);
+  auto& complex = static_cast<ComplexFractal&>(*fractal);
+  const DeepFractal::PlaneDoubles plane = DeepPlaneDoubles(v, setup.bits);
+  ComplexParameters p = complex.Parameters();
+  p.corners = DeepViewCorners(v, surface.Width(), surface.Height(), setup.bits);
+  p.maxIterations = v.iterations;
+  p.real0 = plane.paramRe;
+  p.imag0 = plane.paramIm;
+  p.integerAlgorithm = 0;
+  p.method = setup.method;
+  complex.ApplyParameters(p);
+  return fractal;
+}
+#endif
+
 }  // namespace
 
 int ReadDeepSetup(const RenderOptions& options, int typeId, const std::string& viewText,
@@ -120,6 +146,7 @@ int ReadDeepSetup(const RenderOptions& options, int typeId, const std::string& v
   }
   DeepView& v = setup->view;
   v.julia = typeId == kJuliaId;
+  setup->engine = options.engine.value_or(ViewEngine::kAuto);
   if (!viewText.empty()) {
     // A text chunk of ours that does not read is a damaged file, as for the other two.
     if (!ParseViewText(viewText, setup)) {
@@ -168,18 +195,33 @@ DeepSetup DeepFrameSetup(const DeepSetup& setup, std::uint32_t frame, std::uint3
   return out;
 }
 
-std::string DeepViewText(const Fractal& fractal) {
+std::string DeepViewText(const DeepSetup& setup) { return ViewText(setup); }
+
+bool DrawsInDouble(const DeepSetup& setup, int columns, int rows) {
+  if (setup.engine != ViewEngine::kAuto) return setup.engine == ViewEngine::kDouble;
 #ifdef VORTAXA_DEEP_ENGINE
-  if (const auto* deep = dynamic_cast<const DeepFractal*>(&fractal)) {
-    DeepSetup setup;
-    setup.view = deep->deepView();
-    setup.method = deep->method.load();
-    return ViewText(setup);
+  return DeepStepInUlps(setup.view, columns, rows, setup.bits) >= kDoubleStepUlps;
+#else
+  (void)columns;
+  (void)rows;
+  return false;
+#endif
+}
+
+int CheckForcedDouble(const DeepSetup& setup, int columns, int rows, std::FILE* err) {
+  if (setup.engine != ViewEngine::kDouble) return 0;
+#ifdef VORTAXA_DEEP_ENGINE
+  for (const DeepView* view : {&setup.view, setup.target ? &*setup.target : nullptr}) {
+    if (view != nullptr && !(DeepStepInUlps(*view, columns, rows, setup.bits) > 0)) {
+      return Refuse(err, "--engine double: the view (width " + view->width +
+                             ") is beyond the range of double precision");
+    }
   }
 #else
-  (void)fractal;
+  (void)columns;
+  (void)rows;
 #endif
-  return {};
+  return 0;
 }
 
 void WarnDeepBitmap(const std::wstring& output, std::FILE* err) {
@@ -205,6 +247,9 @@ bool WarnFixedPointBlocks(const Fractal& fractal, std::FILE* err) {
 FractalPtr CreateDeepFractal(const DeepSetup& setup, WindowSurface& surface, HostServices& host,
                              const Palette& palette) {
 #ifdef VORTAXA_DEEP_ENGINE
+  if (DrawsInDouble(setup, surface.Width(), surface.Height())) {
+    return CreateDoubleFractal(setup, surface, host, palette);
+  }
   auto fractal = MakeFractal<DeepFractal>(surface, host, setup.view, setup.bits);
   if (palette.colorCount > 0) fractal->palette.SetColors(palette.colors.get(), palette.colorCount);
   fractal->method = setup.method;
@@ -243,10 +288,13 @@ SmoothCounts DeepSmoothCounts(const Fractal& fractal) {
 #endif
 }
 
-void PrepareDeepSave(Fractal& fractal) {
+void PrepareDeepSave(Fractal& fractal, const DeepSetup& setup) {
 #ifdef VORTAXA_DEEP_ENGINE
-  if (auto* deep = dynamic_cast<DeepFractal*>(&fractal)) deep->ShowPlaneView();
+  if (auto* complex = dynamic_cast<ComplexFractal*>(&fractal)) {
+    ShowDeepPlaneView(*complex, setup.view, setup.bits);
+  }
 #else
   (void)fractal;
+  (void)setup;
 #endif
 }

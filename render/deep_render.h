@@ -14,6 +14,7 @@ struct DeepSetup {
   long bits = 0;
   int method = 1;  // relief
   int columns = 0;
+  ViewEngine engine = ViewEngine::kAuto;
   // A zoom sequence's last view, its iterations as --iterations-to gives them.
   std::optional<DeepView> target;
 };
@@ -30,9 +31,15 @@ DeepSetup DeepFrameSetup(const DeepSetup& setup, std::uint32_t frame, std::uint3
 int ReadDeepSetup(const RenderOptions& options, int typeId, const std::string& viewText,
                   DeepSetup* setup, std::FILE* err);
 
-// The whole view as the PNG's view chunk holds it; empty for a fractal that
-// has no deep view.
-std::string DeepViewText(const Fractal& fractal);
+// The whole view as the PNG's view chunk holds it, whichever engine draws it.
+std::string DeepViewText(const DeepSetup& setup);
+
+// Whether double precision draws the view on a columns x rows picture: as
+// --engine forces it, or where the pixel step is at least kDoubleStepUlps
+// units in the last place of the values it is added to (DeepStepInUlps).
+bool DrawsInDouble(const DeepSetup& setup, int columns, int rows);
+// --engine double on a view beyond double's range: 2 after a message, else 0.
+int CheckForcedDouble(const DeepSetup& setup, int columns, int rows, std::FILE* err);
 
 // Warnings on standard error: a deep view written to a bitmap, whose trailer
 // keeps only six decimals; a fixed-point view whose pixels are finer than
@@ -41,12 +48,14 @@ void WarnDeepBitmap(const std::wstring& output, std::FILE* err);
 // True when it warned.
 bool WarnFixedPointBlocks(const Fractal& fractal, std::FILE* err);
 
-// The fractal of a deep view with the palette and the order, ready to start.
+// The fractal of a deep view with the palette and the order, ready to start:
+// the double type on the view's corners where DrawsInDouble, else the deep engine.
 FractalPtr CreateDeepFractal(const DeepSetup& setup, WindowSurface& surface, HostServices& host,
                              const Palette& palette);
 // Each pixel's continuous escape count on a deep view: the deep engine's
 // count and z at the escape, then on in double to the smooth bailout. Empty
 // for another fractal.
 SmoothCounts DeepSmoothCounts(const Fractal& fractal);
-// Before saving: the view as the parameter text can hold it.
-void PrepareDeepSave(Fractal& fractal);
+// Before saving: the view as the parameter text can hold it, the same text
+// from either engine.
+void PrepareDeepSave(Fractal& fractal, const DeepSetup& setup);

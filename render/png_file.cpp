@@ -8,14 +8,13 @@
 #include "engine/fractal.h"
 #include "files/picture_file.h"
 #include "files/png_text.h"
-#include "render/deep_render.h"
 #include "render/picture_quality.h"
 #include "render/png_encoder.h"
 
 bool EncodePngFile(Fractal& fractal, const PngExtras& extras, std::vector<unsigned char>* png) {
   const PictureFileText fields = GatherPictureFileText(fractal);
   std::vector<unsigned char> chunks =
-      PictureTextChunks(fields.typeNumber, fields.parameters, DeepViewText(fractal));
+      PictureTextChunks(fields.typeNumber, fields.parameters, extras.view);
   chunks.insert(chunks.end(), extras.chunks.begin(), extras.chunks.end());
   if (extras.boxFactor > 1) {
     // The file's pixels are the samples' means: a picture of their own.

@@ -8,6 +8,7 @@ class Fractal;
 // the text chunks, and the side of the blocks of samples averaged into each
 // pixel (1: the picture as drawn).
 struct PngExtras {
+  std::string view;  // a deep view's whole text, for its own chunk; empty for none
   std::vector<unsigned char> chunks;
   int boxFactor = 1;
 };

@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <string_view>
+#include <utility>
 
 #include "complex/complex_fractal.h"
 #include "complex/deep_view.h"
@@ -87,6 +88,8 @@ RenderParse CheckCombination(RenderOptions& o, bool haveRange) {
       return deep;
   }
   if (o.params && !o.fromPath.empty()) return Bad("--params and --from exclude each other");
+  if (o.engine && !o.center && o.fromPath.empty())
+    return Bad("--engine is for a deep view (--center and --width, or --from its PNG)");
   if (o.quiet && o.progress) return Bad("--quiet and --progress exclude each other");
   if (RenderParse deep = CheckDeepZoom(o); deep.command != RenderCommand::kRender) return deep;
   if (o.zoomToCenter) {
@@ -320,18 +323,23 @@ std::string ApplyIterations(Parsing& p, const OptionValue& v) {
   return ApplyIterationCount(v, &p.options.iterations);
 }
 
-std::string ApplyMethod(Parsing& p, const OptionValue& v) {
-  static const struct {
-    const wchar_t* name;
-    int method;
-  } kMethods[] = {{L"simple", kSimple}, {L"relief", kRelief}, {L"tesseral", kTesseral}};
-  for (const auto& m : kMethods) {
-    if (v.text == m.name) {
-      p.options.method = m.method;
+// One of a few names into its value; the names listed in the message otherwise.
+template <class T, std::size_t N>
+std::string ApplyName(const OptionValue& v, const std::pair<const wchar_t*, T> (&names)[N],
+                      const char* listed, std::optional<T>* field) {
+  for (const auto& [name, value] : names) {
+    if (v.text == name) {
+      *field = value;
       return {};
     }
   }
-  return v.shown + ": simple, relief or tesseral";
+  return v.shown + ": " + listed;
+}
+
+std::string ApplyMethod(Parsing& p, const OptionValue& v) {
+  static const std::pair<const wchar_t*, int> kMethods[] = {
+      {L"simple", kSimple}, {L"relief", kRelief}, {L"tesseral", kTesseral}};
+  return ApplyName(v, kMethods, "simple, relief or tesseral", &p.options.method);
 }
 
 std::string ApplyZoomToCenter(Parsing& p, const OptionValue& v) {
@@ -349,6 +357,12 @@ std::string ApplyIterationsTo(Parsing& p, const OptionValue& v) {
 std::string ApplyNoBilinear(Parsing& p, const OptionValue&) {
   p.options.noBilinear = true;
   return {};
+}
+
+std::string ApplyEngine(Parsing& p, const OptionValue& v) {
+  static const std::pair<const wchar_t*, ViewEngine> kEngines[] = {
+      {L"auto", ViewEngine::kAuto}, {L"double", ViewEngine::kDouble}, {L"deep", ViewEngine::kDeep}};
+  return ApplyName(v, kEngines, "auto, double or deep", &p.options.engine);
 }
 
 std::string ApplyProgress(Parsing& p, const OptionValue&) {
@@ -414,6 +428,10 @@ constexpr OptionRow kOptions[] = {
     {L"--no-bilinear", false, ApplyNoBilinear,
      "  --no-bilinear    step every iteration of a deep view, skipping none by bilinear\n"
      "                   approximation: the same counts within rounding, slower\n"},
+    {L"--engine", true, ApplyEngine,
+     "  --engine NAME    what draws a deep view: auto (double precision while it keeps the\n"
+     "                   pixels apart, the deep engine past that), double or deep (default "
+     "auto)\n"},
     {L"--points", true, ApplyPoints,
      "  --points N       orbit types: stop after N points (default 1000000)\n"},
     {L"--seed", true, ApplySeed,

@@ -7,6 +7,10 @@
 
 #include "engine/fractal_type_id.h"
 
+// What draws a deep view: double precision where it keeps the pixels apart,
+// the deep engine otherwise, or either one as the user forces it.
+enum class ViewEngine { kAuto, kDouble, kDeep };
+
 // The command line of vortaxa-render:
 //   vortaxa-render [options] OUTPUT.bmp|OUTPUT.png
 // Parsing checks only the form of the arguments; whether a type name or a
@@ -47,6 +51,8 @@ struct RenderOptions {
   std::optional<std::string> juliaC;
   std::optional<std::string> z0;
   bool noBilinear = false;
+  // Given only by --engine; a deep view from --center or --from.
+  std::optional<ViewEngine> engine;
   // A deep zoom sequence's target view.
   std::optional<std::string> zoomToCenter;
   std::optional<std::string> zoomToWidth;

@@ -196,22 +196,25 @@ int WriteFrameToStdout(Fractal& fractal, bool png, const PngExtras& extras, std:
 }
 
 // A PNG carries the record of the run when there is anything to record.
-PngExtras ExtrasOf(const RenderOptions& options, const RenderRecord& record) {
+PngExtras ExtrasOf(const RenderOptions& options, const RenderRecord& record,
+                   const std::string& view) {
   const std::wstring text = FormatRenderRecord(record);
   PngExtras extras;
+  extras.view = view;
   if (!text.empty()) extras.chunks = RenderTextChunk(text);
   extras.boxFactor = options.supersample;
   return extras;
 }
 
+// view: a deep view's whole text, or empty.
 int SaveFrame(Fractal& fractal, const RenderOptions& options, const RenderRecord& record,
-              const std::wstring& path, std::FILE* err) {
+              const std::string& view, const std::wstring& path, std::FILE* err) {
   if (options.output == kStdoutName) {
-    return WriteFrameToStdout(fractal, WritesPng(options), ExtrasOf(options, record), err);
+    return WriteFrameToStdout(fractal, WritesPng(options), ExtrasOf(options, record, view), err);
   }
   std::string reason;
   if (IsPngPath(path)) {
-    if (!SavePngFile(fractal, ExtrasOf(options, record), path, &reason)) {
+    if (!SavePngFile(fractal, ExtrasOf(options, record, view), path, &reason)) {
       return Fail(err, kRenderFileError, "cannot write " + Quoted(path) + ": " + reason);
     }
     return kRenderDone;
@@ -595,6 +598,10 @@ int PlanRender(RenderOptions* options, RenderPlan* plan, std::FILE* err) {
     return status;
   }
   plan->deepView = options->HasDeepView() || !plan->start.deepView.empty();
+  if (options->engine && !plan->deepView) {
+    return Fail(err, kRenderBadArguments,
+                "--engine: " + Quoted(options->fromPath) + " holds no deep view");
+  }
   if (plan->deepView) {
     if (const int status = ReadDeepView(*options, typeId, plan->start, &plan->deep, err);
         status != kRenderDone) {
@@ -605,6 +612,12 @@ int PlanRender(RenderOptions* options, RenderPlan* plan, std::FILE* err) {
           PrepareQuality(plan->deepView ? kMandelbrotId : plan->start.typeId, options, err);
       status != kRenderDone) {
     return status;
+  }
+  if (plan->deepView) {
+    if (const int status = CheckForcedDouble(plan->deep, options->width, options->height, err);
+        status != kRenderDone) {
+      return status;
+    }
   }
   plan->sequence = options->zoomTo.has_value() || options->zoomToCenter.has_value();
   if (const int status = ReadSequenceViews(*options, plan->start, &plan->firstView, &plan->lastView,
@@ -630,9 +643,10 @@ int RenderFrame(const RenderOptions& options, const RenderPlan& plan, std::uint3
   // on the ones before it, so pieces of a sequence equal the whole.
   NoWindow surface(options.width, options.height);
   RenderHost host;
+  const DeepSetup deep =
+      plan.deepView ? DeepFrameSetup(plan.deep, frame, options.frames) : DeepSetup{};
   FractalPtr fractal = plan.deepView
-                           ? CreateDeepFractal(DeepFrameSetup(plan.deep, frame, options.frames),
-                                               surface, host, plan.filePalette)
+                           ? CreateDeepFractal(deep, surface, host, plan.filePalette)
                            : CreateStartFractal(plan.start, surface, host, plan.filePalette);
   if (plan.sequence && !plan.deepView) {
     SetFrameView(*fractal, plan.firstView, plan.lastView, plan.iterations, frame, options.frames);
@@ -648,9 +662,10 @@ int RenderFrame(const RenderOptions& options, const RenderPlan& plan, std::uint3
   const std::string shown = plan.sequence ? FrameName(frame, options.frames, path) : Quoted(path);
   SetInterruptedWork("rendering " + shown);
   CalculateFrame(*fractal, options.smooth, threads, run->progress, figures, run->start);
-  if (plan.deepView) PrepareDeepSave(*fractal);
+  if (plan.deepView) PrepareDeepSave(*fractal, deep);
   SetInterruptedWork("writing " + shown);
-  return SaveFrame(*fractal, options, record, path, err);
+  return SaveFrame(*fractal, options, record, plan.deepView ? DeepViewText(deep) : std::string(),
+                   path, err);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Deep views of vortaxa-render (--center, --width): the file of the double
-# render of the same view where double is exact, the same file on any number
-# of threads, and bad views refused with exit 2 and nothing written.
+# render of the same view where double is exact, from either engine; the
+# engine chosen on either side of the pixel step double can hold; the same
+# file on any number of threads; and bad views refused with exit 2 and
+# nothing written.
 #   tests/e2e/render_deep_cases.sh path/to/vortaxa-render
 set -u
 render=${1:?usage: render_deep_cases.sh path/to/vortaxa-render}
@@ -9,15 +11,19 @@ render=${1:?usage: render_deep_cases.sh path/to/vortaxa-render}
 source "$(dirname "$0")/../../scripts/check_helpers.sh"
 
 # Dyadic corners and steps: the double loop meets every pixel's point exactly,
-# so its file and the deep engine's must be the same, trailer included.
+# so its file and the deep engine's must be the same, trailer included; and
+# so must the double engine's on the corners it takes from the deep view.
 agree() {  # agree NAME TYPE PARAMS DEEP-ARGS...
   local name=$1 type=$2 params=$3
   shift 3
-  "$render" --quiet --type "$type" --size 64x48 --params "$params" "$work/$name-double.bmp" ||
-    fail "$name: the double render failed"
-  "$render" --quiet --type "$type" --size 64x48 "$@" "$work/$name-deep.bmp" 2>"$work/err" ||
-    fail "$name: the deep render failed: $(cat "$work/err")"
-  cmp -s "$work/$name-double.bmp" "$work/$name-deep.bmp" || fail "$name: deep and double differ"
+  "$render" --quiet --type "$type" --size 64x48 --params "$params" "$work/$name-params.bmp" ||
+    fail "$name: the --params render failed"
+  for engine in deep double; do
+    "$render" --quiet --type "$type" --size 64x48 "$@" --engine $engine "$work/$name-$engine.bmp" \
+      2>"$work/err" || fail "$name: the --engine $engine render failed: $(cat "$work/err")"
+    cmp -s "$work/$name-params.bmp" "$work/$name-$engine.bmp" ||
+      fail "$name: --engine $engine and --params differ"
+  done
 }
 for order in simple:0 relief:1 tesseral:2; do
   agree "m-${order%:*}" 5 "-2,-1.5,2,1.5,200,0,0,0,${order#*:},100" \
@@ -36,12 +42,20 @@ while p < len(d):
     n,k=struct.unpack(">I4s",d[p:p+8]); s+=d[p+8:p+8+n] if k==b"IDAT" else b""; p+=12+n
 sys.stdout.write(zlib.decompress(s).hex())' "$1"
 }
+chunks_of() {  # every chunk of a PNG but its pixels
+  python3 -c 'import struct,sys
+d=open(sys.argv[1],"rb").read(); p=8
+while p < len(d):
+    n,k=struct.unpack(">I4s",d[p:p+8]); p+=12+n
+    if k!=b"IDAT": sys.stdout.write(d[p-12-n:p].hex()+"\n")' "$1"
+}
 smooth_agree() {  # smooth_agree NAME TYPE PARAMS DEEP-ARGS...
   local name=$1 type=$2 params=$3
   shift 3
   "$render" --quiet --smooth --type "$type" --size 64x48 --params "$params" "$work/$name-double.png" ||
     fail "$name: the smooth double render failed"
-  "$render" --quiet --smooth --threads 3 --type "$type" --size 64x48 "$@" "$work/$name-deep.png" \
+  "$render" --quiet --smooth --threads 3 --type "$type" --size 64x48 "$@" --engine deep \
+    "$work/$name-deep.png" \
     2>"$work/err" || fail "$name: the smooth deep render failed: $(cat "$work/err")"
   [ "$(image_of "$work/$name-double.png")" = "$(image_of "$work/$name-deep.png")" ] ||
     fail "$name: smooth deep and double pixels differ"
@@ -115,6 +129,59 @@ view_of() { grep -ao "width=[^;]*;iterations=[0-9]*" "$1"; }
 view_of "$work/seq-0005.png" | grep -q "^width=2\.0000000000000000000[0-9]*e-50;iterations=775$" ||
   fail "sequence frame 5: $(view_of "$work/seq-0005.png" | cut -c1-80)"
 
+# --engine auto draws in double while the pixel step is at least 256 units in
+# the last place of the values it is added to: at 64 pixels a view at -1.54
+# (ulp 2^-52) turns at a width of 256 * 64 * 2^-52 = 3.638e-12; a Julia view
+# over 0 turns where the first iteration's z^2 squeezes the pixels, at a step
+# of sqrt(128 * 2^-52) (2.158e-5 wide at 128 pixels). Each pair's two engines
+# give other files, so auto's file says which it chose.
+tip=-1.54368901269207636157085597180174798652520329765095,0
+chooses() {  # chooses ENGINE NAME RENDER-ARGS...
+  local expected=$1 name=$2 other=deep
+  shift 2
+  [ "$expected" = deep ] && other=double
+  for engine in auto double deep; do
+    "$render" --quiet "$@" --engine $engine "$work/c-$engine.png" 2>"$work/err" ||
+      fail "$name --engine $engine: $(cat "$work/err")"
+  done
+  cmp -s "$work/c-double.png" "$work/c-deep.png" && fail "$name: both engines give one file"
+  [ "$(chunks_of "$work/c-double.png")" = "$(chunks_of "$work/c-deep.png")" ] ||
+    fail "$name: the engines wrote other views or parameter texts"
+  cmp -s "$work/c-auto.png" "$work/c-$expected.png" || fail "$name: auto did not draw in $expected"
+  cmp -s "$work/c-auto.png" "$work/c-$other.png" && fail "$name: auto drew in $other"
+}
+chooses double "above the step" --size 64x48 --center $tip --width 3.66e-12 --iterations 5000
+chooses deep "below the step" --size 64x48 --center $tip --width 3.62e-12 --iterations 5000
+chooses double "Julia over 0, above" --type julia --c 0,1 --size 128x96 --center 0,0 \
+  --width 2.17e-5 --iterations 5000
+chooses deep "Julia over 0, below" --type julia --c 0,1 --size 128x96 --center 0,0 \
+  --width 2.15e-5 --iterations 5000
+# The parameter text is the deep view's own, not the double engine's corners:
+# here they print another xmin (0.000001 for 0.000002).
+for engine in double deep; do
+  "$render" --quiet --size 64x48 --center 1.505e-6,0.3 --width 1e-8 --engine $engine \
+    "$work/text-$engine.png" || fail "the parameter text view, --engine $engine"
+done
+[ "$(chunks_of "$work/text-double.png")" = "$(chunks_of "$work/text-deep.png")" ] ||
+  fail "--engine double and deep wrote other parameter texts"
+# A sequence across the turn (1.2e-11 to 1.1e-12 in four frames, 2.44e-12 at
+# the third): each frame is the single render of its view, in its engine.
+"$render" --quiet --size 64x48 --center $tip --width 1.2e-11 --iterations 5000 \
+  --zoom-to-center $tip --zoom-to-width 1.1e-12 --frames 4 "$work/turn.png" 2>"$work/err" ||
+  fail "sequence across the turn: $(cat "$work/err")"
+for f in 1 2 3 4; do
+  frame=$work/turn-000$f.png
+  for engine in auto double deep; do
+    "$render" --quiet --from "$frame" --engine $engine "$work/f-$engine.png" 2>"$work/err" ||
+      fail "--from frame $f --engine $engine: $(cat "$work/err")"
+  done
+  expected=double
+  [ $f -le 2 ] || expected=deep
+  cmp -s "$work/f-auto.png" "$frame" || fail "sequence frame $f: not its view's single render"
+  cmp -s "$work/f-double.png" "$work/f-deep.png" && fail "sequence frame $f: both engines agree"
+  cmp -s "$frame" "$work/f-$expected.png" || fail "sequence frame $f: not drawn in $expected"
+done
+
 # warned TEXT ARGS...: written, with TEXT on standard error.
 warned() {
   local expected=$1
@@ -162,5 +229,13 @@ refused "simple, relief or tesseral" --center 0,0 --width 1 --method spiral
 refused "Mandelbrot and Julia only" --type 1 --center 0,0 --width 1
 refused "Julia's" --center 0,0 --width 1 --c 0,1
 refused "Mandelbrot's" --type julia --center 0,0 --width 1 --z0 0,1
+refused "auto, double or deep" --center 0,0 --width 1 --engine fast
+refused "auto, double or deep" --center 0,0 --width 1 --engine ""
+refused "--engine is for a deep view" --engine deep
+refused "--engine is for a deep view" --params "-2,-1.5,2,1.5,200,0,0,0,0,100" --engine double
+refused "holds no deep view" --from "$work/m-simple-params.bmp" --engine deep
+refused "beyond the range of double precision" --center 0,1 --width 1e-310 --engine double
+refused "beyond the range of double precision" --center 0,1 --width 1e-9 --zoom-to-center 0,1 \
+  --zoom-to-width 1e-400 --frames 3 --engine double
 
 finish "deep case(s)" "render_deep_cases: all cases passed"
