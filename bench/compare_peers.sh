@@ -6,6 +6,7 @@
 #   bench/compare_peers.sh path/to/vortaxa-render [RUNS [RENDER_OPTIONS]]
 # RENDER_OPTIONS go to every vortaxa-render run: "--no-sync" leaves the file to
 # the system as the peers do, instead of waiting for the disk to hold it.
+# PAIRS=TEXT in the environment runs only the pairs whose name holds TEXT.
 set -u
 render=${1:?usage: compare_peers.sh path/to/vortaxa-render [RUNS [RENDER_OPTIONS]]}
 runs=${2:-5}
@@ -41,6 +42,7 @@ seconds() {  # seconds COMMAND: wall time of one run, in this shell's own clock
 
 ratio() {  # ratio NAME "COMMAND A" "COMMAND B"
   local name=$1 a=$2 b=$3 ratios=()
+  [[ $name == *"${PAIRS:-}"* ]] || return 0
   for _ in $(seq "$runs"); do
     local ta tb
     ta=$(seconds "$a")
@@ -114,6 +116,11 @@ ratio "deep 1e-100 all cores / fractalnow -l mp -L 448" \
 ratio "deep 1e-30 / double 2.7e-6, 5000 iterations, one thread" \
   "${pin[*]} $render --quiet --threads 1 --size 640x480 --center 0.2500015,0 --width 1e-30 --iterations 5000 --method simple $work/d.png" \
   "${pin[*]} $render --quiet --threads 1 --size 640x480 --params 0.250001,-0.000001,0.250002,0.000001,5000,0,0,0,0,100 $work/s.png"
+# The same at 1e-12, as a deep view the double engine is made to draw (auto would take the deep
+# engine there): both pictures one colour, every pixel escaping after about 2600 iterations.
+ratio "deep 1e-30 / --engine double 1e-12, 5000 iterations, one thread" \
+  "${pin[*]} $render --quiet --threads 1 --size 640x480 --center 0.2500015,0 --width 1e-30 --iterations 5000 --method simple $work/d.png" \
+  "${pin[*]} $render --quiet --threads 1 --size 640x480 --center 0.2500015,0 --width 1e-12 --iterations 5000 --method simple --engine double $work/s.png"
 p3=-1.754877666246692760049508896358528691894606617772793143989283970646080655128081090738227
 p3=${p3}092842250303648377367912813422938297597115606275852148133329138478338040445370936863559844
 p3=${p3}672448154970842223466286249864962942241799070770338842144876771448112365863248144555095125
