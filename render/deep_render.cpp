@@ -220,6 +220,7 @@ int CheckForcedDouble(const DeepSetup& setup, int columns, int rows, std::FILE* 
 #else
   (void)columns;
   (void)rows;
+  (void)err;
 #endif
   return 0;
 }
