@@ -186,7 +186,7 @@ __attribute__((always_inline)) inline __m256i DeepLaneRun::ScalarLanes(__m256i m
   return _mm256_or_si256(slowI, _mm256_castpd_si256(slow));
 }
 
-unsigned DeepLaneRun::VectorStep(int g) {
+__attribute__((always_inline)) inline unsigned DeepLaneRun::VectorStep(int g) {
   const int o = g * kWidth;
   const double* zr = ref.zr_.data();
   const double* zi = ref.zi_.data();
