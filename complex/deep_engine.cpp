@@ -343,19 +343,18 @@ double DeepReference::EscapeMarginOf(const Delta& d, std::size_t m) const {
 }
 
 template <typename Delta>
-DeepWalk<Delta> DeepReference::SkipLinear(DeepWalk<Delta> w) const {
+DeepLinear<Delta> DeepReference::SkipLinear(DeepLinear<Delta> w, Delta dc) const {
   for (;;) {
     std::size_t skipped = 0;
     const std::size_t most = static_cast<std::size_t>(maxIterations_ - w.i);
     const BlaStep* step = bla_.Find(w.m, DeltaMagnitude(w.d), most, &skipped);
     if (step == nullptr) return w;
-    w.d = DeltaLinear(w.d, step->ar, step->ai, step->br, step->bi, w.dc);
+    w.d = DeltaLinear(w.d, step->ar, step->ai, step->br, step->bi, dc);
     // The error so far grows with A; each skipped step may drop a rounding's worth.
     w.error =
         step->size * w.error + kDeepRounding * static_cast<double>(skipped) * DeltaMagnitude(w.d);
     w.m += skipped;
     w.i += static_cast<int>(skipped);
-    w.skipped += static_cast<int>(skipped);
   }
 }
 
@@ -385,7 +384,13 @@ template <typename Delta>
   // The single step's test first, inline: a miss is the common case, and the
   // walk goes to SkipLinear and back by value so that it can stay in registers.
   if (bilinear_ && w->m < bla_.SingleCount() && DeltaMagnitude(w->d) < bla_.Singles()[w->m].r) {
-    *w = SkipLinear(*w);
+    // Field by field: a copy of the whole walk would keep it in memory.
+    const DeepLinear<Delta> r = SkipLinear(DeepLinear<Delta>{w->d, w->m, w->i, w->error}, w->dc);
+    w->skipped += r.i - w->i;
+    w->d = r.d;
+    w->m = r.m;
+    w->i = r.i;
+    w->error = r.error;
     if (w->i >= maxIterations_) return maxIterations_;
   }
   Delta& d = w->d;

@@ -67,6 +67,15 @@ struct DeepOrbitRest {
   std::vector<double> re, im;
 };
 
+// Where a walk is, as the bilinear steps move it.
+template <typename Delta>
+struct DeepLinear {
+  Delta d;
+  std::size_t m;
+  int i;
+  double error;
+};
+
 // One reference orbit of a deep view, at its centre in multiple precision,
 // kept in double; every pixel is iterated as its difference from it.
 class DeepReference {
@@ -135,10 +144,10 @@ class DeepReference {
   int IterateDirect(MpValue* zr, MpValue* zi, const MpValue& cr, const MpValue& ci,
                     const std::atomic<bool>* running, DeepEscape* escape) const;
 
-  // The walk after the bilinear steps from its place while one holds (its
-  // error bound grown to match).
+  // The walk's place after the bilinear steps from there while one holds
+  // (its error bound grown to match).
   template <typename Delta>
-  DeepWalk<Delta> SkipLinear(DeepWalk<Delta> w) const;
+  DeepLinear<Delta> SkipLinear(DeepLinear<Delta> w, Delta dc) const;
   // |z|^2 - 4 for z = Z_m + d, from the reference's exact margin: for |z|^2
   // so near 4 that rounding would decide it. Scaled by 2^-e for a ScaledDelta.
   template <typename Delta>
