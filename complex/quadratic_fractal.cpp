@@ -18,33 +18,19 @@ QuadraticFractal::QuadraticFractal(WindowSurface& window, HostServices& host,
 
 QuadraticFractal::~QuadraticFractal() { EndCalculationThread(); }
 
-ComplexParameters QuadraticFractal::DefaultParameters() const {
+void QuadraticFractal::ApplyDefaultParameters() {
   ComplexParameters p = Parameters();
   p.maxIterations = kDefaultMaxIterations;
   p.real0 = type_.real0;
   p.imag0 = type_.imag0;
   p.integerAlgorithm = 1;
   p.reliefAmount = kDefaultReliefAmount;
-  return p;
+  ApplyAllButView(p);
 }
 
-void QuadraticFractal::LoadDefaults() {
-  ComplexParameters p = DefaultParameters();
-  p.corners = DefaultCorners();
-  ApplyParameters(p);
-}
-
-void QuadraticFractal::SetDefaultParameters() {
-  StopCalculation();
-  ApplyAllButView(DefaultParameters());
-  StartCalculation();
-}
-
-void QuadraticFractal::SetDefaultView() {
-  StopCalculation();
-  PushZoomHistory();
-  view.SetCorners(DefaultCorners());
-  StartCalculation();
+bool QuadraticFractal::DefaultCorners(PlaneRect* corners) const {
+  *corners = {type_.x1, type_.y1, type_.x2, type_.y2};
+  return true;
 }
 
 int QuadraticFractal::IteratePoint(double x, double y) {

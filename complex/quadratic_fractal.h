@@ -18,17 +18,14 @@ class QuadraticFractal : public ComplexFractal {
   // Ends a calculation still running while this type's IteratePoint exists.
   ~QuadraticFractal() override;
 
-  void LoadDefaults() override;
-  void SetDefaultParameters() override;
-  void SetDefaultView() override;
   int IteratePoint(double x, double y) override;
   int IterateRun(const double* x, const double* y, int count, int* counts) override;
 
- private:
-  // The current parameters with the type's defaults in place: all but the
-  // view and the method.
-  ComplexParameters DefaultParameters() const;
-  PlaneRect DefaultCorners() const { return {type_.x1, type_.y1, type_.x2, type_.y2}; }
+ protected:
+  // All but the view and the method.
+  void ApplyDefaultParameters() override;
+  bool DefaultCorners(PlaneRect* corners) const override;
 
+ private:
   const QuadraticType& type_;
 };

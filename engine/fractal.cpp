@@ -57,7 +57,32 @@ void Fractal::EndSlideshow() {
   }
 }
 
-void Fractal::LoadDefaults() {}
+void Fractal::LoadDefaults() {
+  PlaneRect corners;
+  if (!DefaultCorners(&corners)) return;
+  ApplyDefaultParameters();
+  view.SetCorners(corners);
+}
+
+void Fractal::SetDefaultParameters() {
+  PlaneRect corners;
+  if (!DefaultCorners(&corners)) return;
+  StopCalculation();
+  ApplyDefaultParameters();
+  StartCalculation();
+}
+
+void Fractal::SetDefaultView() {
+  PlaneRect corners;
+  if (!DefaultCorners(&corners)) return;
+  StopCalculation();
+  PushZoomHistory();
+  view.SetCorners(corners);
+  StartCalculation();
+}
+
+bool Fractal::DefaultCorners(PlaneRect*) const { return false; }
+void Fractal::ApplyDefaultParameters() {}
 
 void Fractal::SaveOptions() {
   settings.WriteDword(L"Alarm", alarm ? 1u : 0u);
@@ -72,9 +97,7 @@ bool Fractal::ReadParameterText(std::wstring* text) {
 bool Fractal::ApplyParameterText(const std::wstring&) { return false; }
 bool Fractal::LoadParameters() { return true; }
 bool Fractal::SaveParameters() { return true; }
-void Fractal::SetDefaultParameters() {}
 void Fractal::PrepareCalculation() {}
-void Fractal::SetDefaultView() {}
 
 void Fractal::ClearSurface() {
   {

@@ -139,7 +139,7 @@ class Fractal {
   // applies a text: neither stopping nor starting a calculation, leaving the
   // settings and the zoom history as they are. A type without defaults keeps
   // what it has.
-  virtual void LoadDefaults();
+  void LoadDefaults();
   // Writes the options every type shares (alarm, zoom animation, slideshow
   // delay) to the settings.
   void SaveOptions();
@@ -239,6 +239,11 @@ class Fractal {
  protected:
   // The type's stored parameter text; false when there is none that fits.
   bool ReadParameterText(std::wstring* text);
+  // The type's defaults, for LoadDefaults and the Default buttons. A type
+  // without them has no corners (false), and then nothing changes.
+  // ApplyDefaultParameters sets all but the view, neither stopping nor starting.
+  virtual bool DefaultCorners(PlaneRect* corners) const;
+  virtual void ApplyDefaultParameters();
   // Set by a calculation whose workers draw disjoint pixels while it holds
   // the drawing lock for them all: PlotRun, PlotBlock and FillRectangle then
   // take no lock.

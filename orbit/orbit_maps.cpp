@@ -39,36 +39,19 @@ OrbitMapFractal::OrbitMapFractal(WindowSurface& window, HostServices& host, doub
   typeName = name;
 }
 
-OrbitParameters OrbitMapFractal::DefaultParameters() {
+void OrbitMapFractal::ApplyDefaultParameters() {
   OrbitParameters parameters = Parameters();
   parameters.a = defaults_.a;
   parameters.b = defaults_.b;
   parameters.c = defaults_.c;
-  return parameters;
+  ApplyAllButView(parameters);
 }
 
-PlaneRect OrbitMapFractal::DefaultCorners() const {
-  if (defaults_.centredPixelView) return view.OriginCorners();
-  return {defaults_.x1, defaults_.y1, defaults_.x2, defaults_.y2};
-}
-
-void OrbitMapFractal::LoadDefaults() {
-  OrbitParameters parameters = DefaultParameters();
-  parameters.corners = DefaultCorners();
-  ApplyParameters(parameters);
-}
-
-void OrbitMapFractal::SetDefaultParameters() {
-  StopCalculation();
-  ApplyAllButView(DefaultParameters());
-  StartCalculation();
-}
-
-void OrbitMapFractal::SetDefaultView() {
-  StopCalculation();
-  PushZoomHistory();
-  view.SetCorners(DefaultCorners());
-  StartCalculation();
+bool OrbitMapFractal::DefaultCorners(PlaneRect* corners) const {
+  *corners = defaults_.centredPixelView
+                 ? view.OriginCorners()
+                 : PlaneRect{defaults_.x1, defaults_.y1, defaults_.x2, defaults_.y2};
+  return true;
 }
 
 // Every step forms the new x into nextX from the old point, then stores the

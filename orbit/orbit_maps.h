@@ -13,23 +13,17 @@ struct OrbitTypeDefaults {
   double x1, y1, x2, y2;
 };
 
-// The part the seven maps share: identity, SetDefaultParameters and
-// SetDefaultView, all driven by the type's defaults.
+// The part the seven maps share: identity and defaults, both from the
+// type's OrbitTypeDefaults.
 class OrbitMapFractal : public OrbitFractal {
- public:
-  void LoadDefaults() override;
-  void SetDefaultParameters() override;
-  void SetDefaultView() override;
-
  protected:
   OrbitMapFractal(WindowSurface& window, HostServices& host, double initialA, double initialB,
                   double initialC, const OrbitTypeDefaults& defaults);
+  // The type's a, b and c.
+  void ApplyDefaultParameters() override;
+  bool DefaultCorners(PlaneRect* corners) const override;
 
  private:
-  // The current parameters with the type's a, b and c in place.
-  OrbitParameters DefaultParameters();
-  PlaneRect DefaultCorners() const;
-
   const OrbitTypeDefaults& defaults_;
 };
 
