@@ -1,7 +1,8 @@
 # Install rules and packages. Natively: the renderer, its manual page and the
 # palettes, as a Debian package (with its copyright file and changelog, its
 # debug symbols in a separate -dbgsym package). For Windows: the three
-# programs (stripped), the palettes, the licence and a short read-me, as a zip.
+# programs (stripped), the GMP and MPFR DLLs with their licences and sources,
+# the palettes, the licence and a short read-me, as a zip.
 include(GNUInstallDirs)
 
 set(VORTAXA_PALETTES ${CMAKE_SOURCE_DIR}/palettes/aurora.pal ${CMAKE_SOURCE_DIR}/palettes/candy.pal
@@ -21,6 +22,19 @@ if(WIN32)
   configure_file(${CMAKE_SOURCE_DIR}/docs/windows-readme.txt ${CMAKE_BINARY_DIR}/README.txt @ONLY)
   install(FILES ${CMAKE_BINARY_DIR}/README.txt DESTINATION .)
   install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
+  # The renderer's GMP and MPFR (LGPL-3) as the DLLs it loads, which a user may
+  # replace, with their licences and the Debian source packages they came from;
+  # the mingw-w64 runtime's notices (winpthreads, in every program and DLL).
+  install(FILES ${VORTAXA_MP_DLLS} DESTINATION .)
+  install(FILES /usr/share/doc/mingw-w64-x86-64-dev/copyright DESTINATION third-party/mingw-w64)
+  set(mp_sources ${VORTAXA_MP_SOURCES})
+  install(FILES ${mp_sources}/gmp/COPYING.LESSERv3 ${mp_sources}/gmp/COPYINGv3
+    ${mp_sources}/gmp/COPYINGv2 ${mp_sources}/gmp/debian/copyright DESTINATION third-party/gmp)
+  install(FILES ${mp_sources}/mpfr4/COPYING.LESSER ${mp_sources}/mpfr4/COPYING
+    ${mp_sources}/mpfr4/debian/copyright DESTINATION third-party/mpfr)
+  install(DIRECTORY ${mp_sources}/ DESTINATION third-party/sources FILES_MATCHING
+    PATTERN "gmp_*" PATTERN "mpfr4_*" PATTERN "apt" EXCLUDE PATTERN "gmp" EXCLUDE
+    PATTERN "mpfr4" EXCLUDE)
   set(CPACK_STRIP_FILES ON)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_NAME vortaxa)

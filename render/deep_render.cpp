@@ -8,12 +8,10 @@
 #include "engine/file_io.h"
 
 #include "complex/complex_fractal.h"
+#include "complex/deep_fractal.h"
 #include "engine/fractal_type_id.h"
 #include "render/zoom_sequence.h"
-#ifdef VORTAXA_DEEP_ENGINE
-#include "complex/deep_fractal.h"
 #include "types/fractal_types.h"
-#endif
 
 namespace {
 
@@ -24,7 +22,7 @@ int Refuse(std::FILE* err, const std::string& message) {
 
 // The smallest pixel step, in units in the last place, at which double
 // precision draws a deep view (measured: docs/architecture.md).
-[[maybe_unused]] constexpr double kDoubleStepUlps = 256;
+constexpr double kDoubleStepUlps = 256;
 
 // The type's own constant as its defaults give it.
 constexpr const char* kJuliaDefaultRe = "-0.7";
@@ -115,7 +113,6 @@ int ViewFromOptions(const RenderOptions& options, DeepSetup* setup, std::FILE* e
   return 0;
 }
 
-#ifdef VORTAXA_DEEP_ENGINE
 // The double type on the view's own corners, with the parameters the deep
 // engine would have.
 FractalPtr CreateDoubleFractal(const DeepSetup& setup, WindowSurface& surface, HostServices& host,
@@ -135,7 +132,6 @@ FractalPtr CreateDoubleFractal(const DeepSetup& setup, WindowSurface& surface, H
   complex.ApplyParameters(p);
   return fractal;
 }
-#endif
 
 }  // namespace
 
@@ -157,7 +153,6 @@ int ReadDeepSetup(const RenderOptions& options, int typeId, const std::string& v
   } else if (const int status = ViewFromOptions(options, setup, err); status != 0) {
     return status;
   }
-#ifdef VORTAXA_DEEP_ENGINE
   std::string fault;
   setup->columns = options.width;
   setup->bits = DeepPrecisionBits(v, options.width, &fault);
@@ -173,25 +168,17 @@ int ReadDeepSetup(const RenderOptions& options, int typeId, const std::string& v
     setup->target = target;
   }
   return 0;
-#else
-  return Refuse(err, "this build has no deep engine (--center, --width)");
-#endif
 }
 
 DeepSetup DeepFrameSetup(const DeepSetup& setup, std::uint32_t frame, std::uint32_t frames) {
   if (!setup.target) return setup;
   DeepSetup out = setup;
-#ifdef VORTAXA_DEEP_ENGINE
   out.view = DeepFrameView(setup.view, *setup.target, frame, frames, setup.bits);
   out.view.iterations =
       SequenceFrameIterations(setup.view.iterations, setup.target->iterations, frame, frames);
   std::string fault;
   // Never more than the deepest view needs; each frame's own is enough for it.
   out.bits = std::min(setup.bits, std::max(1L, DeepPrecisionBits(out.view, setup.columns, &fault)));
-#else
-  (void)frame;
-  (void)frames;
-#endif
   return out;
 }
 
@@ -199,29 +186,17 @@ std::string DeepViewText(const DeepSetup& setup) { return ViewText(setup); }
 
 bool DrawsInDouble(const DeepSetup& setup, int columns, int rows) {
   if (setup.engine != ViewEngine::kAuto) return setup.engine == ViewEngine::kDouble;
-#ifdef VORTAXA_DEEP_ENGINE
   return DeepStepInUlps(setup.view, columns, rows, setup.bits) >= kDoubleStepUlps;
-#else
-  (void)columns;
-  (void)rows;
-  return false;
-#endif
 }
 
 int CheckForcedDouble(const DeepSetup& setup, int columns, int rows, std::FILE* err) {
   if (setup.engine != ViewEngine::kDouble) return 0;
-#ifdef VORTAXA_DEEP_ENGINE
   for (const DeepView* view : {&setup.view, setup.target ? &*setup.target : nullptr}) {
     if (view != nullptr && !(DeepStepInUlps(*view, columns, rows, setup.bits) > 0)) {
       return Refuse(err, "--engine double: the view (width " + view->width +
                              ") is beyond the range of double precision");
     }
   }
-#else
-  (void)columns;
-  (void)rows;
-  (void)err;
-#endif
   return 0;
 }
 
@@ -247,7 +222,6 @@ bool WarnFixedPointBlocks(const Fractal& fractal, std::FILE* err) {
 
 FractalPtr CreateDeepFractal(const DeepSetup& setup, WindowSurface& surface, HostServices& host,
                              const Palette& palette) {
-#ifdef VORTAXA_DEEP_ENGINE
   if (DrawsInDouble(setup, surface.Width(), surface.Height())) {
     return CreateDoubleFractal(setup, surface, host, palette);
   }
@@ -255,17 +229,9 @@ FractalPtr CreateDeepFractal(const DeepSetup& setup, WindowSurface& surface, Hos
   if (palette.colorCount > 0) fractal->palette.SetColors(palette.colors.get(), palette.colorCount);
   fractal->method = setup.method;
   return FractalPtr(fractal.release());
-#else
-  (void)setup;
-  (void)surface;
-  (void)host;
-  (void)palette;
-  return nullptr;
-#endif
 }
 
 SmoothCounts DeepSmoothCounts(const Fractal& fractal) {
-#ifdef VORTAXA_DEEP_ENGINE
   const auto* deep = dynamic_cast<const DeepFractal*>(&fractal);
   if (deep == nullptr) return {};
   const DeepFractal::PlaneDoubles plane = deep->Doubles();
@@ -283,19 +249,10 @@ SmoothCounts DeepSmoothCounts(const Fractal& fractal) {
     return julia ? ContinueEscapeCount(n, escape.re, escape.im, plane.paramRe, plane.paramIm, limit)
                  : ContinueEscapeCount(n, escape.re, escape.im, x, y, limit);
   };
-#else
-  (void)fractal;
-  return {};
-#endif
 }
 
 void PrepareDeepSave(Fractal& fractal, const DeepSetup& setup) {
-#ifdef VORTAXA_DEEP_ENGINE
   if (auto* complex = dynamic_cast<ComplexFractal*>(&fractal)) {
     ShowDeepPlaneView(*complex, setup.view, setup.bits);
   }
-#else
-  (void)fractal;
-  (void)setup;
-#endif
 }

@@ -10,13 +10,15 @@ set -eu
 # Packages the build needs but whose programs no script calls by name.
 libraries=(googletest libgtest-dev libbenchmark-dev mingw-w64-x86-64-dev zlib1g-dev libmpfr-dev fonts-dejavu-core wine64)
 
-# program:package for every program the scripts call.
+# program:package for every program the scripts call (the Windows build's GMP
+# and MPFR: apt-get and dpkg-source fetch their sources, GMP's configure runs m4).
 programs=(
   cmake:cmake ctest:cmake cpack:cmake ninja:ninja-build g++:g++ gcc:gcc make:make git:git
   python3:python3 clang:clang clang++:clang clang-format:clang-format clang-tidy:clang-tidy
   valgrind:valgrind file:file unzip:unzip dpkg-deb:dpkg dpkg-shlibdeps:dpkg-dev lintian:lintian
   munged:munge slurmctld:slurmctld slurmd:slurmd sbatch:slurm-client
   objdump:binutils zgrep:gzip gzip:gzip time:time
+  apt-get:apt dpkg-source:dpkg-dev xz:xz-utils m4:m4
   x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix
   x86_64-w64-mingw32-gcc-posix:gcc-mingw-w64-x86-64-posix
   x86_64-w64-mingw32-windres:binutils-mingw-w64-x86-64

@@ -52,13 +52,23 @@ fi
 zip=build/windows/packages/vortaxa-${version}-windows-x86_64.zip
 if [ -f "$zip" ]; then
   unzip -Z1 "$zip" | sed "s|^vortaxa-${version}-windows-x86_64/||" | sort >"$work/zip.txt"
-  for entry in vortaxa.exe vortaxa-setup.exe vortaxa-render.exe README.txt LICENSE.txt palettes/ember.pal; do
+  # The deep engine's LGPL DLLs ship with their licences and sources.
+  for entry in vortaxa.exe vortaxa-setup.exe vortaxa-render.exe README.txt LICENSE.txt palettes/ember.pal \
+    libgmp-10.dll libmpfr-6.dll libwinpthread-1.dll third-party/gmp/COPYING.LESSERv3 \
+    third-party/mpfr/COPYING.LESSER third-party/mingw-w64/copyright; do
     grep -qx "$entry" "$work/zip.txt" || fail "$zip lacks $entry"
+  done
+  for source in 'gmp_.*\.dsc' 'gmp_.*\.orig\.tar\..*' 'mpfr4_.*\.dsc' 'mpfr4_.*\.orig\.tar\..*'; do
+    grep -qx "third-party/sources/$source" "$work/zip.txt" || fail "$zip lacks the source $source"
   done
   unzip -q "$zip" -d "$work/zip"
   for program in "$work/zip/vortaxa-${version}-windows-x86_64/"*.exe; do
     has_debug_sections "$program" && fail "$(basename "$program") in the zip is not stripped"
   done
+  # The zipped renderer finds the DLLs beside it and renders a deep view.
+  scripts/wine-run.sh "$work/zip/vortaxa-${version}-windows-x86_64/vortaxa-render.exe" --quiet \
+    --size 8x6 --center 0,1 --width 1e-300 "$work/zip-deep.bmp" >/dev/null 2>&1 &&
+    [ -s "$work/zip-deep.bmp" ] || fail "the zipped renderer does not render a deep view"
 else
   fail "no $zip"
 fi

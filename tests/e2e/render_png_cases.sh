@@ -95,11 +95,7 @@ for y in range(height if ok else 0):
 sys.exit(0 if ok else 1)
 PYTHON
 }
-views=("--type julia")
-# A build without the deep engine (Windows) refuses deep views.
-"${render[@]}" --center=-0.75,0.1 --width 0.01 --size 2x2 --quiet "$work/deep.png" 2>"$work/err" &&
-  views+=("--center=-0.75,0.1 --width 0.01")
-grep -q "no deep engine" "$work/err" || [ -s "$work/deep.png" ] || fail "deep view probe: $(cat "$work/err")"
+views=("--type julia" "--center=-0.75,0.1 --width 0.01")
 for view in "${views[@]}"; do
   # shellcheck disable=SC2086  # the view's options split on purpose
   run 0 $view --size 80x60 --quiet "$work/big.png"

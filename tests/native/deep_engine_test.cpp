@@ -1,10 +1,10 @@
-#ifdef VORTAXA_DEEP_ENGINE
 #include <gtest/gtest.h>
 #include <mpfr.h>
 
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "complex/deep_engine.h"
@@ -328,5 +328,20 @@ TEST(DeepEngine, PrecisionFollowsWidthAndRefusesWhatItCannotHold) {
   }
 }
 
+// The renderer's workers call MPFR at once: its flags and exponent range must
+// be each thread's own (a cross-built MPFR leaves them shared unless told).
+TEST(DeepEngine, MpfrStateIsEachThreadsOwn) {
+  EXPECT_TRUE(mpfr_buildopt_tls_p());
+  mpfr_clear_flags();
+  const mpfr_exp_t emin = mpfr_get_emin();
+  std::thread other([] {
+    mpfr_set_inexflag();
+    mpfr_set_emin(-100);
+  });
+  other.join();
+  EXPECT_FALSE(mpfr_inexflag_p());
+  EXPECT_EQ(mpfr_get_emin(), emin);
+  mpfr_set_emin(emin);
+}
+
 }  // namespace
-#endif
