@@ -32,6 +32,9 @@ if(WIN32)
     ${mp_sources}/gmp/COPYINGv2 ${mp_sources}/gmp/debian/copyright DESTINATION third-party/gmp)
   install(FILES ${mp_sources}/mpfr4/COPYING.LESSER ${mp_sources}/mpfr4/COPYING
     ${mp_sources}/mpfr4/debian/copyright DESTINATION third-party/mpfr)
+  # With how they were built (the LGPL's "scripts to control compilation").
+  install(FILES ${CMAKE_SOURCE_DIR}/scripts/fetch-mp-sources.sh
+    ${CMAKE_SOURCE_DIR}/cmake/multiprecision.cmake DESTINATION third-party/sources/build)
   install(DIRECTORY ${mp_sources}/ DESTINATION third-party/sources FILES_MATCHING
     PATTERN "gmp_*" PATTERN "mpfr4_*" PATTERN "apt" EXCLUDE PATTERN "gmp" EXCLUDE
     PATTERN "mpfr4" EXCLUDE)
