@@ -5,5 +5,5 @@
 
 int EscapeCountsAvx2(const EscapeSetup& setup, const double* x, const double* y, int count,
                      int* counts, const std::atomic<bool>* running) {
-  return LaneEscapeCounts<DoubleLaneSet<32, 3>>(setup, x, y, count, counts, running);
+  return LaneEscapeCounts<DoubleArith<DoubleLaneSet<32, 3>>>(setup, x, y, count, counts, running);
 }

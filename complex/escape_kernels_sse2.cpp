@@ -4,5 +4,5 @@
 
 int EscapeCountsSse2(const EscapeSetup& setup, const double* x, const double* y, int count,
                      int* counts, const std::atomic<bool>* running) {
-  return LaneEscapeCounts<DoubleLaneSet<16, 4>>(setup, x, y, count, counts, running);
+  return LaneEscapeCounts<DoubleArith<DoubleLaneSet<16, 4>>>(setup, x, y, count, counts, running);
 }
