@@ -64,9 +64,9 @@ void RunPicture(benchmark::State& state, int threads) {
     MemorySurface surface(width, height);
     NoHost host;
     MandelbrotFractal fractal(surface, host);
-    fractal.loading = true;
-    fractal.SetDefaultView();
-    fractal.SetComplexParameters(static_cast<int>(state.range(3)), 0.0, 0.0, state.range(4) != 0);
+    fractal.LoadDefaults();
+    fractal.SetMaxIterations(static_cast<int>(state.range(3)));
+    fractal.integerAlgorithm = state.range(4) != 0;
     fractal.SetMethod(static_cast<int>(state.range(0)));
     fractal.calculationThreads = threads;
     std::uint64_t iterations = 0;

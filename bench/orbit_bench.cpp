@@ -12,15 +12,15 @@ namespace {
 
 constexpr std::uint32_t kPointsPerRun = 200000;
 
-// One orbit type on a memory surface, its default view, ready to calculate.
+// One orbit type on a memory surface, its defaults (view and parameters: the
+// benchmarks pass each type's own), ready to calculate.
 template <typename T>
 struct OrbitOnMemory {
   MemorySurface surface{240, 268};
   NullHost host;
   T fractal;
   OrbitOnMemory(double a, double b, double c) : fractal(surface, host, a, b, c) {
-    fractal.loading = true;
-    fractal.SetDefaultView();
+    fractal.LoadDefaults();
   }
 };
 

@@ -12,7 +12,7 @@ std::atomic<bool> g_refuseThreads{false};
 void RefuseThreadCreationForTesting(bool refuse) { g_refuseThreads.store(refuse); }
 
 void Fractal::StartCalculation() {
-  if (loading || running.load()) return;
+  if (running.load()) return;
   JoinFinishedThread();
 
   PrepareCalculation();
@@ -88,9 +88,7 @@ bool Fractal::WaitUntilFinished(std::chrono::steady_clock::time_point deadline) 
 
 void Fractal::StopCalculation() {
   if (slideshow.Running()) EndSlideshow();
-  // While the fractal is created or loaded its parameters are the
-  // constructor's placeholders, not worth a stored text.
-  if (!loading) SaveParameters();
+  SaveParameters();
   SaveOptions();
   if (!running.load()) {
     JoinFinishedThread();

@@ -279,8 +279,6 @@ void Fractal::ShowOnWindowLocked(const PixelRect& rect) {
 }
 
 void Fractal::PushZoomHistory() {
-  // A view set while the fractal is created or loaded is nobody's choice.
-  if (loading) return;
   if (historyCount < historyCapacity) {
     history[historyCount] = view;
     ++historyCount;

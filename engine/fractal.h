@@ -206,7 +206,6 @@ class Fractal {
   std::atomic<bool> running{false};
   std::atomic<bool> finished{false};
   std::atomic<bool> suspended{false};
-  bool loading = false;
   std::atomic<bool> randomColor{true};
   std::atomic<bool> alarm{false};
   bool animZoom = true;

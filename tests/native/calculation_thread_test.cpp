@@ -52,15 +52,6 @@ TEST(calculation_thread, start_while_running_changes_nothing) {
   EXPECT_EQ(f.fractal.calculateCalls, 1);  // no second thread
 }
 
-TEST(calculation_thread, start_while_loading_does_nothing) {
-  Fixture f;
-  f.fractal.loading = true;
-  f.fractal.StartCalculation();
-  EXPECT_FALSE(f.fractal.running);
-  EXPECT_EQ(f.fractal.clearCalls, 0);
-  EXPECT_EQ(f.fractal.prepareCalls, 0);
-}
-
 TEST(calculation_thread, stop_ends_the_thread_and_keeps_the_counters) {
   Fixture f;
   f.fractal.StartCalculation();

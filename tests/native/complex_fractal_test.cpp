@@ -78,9 +78,11 @@ class ProbeFractal : public ComplexFractal {
  public:
   ProbeFractal(WindowSurface& window, HostServices& host) : ComplexFractal(window, host) {
     view.SetCorners(0, 0, width, height);
-    loading = true;  // no thread: tests call Calculate themselves
   }
   ~ProbeFractal() override { EndCalculationThread(); }
+
+  // No thread: the tests call Calculate themselves.
+  void StartCalculation() override {}
 
   int IteratePoint(double x, double y) override {
     const int column = static_cast<int>(x);
@@ -198,14 +200,10 @@ TEST_F(complex_fractal, default_parameter_texts) {
     } else {
       fractal = MakeFractal<JuliaFractal>(surface, env.host);
     }
-    fractal->loading = true;
     fractal->reliefAmount = 3;
-    fractal->SetDefaultParameters();
-    fractal->SetDefaultView();
-    fractal->StopCalculation();
-    EXPECT_EQ(StoredText(c.name), L"<missing>") << "nothing stored while loading";
-    fractal->loading = false;
-    fractal->StopCalculation();  // every other stop stores the text
+    fractal->LoadDefaults();
+    EXPECT_EQ(StoredText(c.name), L"<missing>") << "the defaults alone store nothing";
+    fractal->StopCalculation();  // a stop stores the text
     EXPECT_EQ(StoredText(c.name), c.text);
   }
 }
@@ -371,11 +369,7 @@ TEST_F(complex_fractal, relief_amount_zero_draws_the_simple_picture) {
   MemorySurface reliefSurface(40, 30);
   MandelbrotFractal simple(simpleSurface, env.host);
   MandelbrotFractal relief(reliefSurface, env.host);
-  for (MandelbrotFractal* f : {&simple, &relief}) {
-    f->loading = true;
-    f->SetDefaultParameters();
-    f->SetDefaultView();
-  }
+  for (MandelbrotFractal* f : {&simple, &relief}) f->LoadDefaults();
   simple.SetMethod(kSimple);
   relief.SetMethod(kRelief);
   relief.reliefAmount = 0;
@@ -444,9 +438,7 @@ TEST_F(complex_fractal, tesseral_covers_odd_sizes) {
     SCOPED_TRACE(testing::Message() << w << "x" << h);
     RecordingSurface surface(w, h);
     MandelbrotFractal fractal(surface, env.host);
-    fractal.loading = true;
-    fractal.SetDefaultParameters();
-    fractal.SetDefaultView();
+    fractal.LoadDefaults();
     fractal.SetMethod(kTesseral);
     RunSynchronously(fractal);
     EXPECT_EQ(surface.CountColor(kUnpainted), 0);
@@ -459,9 +451,8 @@ TEST_F(complex_fractal, one_iteration_draws_every_method_black) {
     SCOPED_TRACE(method);
     RecordingSurface surface(30, 20);
     MandelbrotFractal fractal(surface, env.host);
-    fractal.loading = true;
-    fractal.SetDefaultView();
-    fractal.SetComplexParameters(1, 0.0, 0.0, true);
+    fractal.LoadDefaults();
+    fractal.SetMaxIterations(1);
     fractal.SetMethod(method);
     RunSynchronously(fractal);
     EXPECT_EQ(surface.CountColor(kBlack), 600);
@@ -474,9 +465,7 @@ TEST_F(complex_fractal, stop_mid_way_keeps_what_is_drawn) {
     SCOPED_TRACE(method);
     RecordingSurface surface(40, 30);
     MandelbrotFractal fractal(surface, env.host);
-    fractal.loading = true;
-    fractal.SetDefaultParameters();
-    fractal.SetDefaultView();
+    fractal.LoadDefaults();
     fractal.SetMethod(method);
     fractal.picture.FillRect(PixelRect{0, 0, 40, 30}, kUnpainted);
     surface.fractal = &fractal;
@@ -526,31 +515,29 @@ TEST_F(complex_fractal, max_iterations_below_one_is_ignored) {
 
 TEST_F(complex_fractal, load_parameters_applies_ten_fields) {
   MemorySurface surface(240, 268);
-  MandelbrotFractal fractal(surface, env.host);
-  fractal.loading = true;
-  fractal.settings.WriteString(L"Mandelbrot", L"-2,-2,2,2,0,0.25,-0.5,0,2,300");
-  EXPECT_TRUE(fractal.LoadParameters());
-  EXPECT_EQ(fractal.view.xmin, -2.0);
-  EXPECT_EQ(fractal.view.xmax, 2.0);
-  EXPECT_EQ(fractal.view.ymin, -2.2333333333333334);  // widened to the aspect ratio
-  EXPECT_EQ(fractal.maxIterations, 100);              // 0 is ignored
-  EXPECT_EQ(fractal.real0, 0.25);
-  EXPECT_EQ(fractal.imag0, -0.5);
-  EXPECT_FALSE(fractal.integerAlgorithm);
-  EXPECT_EQ(fractal.method.load(), kTesseral);
-  EXPECT_EQ(fractal.reliefAmount.load(), 44);  // 300 modulo 256
+  auto fractal = MakeFractal<MandelbrotFractal>(surface, env.host);  // its deleter ends the thread
+  fractal->settings.WriteString(L"Mandelbrot", L"-2,-2,2,2,0,0.25,-0.5,0,2,300");
+  EXPECT_TRUE(fractal->LoadParameters());
+  EXPECT_EQ(fractal->view.xmin, -2.0);
+  EXPECT_EQ(fractal->view.xmax, 2.0);
+  EXPECT_EQ(fractal->view.ymin, -2.2333333333333334);  // widened to the aspect ratio
+  EXPECT_EQ(fractal->maxIterations, 100);              // 0 is ignored
+  EXPECT_EQ(fractal->real0, 0.25);
+  EXPECT_EQ(fractal->imag0, -0.5);
+  EXPECT_FALSE(fractal->integerAlgorithm);
+  EXPECT_EQ(fractal->method.load(), kTesseral);
+  EXPECT_EQ(fractal->reliefAmount.load(), 44);  // 300 modulo 256
 
-  fractal.settings.WriteString(L"Mandelbrot", L"-2,-2,2,2,50,0,0,7,-1,-1");
-  EXPECT_TRUE(fractal.LoadParameters());
-  EXPECT_TRUE(fractal.integerAlgorithm);
-  EXPECT_EQ(fractal.method.load(), -1);
-  EXPECT_EQ(fractal.reliefAmount.load(), 255);
+  fractal->settings.WriteString(L"Mandelbrot", L"-2,-2,2,2,50,0,0,7,-1,-1");
+  EXPECT_TRUE(fractal->LoadParameters());
+  EXPECT_TRUE(fractal->integerAlgorithm);
+  EXPECT_EQ(fractal->method.load(), -1);
+  EXPECT_EQ(fractal->reliefAmount.load(), 255);
 }
 
 TEST_F(complex_fractal, load_parameters_with_nine_fields_changes_nothing) {
   MemorySurface surface(240, 268);
   MandelbrotFractal fractal(surface, env.host);
-  fractal.loading = true;
   const ViewWindow before = fractal.view;
   const wchar_t* nine = L"-2,-2,2,2,300,0.25,-0.5,0,2";
   fractal.settings.WriteString(L"Mandelbrot", nine);
@@ -565,30 +552,28 @@ TEST_F(complex_fractal, load_parameters_with_nine_fields_changes_nothing) {
 
 TEST_F(complex_fractal, load_parameters_fails_on_missing_or_too_long_text) {
   MemorySurface surface(240, 268);
-  MandelbrotFractal fractal(surface, env.host);
-  fractal.loading = true;
-  EXPECT_FALSE(fractal.LoadParameters());
+  auto fractal = MakeFractal<MandelbrotFractal>(surface, env.host);  // its deleter ends the thread
+  EXPECT_FALSE(fractal->LoadParameters());
 
   // 126 characters fit the 255 bytes with the terminator; 127 do not.
   std::wstring text = L"-2,-2,2,2,300,0,0,1,0,100";
   text.resize(126, L' ');
-  fractal.settings.WriteString(L"Mandelbrot", (text + L" ").c_str());
-  EXPECT_FALSE(fractal.LoadParameters());
-  EXPECT_EQ(fractal.maxIterations, 100);
-  fractal.settings.WriteString(L"Mandelbrot", text.c_str());
-  EXPECT_TRUE(fractal.LoadParameters());
-  EXPECT_EQ(fractal.maxIterations, 300);
+  fractal->settings.WriteString(L"Mandelbrot", (text + L" ").c_str());
+  EXPECT_FALSE(fractal->LoadParameters());
+  EXPECT_EQ(fractal->maxIterations, 100);
+  fractal->settings.WriteString(L"Mandelbrot", text.c_str());
+  EXPECT_TRUE(fractal->LoadParameters());
+  EXPECT_EQ(fractal->maxIterations, 300);
 }
 
 TEST_F(complex_fractal, save_then_load_keeps_six_decimals_of_the_view) {
   MemorySurface surface(240, 268);
-  MandelbrotFractal fractal(surface, env.host);
-  fractal.loading = true;
-  fractal.view.SetCorners(-0.7436438870, 0.1318259040, -0.7436438860, 0.1318259050);
-  fractal.SaveParameters();
-  EXPECT_TRUE(fractal.LoadParameters());
-  EXPECT_EQ(fractal.view.xmin, fractal.view.xmax);  // narrower than 1e-6: collapsed
-  EXPECT_EQ(fractal.view.xmin, -0.743644);
+  auto fractal = MakeFractal<MandelbrotFractal>(surface, env.host);  // its deleter ends the thread
+  fractal->view.SetCorners(-0.7436438870, 0.1318259040, -0.7436438860, 0.1318259050);
+  fractal->SaveParameters();
+  EXPECT_TRUE(fractal->LoadParameters());
+  EXPECT_EQ(fractal->view.xmin, fractal->view.xmax);  // narrower than 1e-6: collapsed
+  EXPECT_EQ(fractal->view.xmin, -0.743644);
 }
 
 // The dialog's change reaches the settings at once, not at the next stop;
@@ -596,9 +581,7 @@ TEST_F(complex_fractal, save_then_load_keeps_six_decimals_of_the_view) {
 TEST_F(complex_fractal, set_parameters_stores_the_new_text_and_keeps_the_view) {
   MemorySurface surface(24, 20);
   JuliaFractal fractal(surface, env.host);
-  fractal.loading = true;
-  fractal.SetDefaultView();
-  fractal.loading = false;
+  fractal.LoadDefaults();
   const ViewWindow view = fractal.view;
   ComplexParameters p = fractal.Parameters();
   p.maxIterations = 50;
@@ -619,18 +602,17 @@ TEST_F(complex_fractal, set_parameters_stores_the_new_text_and_keeps_the_view) {
 
 TEST_F(complex_fractal, set_default_parameters_keeps_the_method) {
   MemorySurface surface(24, 20);
-  JuliaFractal fractal(surface, env.host);
-  fractal.loading = true;
-  fractal.SetMethod(kTesseral);
-  fractal.reliefAmount = 9;
-  fractal.SetComplexParameters(17, 1.0, 1.0, false);
-  fractal.SetDefaultParameters();
-  EXPECT_EQ(fractal.method.load(), kTesseral);
-  EXPECT_EQ(fractal.maxIterations, 200);
-  EXPECT_EQ(fractal.real0, -0.7);
-  EXPECT_EQ(fractal.imag0, 0.3);
-  EXPECT_TRUE(fractal.integerAlgorithm);
-  EXPECT_EQ(fractal.reliefAmount.load(), 100);
+  auto fractal = MakeFractal<JuliaFractal>(surface, env.host);  // its deleter ends the thread
+  fractal->SetMethod(kTesseral);
+  fractal->reliefAmount = 9;
+  fractal->SetComplexParameters(17, 1.0, 1.0, false);
+  fractal->SetDefaultParameters();
+  EXPECT_EQ(fractal->method.load(), kTesseral);
+  EXPECT_EQ(fractal->maxIterations, 200);
+  EXPECT_EQ(fractal->real0, -0.7);
+  EXPECT_EQ(fractal->imag0, 0.3);
+  EXPECT_TRUE(fractal->integerAlgorithm);
+  EXPECT_EQ(fractal->reliefAmount.load(), 100);
 }
 
 TEST_F(complex_fractal, set_default_view_can_be_undone) {
@@ -658,9 +640,7 @@ TEST_F(complex_fractal, thread_draws_the_same_picture_as_a_direct_call) {
   MemorySurface threaded(64, 48);
   MemorySurface direct(64, 48);
   MandelbrotFractal reference(direct, env.host);
-  reference.loading = true;
-  reference.SetDefaultParameters();
-  reference.SetDefaultView();
+  reference.LoadDefaults();
   RunSynchronously(reference);
 
   MandelbrotFractal fractal(threaded, env.host);
@@ -689,11 +669,14 @@ namespace {
 // Every pixel at (-1.8, 0): an orbit that neither escapes nor repeats, at the
 // largest limit the parameters accept.
 void AimAtRestlessPoint(ComplexFractal& fractal, bool integer, int method) {
-  fractal.loading = true;
-  fractal.view.SetCorners(-1.8, 0.0, -1.8, 0.0);
-  fractal.SetComplexParameters(2147483647, 0.0, 0.0, integer);
-  fractal.SetMethod(method);
-  fractal.loading = false;
+  ComplexParameters p = fractal.Parameters();
+  p.corners = PlaneRect{-1.8, 0.0, -1.8, 0.0};
+  p.maxIterations = 2147483647;
+  p.real0 = 0.0;
+  p.imag0 = 0.0;
+  p.integerAlgorithm = integer ? 1 : 0;
+  p.method = method;
+  fractal.ApplyParameters(p);
 }
 
 // StopCalculation on another thread, with a watchdog far beyond a prompt stop

@@ -348,11 +348,15 @@ std::unique_ptr<ComplexFractal> Make(const Case& c, CallLog& surface, HostServic
   } else {
     f = std::make_unique<Logged<MandelbrotFractal>>(surface, host);
   }
-  f->loading = true;  // no thread: Calculate is called here
-  f->view.SetCorners(c.x1, c.y1, c.x2, c.y2);
-  f->SetComplexParameters(maxIterations, c.real0, c.imag0, integer);
-  f->SetMethod(method);
-  f->reliefAmount = 60;
+  ComplexParameters p = f->Parameters();
+  p.corners = PlaneRect{c.x1, c.y1, c.x2, c.y2};
+  p.maxIterations = maxIterations;
+  p.real0 = c.real0;
+  p.imag0 = c.imag0;
+  p.integerAlgorithm = integer ? 1 : 0;
+  p.method = method;
+  p.reliefAmount = 60;
+  f->ApplyParameters(p);
   return f;
 }
 
@@ -373,7 +377,6 @@ void SpinAWhile(std::mt19937& random) {
 // the stop may come between any two tests. True when it was stopped.
 bool CalculateWithSuspensions(ComplexFractal& f, long stopAfter) {
   std::mt19937 random(static_cast<std::mt19937::result_type>(7 + stopAfter));
-  f.loading = false;
   f.StartCalculation();
   bool stopped = false;
   for (long n = 0; !f.finished.load(); ++n) {

@@ -107,10 +107,7 @@ TEST(fractal_types, dropping_a_running_fractal_of_any_type_ends_its_thread_first
   for (const FractalTypeInfo& info : AllFractalTypes()) {
     for (int round = 0; round < kRounds; ++round) {
       FractalPtr fractal = CreateFractal(info.typeId, surface, env.host);
-      fractal->loading = true;
-      fractal->SetDefaultParameters();
-      fractal->SetDefaultView();
-      fractal->loading = false;
+      fractal->LoadDefaults();
       fractal->StartCalculation();
       ASSERT_TRUE(WaitUntil([&] { return fractal->points.load() > 0 || fractal->finished.load(); }))
           << info.typeId;
@@ -121,15 +118,12 @@ TEST(fractal_types, dropping_a_running_fractal_of_any_type_ends_its_thread_first
 
 // The defaults of a fractal being created replace the constructor's view,
 // which nobody chose: Zoom previous must not lead back to it.
-TEST(fractal_types, defaults_set_while_loading_leave_the_zoom_history_empty) {
+TEST(fractal_types, defaults_of_a_new_fractal_leave_the_zoom_history_empty) {
   TestEnvironment env;
   MemorySurface surface(32, 32);
   for (const FractalTypeInfo& info : AllFractalTypes()) {
     FractalPtr fractal = CreateFractal(info.typeId, surface, env.host);
-    fractal->loading = true;
-    fractal->SetDefaultParameters();
-    fractal->SetDefaultView();
-    fractal->loading = false;
+    fractal->LoadDefaults();
     EXPECT_EQ(fractal->historyCount, 0) << info.typeId;
     EXPECT_FALSE(fractal->running.load()) << info.typeId;
     fractal->SetDefaultView();  // chosen by the user: recorded
@@ -179,9 +173,9 @@ TEST(fractal_types, load_defaults_applies_the_buttons_defaults_and_nothing_else)
 
     FractalPtr buttons = CreateFractal(info.typeId, surface, env.host);
     ASSERT_TRUE(buttons->ApplyParameterText(text)) << info.typeId;
-    buttons->loading = true;  // the buttons' stops and starts, without a thread
     buttons->SetDefaultParameters();
     buttons->SetDefaultView();
+    buttons->StopCalculation();
     EXPECT_TRUE(loaded->view.Equals(buttons->view)) << info.typeId;
     EXPECT_NE(loaded->view.xmin, -1.5) << info.typeId;
     EXPECT_EQ(RecordFields(*loaded), RecordFields(*buttons)) << info.typeId;

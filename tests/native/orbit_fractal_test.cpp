@@ -260,17 +260,16 @@ TEST_F(orbit_fractal, stop_saves_points_per_color_and_colour_mode) {
 TEST_F(orbit_fractal, martin_pi_comes_back_as_six_digits) {
   MartinFractal martin(surface, env.host, 3.141592653589793, 0, 0);
   martin.SaveParameters();
-  martin.loading = true;  // apply without starting the thread
   ASSERT_TRUE(martin.LoadParameters());
+  martin.StopCalculation();
   EXPECT_EQ(martin.a, 3.14159);
-  EXPECT_FALSE(martin.HasThread());
 }
 
 TEST_F(orbit_fractal, load_applies_a_full_text) {
   MartinFractal martin(surface, env.host, 3, 0, 0);
-  martin.loading = true;
   Store(L"Martin", L"10.5,4,-10.5,-4,2.5,7,8,17,0");
   ASSERT_TRUE(martin.LoadParameters());
+  martin.StopCalculation();
   ViewWindow expected = martin.view;
   expected.SetCorners(-10.5, -4, 10.5, 4);
   EXPECT_TRUE(martin.view.Equals(expected));
@@ -302,7 +301,6 @@ TEST_F(orbit_fractal, load_keeps_constructor_values_unless_nine_fields) {
   for (const Case& test : cases) {
     env.store.Clear();
     ChipFractal chip(surface, env.host, 10, 20, 30);
-    chip.loading = true;
     if (test.stored != nullptr) Store(L"Chip", test.stored);
     const ViewWindow before = chip.view;
     EXPECT_EQ(chip.LoadParameters(), test.result) << (test.stored ? "text" : "missing");

@@ -55,16 +55,15 @@ TEST_F(orbit_maps, identity_defaults_and_default_view_undone_by_zoom_previous) {
     EXPECT_EQ(fractal->typeName, test.name);
     EXPECT_EQ(fractal->GetPointsPerColor(), 5000);
 
-    fractal->loading = true;  // apply without starting threads
     fractal->SetDefaultParameters();
+    fractal->StopCalculation();
     EXPECT_EQ(fractal->a, test.a);
     EXPECT_EQ(fractal->b, test.b);
     EXPECT_EQ(fractal->c, test.c);
 
     fractal->view.SetCorners(100, 100, 101, 101);
     const ViewWindow before = fractal->view;
-    fractal->loading = false;  // chosen by the user, so recorded in the history
-    fractal->SetDefaultView();
+    fractal->SetDefaultView();  // chosen by the user, so recorded in the history
     fractal->StopCalculation();
     ViewWindow expected = before;
     if (test.centred) {
@@ -161,8 +160,7 @@ TEST_F(orbit_maps, first_points_of_henon_and_gingerbreadman) {
   for (const Case& test : cases) {
     OwnedFractal<OrbitMapFractal> fractal = test.make(surface, env.host, test.a, test.b, 0);
     SCOPED_TRACE(testing::Message() << fractal->typeId);
-    fractal->loading = true;
-    fractal->SetDefaultView();
+    fractal->LoadDefaults();
     fractal->ClearSurface();
     fractal->SetPointsPerColor(0);  // a new colour for every point
     fractal->PrepareCalculation();
@@ -186,16 +184,16 @@ TEST_F(orbit_maps, martin_and_henon_keep_unused_parameters_at_zero) {
   MartinFractal martin(surface, env.host, 2, 7, 8);
   EXPECT_EQ(martin.b, 0);
   EXPECT_EQ(martin.c, 0);
-  martin.loading = true;
   martin.SetParameters(3, 7, 8);
+  martin.StopCalculation();
   EXPECT_EQ(martin.a, 3);
   EXPECT_EQ(martin.b, 0);
   EXPECT_EQ(martin.c, 0);
 
   HenonFractal henon(surface, env.host, 1, 2, 3);
   EXPECT_EQ(henon.c, 0);
-  henon.loading = true;
   henon.SetParameters(4, 5, 6);
+  henon.StopCalculation();
   EXPECT_EQ(henon.a, 4);
   EXPECT_EQ(henon.b, 5);
   EXPECT_EQ(henon.c, 0);
@@ -210,8 +208,8 @@ TEST_F(orbit_maps, martin_and_henon_keep_unused_parameters_at_zero) {
 
 TEST_F(orbit_maps, threeply_steps_with_the_new_parameters) {
   ThreeplyFractal threeply(surface, env.host, 10, 20, 30);
-  threeply.loading = true;
   threeply.SetParameters(1, 2, 3);
+  threeply.StopCalculation();
   EXPECT_EQ(threeply.cosB, std::cos(2.0));
   EXPECT_EQ(threeply.sinABC, std::sin(6.0));
   threeply.x = 0.7;
@@ -235,8 +233,10 @@ TEST_F(orbit_maps, gingerbreadman_point_survives_restarts_but_not_new_parameters
   EXPECT_EQ(ginger.colorIndex, 0);
   EXPECT_EQ(ginger.pointsInColor, 0);
 
-  ginger.loading = true;
-  ginger.SetParameters(1.5, 2.5, 0);
+  OrbitParameters fresh = ginger.Parameters();
+  fresh.a = 1.5;
+  fresh.b = 2.5;
+  ginger.ApplyParameters(fresh);
   EXPECT_EQ(ginger.GetX(), 1.5);
   EXPECT_EQ(ginger.GetY(), 2.5);
 }

@@ -60,10 +60,7 @@ class SharedOwner {
 FractalPtr CreateRunning(int typeId, MemorySurface& surface, HostServices& host) {
   FractalPtr fractal = CreateFractal(typeId, surface, host);
   fractal->animZoom = false;
-  fractal->loading = true;
-  fractal->SetDefaultParameters();
-  fractal->SetDefaultView();
-  fractal->loading = false;
+  fractal->LoadDefaults();
   fractal->StartCalculation();
   return fractal;
 }

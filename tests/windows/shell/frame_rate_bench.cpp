@@ -65,10 +65,12 @@ template <typename Show>
 double PictureSeconds(WindowSurface& surface, Show show) {
   NullHost host;
   MandelbrotFractal fractal(surface, host);
-  fractal.loading = true;
-  fractal.view.SetCorners(-2.5, -1.3125, 1.0, 1.3125);
-  fractal.SetComplexParameters(1, 0.0, 0.0, false);
-  fractal.SetMethod(0);
+  ComplexParameters p = fractal.Parameters();
+  p.corners = PlaneRect{-2.5, -1.3125, 1.0, 1.3125};
+  p.maxIterations = 1;
+  p.integerAlgorithm = 0;
+  p.method = kSimple;
+  fractal.ApplyParameters(p);
   const auto start = WallClock::now();
   fractal.running = true;
   std::thread([&] { fractal.Calculate(); }).join();

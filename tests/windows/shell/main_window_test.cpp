@@ -59,15 +59,13 @@ TEST_F(main_window, first_start_with_empty_settings_shows_the_default_mandelbrot
   MemorySurface surface(kScreenWidth, kScreenHeight);
   NullHost host;
   FractalPtr reference = CreateFractal(5, surface, host);
-  reference->SetDefaultParameters();
-  reference->SetDefaultView();
+  reference->LoadDefaults();
   EXPECT_TRUE(shown.view.Equals(reference->view));
   auto& complexShown = dynamic_cast<ComplexFractal&>(shown);
   auto& complexReference = dynamic_cast<ComplexFractal&>(*reference);
   EXPECT_EQ(complexShown.maxIterations, complexReference.maxIterations);
   EXPECT_EQ(complexShown.method.load(), complexReference.method.load());
   EXPECT_EQ(complexShown.real0, complexReference.real0);
-  reference->loading = false;
   reference->StartCalculation();
   ASSERT_TRUE(WaitUntil([&] { return reference->finished.load(); }));
   reference->StopCalculation();
@@ -213,9 +211,7 @@ TEST_F(main_window, stored_texts_that_do_not_apply_give_the_types_defaults) {
     MemorySurface surface(kScreenWidth, kScreenHeight);
     NullHost host;
     FractalPtr reference = CreateFractal(c.type, surface, host);
-    reference->loading = true;
-    reference->SetDefaultParameters();
-    reference->SetDefaultView();
+    reference->LoadDefaults();
     EXPECT_TRUE(Current().view.Equals(reference->view));
     EXPECT_EQ(Current().historyCount, 0);
     Current().StopCalculation();

@@ -121,9 +121,7 @@ TEST_F(startup, stored_values_of_the_wrong_type_or_size_give_sound_values) {
   MemorySurface surface(kScreenWidth, kScreenHeight);
   NullHost host;
   FractalPtr reference = CreateFractal(5, surface, host);
-  reference->loading = true;
-  reference->SetDefaultParameters();
-  reference->SetDefaultView();
+  reference->LoadDefaults();
   EXPECT_TRUE(shown.view.Equals(reference->view));
 
   // What the program writes back is sound, and it writes nothing it did not own.
