@@ -30,11 +30,6 @@ bool Q28FitsLanes(const EscapeSetup& setup, const double* x, const double* y, in
   return fits;
 }
 
-int ContinueQ28(std::int64_t zr, std::int64_t zi, std::int64_t cr, std::int64_t ci,
-                int maxIterations, const std::atomic<bool>* running) {
-  return IterateQ28(zr, zi, cr, ci, maxIterations, running);
-}
-
 namespace {
 // Exact for every value within the proofs' reach (|raw| below 2^31).
 double Value(std::int64_t raw) { return static_cast<double>(raw) / kQ28One; }

@@ -13,11 +13,6 @@
 // Whether the lanes compute this run exactly.
 bool Q28FitsLanes(const EscapeSetup& setup, const double* x, const double* y, int count);
 
-// IterateQ28 on from a point's current value, for the kernels built for
-// other instruction sets (which must not compile inline code of their own).
-int ContinueQ28(std::int64_t zr, std::int64_t zi, std::int64_t cr, std::int64_t ci,
-                int maxIterations, const std::atomic<bool>* running);
-
 // Whether the Q28 orbit through z (raw values) provably never escapes:
 // OrbitTrapped's proof with the rounding of a Q28 step.
 bool OrbitTrappedQ28(std::int64_t zr, std::int64_t zi, std::int64_t cr, std::int64_t ci,

@@ -149,6 +149,11 @@ struct DoubleArith {
     savedR = m ? Vec{} + kNaN : savedR;
     savedI = m ? Vec{} + kNaN : savedI;
   }
+  // An idle lane's NaN never equals itself: saving it is harmless.
+  __attribute__((always_inline)) static void Save(Vec zr, Vec zi, Vec& savedR, Vec& savedI) {
+    savedR = zr;
+    savedI = zi;
+  }
   __attribute__((always_inline)) static Mask Step(Vec& zr, Vec& zi, Vec cr, Vec ci) {
     const Vec zr2 = zr * zr;
     const Vec zi2 = zi * zi;

@@ -1,28 +1,19 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
-#include <limits>
 #include <utility>
 
 #include "complex/escape_kernels.h"
 #include "complex/escape_kernels_q28.h"
 #include "complex/escape_time.h"  // its constants only: its functions are built elsewhere
 #include "complex/first_steps.h"
+#include "complex/lane_engine.h"
 #include "complex/lane_ops.h"
-#include "complex/lane_run.h"
 #include "complex/pending_points.h"
 #include "complex/trap_proof.h"
 
-// The Q28 iteration on many points at once: Isa::kVectors vectors of
-// Isa::kLanes signed 64-bit lanes, stepped together so that the
-// multiplications of one vector overlap those of the others. A lane whose
-// point escapes, repeats, is proven trapped or reaches the limit takes the
-// next point still going after its first steps (first_steps.h) at once.
-// The lanes live in memory, refilled lane by lane; z is held in registers
-// over the stretch of steps until some lane finishes. The limit, the saves of the
-// cycle test and the stop test fall on known steps, so they cost the steps
-// nothing. A short run gets one vector, and the last two points of a run
-// finish one at a time.
+// The Q28 iteration on the lanes (lane_engine.h): signed 64-bit lanes
+// holding raw Q28 values, ci less the bias of the shift (Q28Step).
 //
 // Why the lanes give IterateQ28's values exactly: the caller has checked
 // (Q28FitsLanes) that every start value and every c has |raw| < 2^30, so
@@ -39,25 +30,16 @@
 // the arithmetic shift of IterateQ28. A lane that escaped is refilled before
 // its out-of-range values are used again.
 //
-// The cycle test need not keep IterateQ28's schedule: an exact repeat of z
-// means the orbit never escapes, whichever saved value it matched. All lanes
-// save together every kQ28SaveInterval steps, so a cycle of up to that many
-// steps is caught; a refilled lane compares against its start value until
-// the next save. Fixed-point orbits take long to repeat exactly, so the proofs of the double
-// lanes are used too, with a Q28 step's rounding: at the end of the first
-// steps for the main cardioid and the disc of period two (SettledQ28), and at
-// each save for a lane back near its value of the save before
-// (OrbitTrappedQ28). A trapped lane ends at the limit.
-//
-// Inline functions of other files are not called here: a copy built for this
-// instruction set could be linked in place of the portable one.
+// Fixed-point orbits take long to repeat exactly, so the proofs of the
+// double lanes are used too, with a Q28 step's rounding: at the end of the
+// first steps for the main cardioid and the disc of period two (SettledLanes),
+// and at each save for a lane back near its value of the save before
+// (OrbitTrappedQ28).
 //
 // Included only by the kernels' own translation units, each built for its own
 // instruction set: everything here has internal linkage.
 namespace {
 
-// As the double lanes' (escape_lanes.h): a multiple of the short cycles.
-constexpr std::int64_t kQ28SaveInterval = 48;
 constexpr std::int64_t kQ28Bias = std::int64_t{1} << 62;
 constexpr std::int64_t kQ28BiasShifted = kQ28Bias >> (kQ28FractionBits - 1);
 constexpr auto kQ28BiasUnsigned = static_cast<std::uint64_t>(kQ28Bias);
@@ -91,67 +73,6 @@ __attribute__((always_inline)) inline typename Isa::Vec Q28Step(typename Isa::Ve
   r = cr - zi2 + zr2;
   return Isa::AtLeastFour(zr2 + zi2);
 }
-
-template <class Isa, int kVectors>
-struct Q28Lanes {
-  static constexpr int kLanes = Isa::kLanes;
-  static constexpr int kVectorCount = kVectors;
-  using Vec = typename Isa::Vec;
-  // ci is kept less the bias of the shift. start: the step at which the
-  // lane's point began; point: its index in the run, -1 when idle.
-  Vec zr[kVectors], zi[kVectors], cr[kVectors], ciLessBias[kVectors], savedR[kVectors],
-      savedI[kVectors], start[kVectors], point[kVectors];
-  // Of the last step of a stretch, one bit a lane: escaped, and escaped or
-  // repeated.
-  struct Finished {
-    unsigned escaped[kVectors];
-    unsigned done[kVectors];
-  };
-
-  // Takes up to `steps` steps (at least one), stopping after the first in
-  // which a lane escapes or repeats; returns the steps taken.
-  std::int64_t Run(std::int64_t steps, Finished& finished) {
-    Vec r[kVectors], i[kVectors], esc[kVectors];
-    ForEachVector<kVectors>([&](auto v) {
-      r[v] = zr[v];
-      i[v] = zi[v];
-    });
-    auto ended = [&](auto v) __attribute__((always_inline))->Vec {
-      return esc[v] | ((r[v] == savedR[v]) & (i[v] == savedI[v]));
-    };
-    std::int64_t taken = 0;
-    for (;;) {
-      // A repeat is tested on the real part alone here, and on both parts
-      // only when that matches, which is rare short of a true repeat.
-      Vec some{};
-      ForEachVector<kVectors>([&](auto v) {
-        esc[v] = Q28Step<Isa>(r[v], i[v], cr[v], ciLessBias[v]);
-        some |= esc[v] | (r[v] == savedR[v]);
-      });
-      ++taken;
-      if (taken == steps) break;
-      if (Isa::Bits(some) != 0) {
-        Vec all{};
-        ForEachVector<kVectors>([&](auto v) { all |= ended(v); });
-        if (Isa::Bits(all) != 0) break;
-      }
-    }
-    ForEachVector<kVectors>([&](auto v) {
-      zr[v] = r[v];
-      zi[v] = i[v];
-      finished.escaped[v] = Isa::Bits(esc[v]);
-      finished.done[v] = Isa::Bits(ended(v));
-    });
-    return taken;
-  }
-};
-
-// The last points of a run, once no other is left: one at a time from where
-// each lane stands is faster than a vector step for two. Ends at a stop.
-constexpr int kScalarTail = 2;
-template <class Lanes>
-void FinishOneAtATime(Lanes& lanes, const EscapeSetup& setup, std::int64_t step, int* counts,
-                      const std::atomic<bool>* running);
 
 // ToQ28 without its saturation, which values below 4 never reach (and
 // nothing inline from elsewhere: this file's code is built for its own set).
@@ -201,7 +122,6 @@ unsigned SettledLanes(typename Isa::Vec zr, typename Isa::Vec zi, typename Isa::
 // dearer refill repays (docs/performance-log.md).
 constexpr int kQ28FirstSteps = 32;
 constexpr int kQ28FirstStepsLanes = 4;
-using PendingQ28 = PendingPoints<std::int64_t>;
 
 // The first steps on the Q28 lanes, a group of kQ28FirstStepsLanes lanes.
 template <class Isa>
@@ -286,246 +206,90 @@ struct Q28FirstSteps {
   std::int64_t Zi(int j) const { return GetLane(zi[j / kLanes], j % kLanes); }
 };
 
-// The lanes of vector v still going and back near their value of the last
-// save that are proven trapped (OrbitTrappedQ28), within the budget of tries
-// (trap_proof.h); a lane whose proof failed is looked at again kSavesPerLook
-// saves later. The lanes that finished in the stretch are refilled already:
-// a lane at its saved value exactly took its point at this step.
-template <class Lanes>
-unsigned TrapLanes(const Lanes& lanes, int v, std::int64_t step, std::int64_t max,
-                   std::int64_t* nextLook, TrapBudget& budget) {
-  constexpr std::int64_t kNear = LaneQ28(kTrapNear);
-  unsigned trapped = 0;
-  for (int l = 0; l < Lanes::kLanes && budget.Open(); ++l) {
-    if (GetLane(lanes.point[v], l) < 0) continue;
-    const std::int64_t zr = GetLane(lanes.zr[v], l);
-    const std::int64_t zi = GetLane(lanes.zi[v], l);
-    const std::int64_t dr = zr - GetLane(lanes.savedR[v], l);
-    const std::int64_t di = zi - GetLane(lanes.savedI[v], l);
-    if (dr == 0 && di == 0) continue;
-    // Each part first: the squares of values far apart would not fit.
-    if (dr >= kNear || dr <= -kNear || di >= kNear || di <= -kNear) continue;
-    if (dr * dr + di * di >= kNear * kNear) continue;
-    const int longest = LongestTried(GetLane(lanes.start[v], l) + max - step);
-    if (longest == 0 || step < nextLook[l]) continue;
-    if (!OrbitTrappedQ28(zr, zi, GetLane(lanes.cr[v], l),
-                         GetLane(lanes.ciLessBias[v], l) + kQ28BiasShifted, longest)) {
-      budget.Failed();
-      nextLook[l] = step + kSavesPerLook * kQ28SaveInterval;
-      continue;
-    }
-    budget.Passed();
-    trapped |= 1u << l;
-  }
-  return trapped;
+// Whether the orbit through z is trapped (OrbitTrappedQ28), and z's next
+// value as the lanes form it: a lane still going holds values below 2^31 in
+// magnitude, so the products are exact and the shifts floor.
+__attribute__((noinline)) inline LaneTrap<std::int64_t> TrapOfQ28(std::int64_t zr, std::int64_t zi,
+                                                                  std::int64_t cr,
+                                                                  std::int64_t ciLessBias,
+                                                                  int longest) {
+  const std::int64_t ci = ciLessBias + kQ28BiasShifted;
+  if (!OrbitTrappedQ28(zr, zi, cr, ci, longest)) return {false, 0, 0};
+  const std::int64_t zr2 = zr * zr >> kQ28FractionBits;
+  const std::int64_t zi2 = zi * zi >> kQ28FractionBits;
+  return {true, cr - zi2 + zr2, (zr * zi >> (kQ28FractionBits - 1)) + ci};
 }
 
-// The Q28 lanes over one run, kVectors vectors of them.
-template <class Isa, int kVectors>
-struct Q28LaneRun {
-  static constexpr int kLanes = Isa::kLanes;
-  static constexpr unsigned kAllLanes = (1u << kLanes) - 1;
+// The Q28 arithmetic for the lanes (the members lane_engine.h lists). ci is
+// kept less the bias of the shift (Q28Step).
+template <class IsaT>
+struct Q28Arith {
+  using Isa = IsaT;
+  template <class Other>
+  using On = Q28Arith<Other>;
+  using Value = std::int64_t;
   using Vec = typename Isa::Vec;
-  // An idle lane never finishes: z and c stay 0, its saved value (kept out
-  // of the saves) is never reached and it never reaches the limit.
-  static constexpr std::int64_t kIdleSaved = 1;
-  static constexpr std::int64_t kIdleStart = -(std::int64_t{1} << 62);
-  static constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
+  using Mask = Vec;
+  using FirstSteps = Q28FirstSteps<Isa>;
+  static constexpr int kFirstSteps = kQ28FirstSteps;
+  // An idle lane's z and c are 0, which would repeat once saved: its saved
+  // value is kept, out of any live lane's range, so never reached or near.
+  static constexpr std::int64_t kIdleSaved = std::int64_t{1} << 40;
 
-  const EscapeSetup& setup;
-  const double* x;
-  const double* y;
-  const int count;
-  int* counts;
-  const std::int64_t r0;
-  const std::int64_t i0;
-  const std::int64_t max;
-  const bool julia;
-  const int firstSteps;
-  Q28Lanes<Isa, kVectors> lanes;
-  PendingQ28 pending;
-  // The step from which a lane whose proof failed is looked at again.
-  std::int64_t nextLook[kVectors][kLanes]{};
-  std::int64_t step = 0;
-  int next = 0;
-  int active = 0;
-  // The earliest end of any lane, or earlier: the limit costs no vector work.
-  std::int64_t nextEnd;
-  std::int64_t nextSave = kQ28SaveInterval;
-  std::int64_t nextStopTest = kStopTestInterval;
-  TrapBudget budget;
-
-  Q28LaneRun(const EscapeSetup& s, const double* px, const double* py, int n, int* out)
-      : setup(s),
-        x(px),
-        y(py),
-        count(n),
-        counts(out),
-        r0(LaneQ28(s.real0)),
-        i0(LaneQ28(s.imag0)),
-        max(s.maxIterations),
-        julia(s.pointIsStart),
-        firstSteps(max < kQ28FirstSteps ? static_cast<int>(max) : kQ28FirstSteps),
-        nextEnd(max - firstSteps) {}
-
-  void Idle(int v, int l) {
-    SetLane(lanes.zr[v], l, 0);
-    SetLane(lanes.zi[v], l, 0);
-    SetLane(lanes.cr[v], l, 0);
-    SetLane(lanes.ciLessBias[v], l, -kQ28BiasShifted);
-    SetLane(lanes.savedR[v], l, kIdleSaved);
-    SetLane(lanes.savedI[v], l, kIdleSaved);
-    SetLane(lanes.start[v], l, kIdleStart);
-    SetLane(lanes.point[v], l, -1);
+  static std::int64_t Cr(const EscapeSetup& setup, const double* x, int k) {
+    return LaneQ28(setup.pointIsStart ? setup.real0 : x[k]);
   }
-
-  // The lanes of vector v set in `finished` take the next pending points;
-  // returns how many were left idle, no point being left.
-  int Refill(int v, unsigned finished) {
-    int idle = 0;
-    for (; finished != 0; finished &= finished - 1) {
-      const int l = __builtin_ctz(finished);
-      if (pending.Empty() && next < count) {
-        next = TakeFirstSteps<Q28FirstSteps<Isa>>(setup, x, y, next, count, firstSteps, counts,
-                                                  pending);
-      }
-      if (pending.Empty()) {
-        ++idle;
-        Idle(v, l);
-        continue;
-      }
-      const int q = pending.taken++;
-      const int k = pending.point[q];
-      SetLane(lanes.zr[v], l, pending.zr[q]);
-      SetLane(lanes.zi[v], l, pending.zi[q]);
-      SetLane(lanes.savedR[v], l, pending.zr[q]);
-      SetLane(lanes.savedI[v], l, pending.zi[q]);
-      SetLane(lanes.cr[v], l, julia ? r0 : LaneQ28(x[k]));
-      SetLane(lanes.ciLessBias[v], l, (julia ? i0 : LaneQ28(y[k])) - kQ28BiasShifted);
-      // Counted from the first step it took before it came here.
-      SetLane(lanes.start[v], l, step - firstSteps);
-      SetLane(lanes.point[v], l, k);
-      nextLook[v][l] = 0;
+  static std::int64_t Ci(const EscapeSetup& setup, const double* y, int k) {
+    return LaneQ28(setup.pointIsStart ? setup.imag0 : y[k]) - kQ28BiasShifted;
+  }
+  __attribute__((always_inline)) static void Idle(Mask m, Vec& zr, Vec& zi, Vec& cr, Vec& ci,
+                                                  Vec& savedR, Vec& savedI) {
+    zr = m ? Vec{} : zr;
+    zi = m ? Vec{} : zi;
+    cr = m ? Vec{} : cr;
+    ci = m ? Vec{} - kQ28BiasShifted : ci;
+    savedR = m ? Vec{} + kIdleSaved : savedR;
+    savedI = m ? Vec{} + kIdleSaved : savedI;
+  }
+  // An idle lane is told by its saved value: a mask built from the lanes'
+  // points went through memory and stalled every save.
+  __attribute__((always_inline)) static void Save(Vec zr, Vec zi, Vec& savedR, Vec& savedI) {
+    const Mask idle = savedR == kIdleSaved;
+    savedR = idle ? savedR : zr;
+    savedI = idle ? savedI : zi;
+  }
+  __attribute__((always_inline)) static Mask Step(Vec& zr, Vec& zi, Vec cr, Vec ci) {
+    return Q28Step<Isa>(zr, zi, cr, ci);
+  }
+  // Lane by lane: the squares of values far apart would not fit. A lane at
+  // its saved value exactly has just taken its point.
+  static unsigned Near(Vec zr, Vec zi, Vec savedR, Vec savedI) {
+    constexpr std::int64_t kNear = LaneQ28(kTrapNear);
+    unsigned near = 0;
+    for (int l = 0; l < Isa::kLanes; ++l) {
+      const std::int64_t dr = zr[l] - savedR[l];
+      const std::int64_t di = zi[l] - savedI[l];
+      if (dr == 0 && di == 0) continue;
+      if (dr >= kNear || dr <= -kNear || di >= kNear || di <= -kNear) continue;
+      if (dr * dr + di * di < kNear * kNear) near |= 1u << l;
     }
-    return idle;
+    return near;
   }
-
-  __attribute__((always_inline)) void FillAll() {
-    for (int v = 0; v < kVectors; ++v) active += kLanes - Refill(v, kAllLanes);
-  }
-
-  // The lanes of vector v set in `ended` finished at this step: escaped
-  // (the steps taken) or not (the limit). Counted and refilled.
-  void End(int v, unsigned ended, unsigned escaped) {
-    for (unsigned f = ended; f != 0; f &= f - 1) {
-      const int l = __builtin_ctz(f);
-      counts[GetLane(lanes.point[v], l)] = (escaped >> l & 1u) != 0
-                                               ? static_cast<int>(step - GetLane(lanes.start[v], l))
-                                               : setup.maxIterations;
-    }
-    active -= Refill(v, ended);
-  }
-
-  // Saves every live lane's value; the lanes proven trapped end at the limit.
-  void SaveAndProve() {
-    budget.Saved();
-    for (int v = 0; v < kVectors && budget.Open(); ++v) {
-      const unsigned trapped = TrapLanes(lanes, v, step, max, nextLook[v], budget);
-      if (trapped != 0) End(v, trapped, 0u);
-    }
-    for (int v = 0; v < kVectors; ++v) {
-      const Vec live = lanes.point[v] >= 0;
-      lanes.savedR[v] = live ? lanes.zr[v] : lanes.savedR[v];
-      lanes.savedI[v] = live ? lanes.zi[v] : lanes.savedI[v];
-    }
-    nextSave = step + kQ28SaveInterval;
-  }
-
-  using Finished = typename Q28Lanes<Isa, kVectors>::Finished;
-  Finished Stretch(std::int64_t end) {
-    Finished finished;
-    step += lanes.Run(end - step, finished);
-    return finished;
-  }
-
-  // Counts and refills the lanes that escaped, repeated or (atLimit)
-  // reached the limit.
-  void EndFinished(const Finished& finished, bool atLimit) {
-    for (int v = 0; v < kVectors; ++v) {
-      unsigned ended = finished.done[v];
-      if (atLimit) ended |= Isa::Bits(Vec{} + step - lanes.start[v] == max);
-      if (ended != 0) End(v, ended, finished.escaped[v]);
-    }
-    if (atLimit) nextEnd = EarliestEnd();
-  }
-
-  std::int64_t NextLimit() const { return nextEnd; }
-
-  std::int64_t EarliestEnd() const {
-    std::int64_t earliest = kNever;
-    for (int v = 0; v < kVectors; ++v) {
-      for (int l = 0; l < kLanes; ++l) {
-        const std::int64_t end = GetLane(lanes.start[v], l) + max;
-        if (GetLane(lanes.point[v], l) >= 0 && end < earliest) earliest = end;
-      }
-    }
-    return earliest;
-  }
-
-  bool TailReady() const { return active <= kScalarTail && next >= count && pending.Empty(); }
-  void FinishTail(const std::atomic<bool>* running) {
-    FinishOneAtATime(lanes, setup, step, counts, running);
+  static LaneTrap<std::int64_t> TrapOf(std::int64_t zr, std::int64_t zi, std::int64_t cr,
+                                       std::int64_t ci, int longest) {
+    return TrapOfQ28(zr, zi, cr, ci, longest);
   }
 };
 
-template <class Isa, int kVectors>
-int LaneEscapeCountsQ28(const EscapeSetup& setup, const double* x, const double* y, int count,
-                        int* counts, const std::atomic<bool>* running) {
-  MarkStopped(counts, count);
-  Q28LaneRun<Isa, kVectors> run(setup, x, y, count, counts);
-  RunStretches(run, running);
-  return CountedPrefix(counts, count);
-}
-
-template <class Lanes>
-void FinishOneAtATime(Lanes& lanes, const EscapeSetup& setup, std::int64_t step, int* counts,
-                      const std::atomic<bool>* running) {
-  // In the order of the run, since only the points before a stop count.
-  for (;;) {
-    int v = -1, l = 0;
-    for (int w = 0; w < Lanes::kVectorCount; ++w) {
-      for (int m = 0; m < Lanes::kLanes; ++m) {
-        const std::int64_t point = GetLane(lanes.point[w], m);
-        if (point >= 0 && (v < 0 || point < GetLane(lanes.point[v], l))) {
-          v = w;
-          l = m;
-        }
-      }
-    }
-    if (v < 0) return;
-    const auto taken = static_cast<int>(step - GetLane(lanes.start[v], l));
-    const int n = ContinueQ28(
-        GetLane(lanes.zr[v], l), GetLane(lanes.zi[v], l), GetLane(lanes.cr[v], l),
-        GetLane(lanes.ciLessBias[v], l) + kQ28BiasShifted, setup.maxIterations - taken, running);
-    if (n == kStopped) return;
-    counts[GetLane(lanes.point[v], l)] = taken + n;
-    SetLane(lanes.point[v], l, -1);
-  }
-}
-
-// The kernel for this instruction set: fewer vectors for a short run, whose
-// lanes would mostly idle; a run the lanes cannot compute exactly goes to the
-// scalar kernel.
+// The kernel for this instruction set: a run the lanes cannot compute
+// exactly goes to the scalar kernel.
 template <class Isa>
 int EscapeCountsQ28Lanes(const EscapeSetup& setup, const double* x, const double* y, int count,
                          int* counts, const std::atomic<bool>* running) {
   if (!Q28FitsLanes(setup, x, y, count)) {
     return EscapeCountsScalar(setup, x, y, count, counts, running);
   }
-  if (count <= 2 * Isa::kLanes) {
-    return LaneEscapeCountsQ28<Isa, 1>(setup, x, y, count, counts, running);
-  }
-  return LaneEscapeCountsQ28<Isa, Isa::kVectors>(setup, x, y, count, counts, running);
+  return LaneEscapeCounts<Q28Arith<Isa>>(setup, x, y, count, counts, running);
 }
 
 }  // namespace

@@ -9,10 +9,9 @@
 #include "complex/pending_points.h"
 #include "complex/trap_proof.h"
 
-// The lanes over a value policy (Arith, below), today the double one
-// (escape_lanes.h): Isa::kVectors vectors of Isa::kLanes values each,
-// stepped together so that the multiplications of one vector overlap those
-// of the others. A lane whose point escapes, repeats or reaches the
+// The lanes of every arithmetic: Isa::kVectors vectors of Isa::kLanes values
+// each, stepped together so that the multiplications of one vector overlap
+// those of the others. A lane whose point escapes, repeats or reaches the
 // limit takes the next point still going after its first steps at once.
 // The whole state stays in vectors; a finished lane is refilled by blending
 // the next point's values into it.
@@ -36,8 +35,9 @@
 //   Value, Vec, Mask            a lane's value, a vector of them, its test
 //   FirstSteps, kFirstSteps     its first-steps group (first_steps.h)
 //   Cr, Ci(setup, x or y, k)    point k's c as the lanes hold it
-//   Idle(m, zr, zi, cr, ci, savedR, savedI)   lanes m hold what never ends,
-//                               nor repeats when saved
+//   Idle(m, zr, zi, cr, ci, savedR, savedI)   lanes m hold what never ends
+//   Save(zr, zi, savedR, savedI)   the cycle test's save, which keeps an idle
+//                               lane from repeating
 //   Step(zr, zi, cr, ci)        one step; which lanes escape (the values before)
 //   Near(zr, zi, savedR, savedI)   the lanes back near their saved value
 //   TrapOf(zr, zi, cr, ci, longest)   the proof, and the next value
@@ -298,8 +298,7 @@ struct LaneEngine {
 #pragma GCC unroll 4
     for (int v = 0; v < kVectors; ++v) {
       const unsigned near = budget.Open() ? Arith::Near(zr[v], zi[v], savedR[v], savedI[v]) : 0u;
-      savedR[v] = zr[v];
-      savedI[v] = zi[v];
+      Arith::Save(zr[v], zi[v], savedR[v], savedI[v]);
       for (unsigned lanes = near; lanes != 0; lanes &= lanes - 1) {
         const int l = __builtin_ctz(lanes);
         const int longest = LongestTried(start[v][l] + max - step);

@@ -12,8 +12,8 @@
 // save every lane's value is saved and the lanes proven trapped end; once
 // the points left are few, they finish in the tail, without idle vectors.
 //
-// Lanes says how its arithmetic does it, with always-inline members so that
-// its state stays where it keeps it (registers or memory):
+// Lanes is the lane engine (lane_engine.h), whose always-inline members
+// keep its state in registers:
 //   step, nextSave, nextStopTest, active   the run's clock, the lanes going
 //   FillAll()                     every lane takes a point, or goes idle
 //   TailReady(), FinishTail(running)   the last points of the run
