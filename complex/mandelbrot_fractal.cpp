@@ -5,7 +5,7 @@
 
 namespace {
 constexpr QuadraticType kMandelbrot{
-    kMandelbrotId, IDS_TYPE_MANDELBROT, false, 0.0, 0.0, -2.1, -1.69, 1.0, 1.72};
+    kMandelbrotId, IDS_TYPE_MANDELBROT, false, 0.0, 0.0, PlaneRect{-2.1, -1.69, 1.0, 1.72}};
 }  // namespace
 
 MandelbrotFractal::MandelbrotFractal(WindowSurface& window, HostServices& host)

@@ -29,7 +29,7 @@ void QuadraticFractal::ApplyDefaultParameters() {
 }
 
 bool QuadraticFractal::DefaultCorners(PlaneRect* corners) const {
-  *corners = {type_.x1, type_.y1, type_.x2, type_.y2};
+  *corners = type_.corners;
   return true;
 }
 

@@ -9,7 +9,7 @@ struct QuadraticType {
   // Mandelbrot: z starts at (real0, imag0) and c is the pixel's point.
   bool pointIsStart;
   double real0, imag0;
-  double x1, y1, x2, y2;  // the default view's corners
+  PlaneRect corners;  // the default view's
 };
 
 class QuadraticFractal : public ComplexFractal {

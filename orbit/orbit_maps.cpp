@@ -8,15 +8,14 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 
-constexpr OrbitTypeDefaults kHopalong{kHopalongId, IDS_TYPE_HOPALONG, 10, 20, 30, true, 0, 0, 0, 0};
-constexpr OrbitTypeDefaults kQuadruptwo{
-    kQuadruptwoId, IDS_TYPE_QUADRUPTWO, 40, 10, 30, true, 0, 0, 0, 0};
-constexpr OrbitTypeDefaults kThreeply{kThreeplyId, IDS_TYPE_THREEPLY, 10, 20, 30, true, 0, 0, 0, 0};
-constexpr OrbitTypeDefaults kChip{kChipId, IDS_TYPE_CHIP, 10, 20, 30, true, 0, 0, 0, 0};
-constexpr OrbitTypeDefaults kMartin{kMartinId, IDS_TYPE_MARTIN, kPi, 0, 0, true, 0, 0, 0, 0};
-constexpr OrbitTypeDefaults kHenon{kHenonId, IDS_TYPE_HENON, 1.4, 0.3, 0, false, -2, -2, 2, 2};
+constexpr OrbitTypeDefaults kHopalong{kHopalongId, IDS_TYPE_HOPALONG, 10, 20, 30, true, {}};
+constexpr OrbitTypeDefaults kQuadruptwo{kQuadruptwoId, IDS_TYPE_QUADRUPTWO, 40, 10, 30, true, {}};
+constexpr OrbitTypeDefaults kThreeply{kThreeplyId, IDS_TYPE_THREEPLY, 10, 20, 30, true, {}};
+constexpr OrbitTypeDefaults kChip{kChipId, IDS_TYPE_CHIP, 10, 20, 30, true, {}};
+constexpr OrbitTypeDefaults kMartin{kMartinId, IDS_TYPE_MARTIN, kPi, 0, 0, true, {}};
+constexpr OrbitTypeDefaults kHenon{kHenonId, IDS_TYPE_HENON, 1.4, 0.3, 0, false, {-2, -2, 2, 2}};
 constexpr OrbitTypeDefaults kGingerbreadman{
-    kGingerbreadmanId, IDS_TYPE_GINGERBREADMAN, -0.1, 0, 0, false, -4.5, 8.5, 8.5, -4.5};
+    kGingerbreadmanId, IDS_TYPE_GINGERBREADMAN, -0.1, 0, 0, false, PlaneRect{-4.5, 8.5, 8.5, -4.5}};
 
 // 0 for 0 and for NaN.
 double Sign(double value) {
@@ -48,9 +47,7 @@ void OrbitMapFractal::ApplyDefaultParameters() {
 }
 
 bool OrbitMapFractal::DefaultCorners(PlaneRect* corners) const {
-  *corners = defaults_.centredPixelView
-                 ? view.OriginCorners()
-                 : PlaneRect{defaults_.x1, defaults_.y1, defaults_.x2, defaults_.y2};
+  *corners = defaults_.centredPixelView ? view.OriginCorners() : defaults_.corners;
   return true;
 }
 

@@ -10,7 +10,7 @@ struct OrbitTypeDefaults {
   double a, b, c;
   // The default view: the origin centred at one unit a pixel, or two corners.
   bool centredPixelView;
-  double x1, y1, x2, y2;
+  PlaneRect corners;
 };
 
 // The part the seven maps share: identity and defaults, both from the
