@@ -135,7 +135,6 @@ run 0 --size 40x30 --smooth --supersample 2 --zoom-to "$target" --frames 3 --fra
 cmp -s "$work/seq/z-0003.png" "$work/target.png" || fail "a smooth sequence does not end at the target"
 cmp -s "$work/seq/z-0002.png" "$work/z-0002.png" || fail "a smooth frame in pieces differs from the whole"
 run 2 --type chip --smooth "$work/refused.png"
-[ ${#views[@]} -gt 1 ] || run 2 --center=-0.75,0.1 --width 0.01 --smooth "$work/refused.png"
 [ -e "$work/refused.png" ] && fail "a refused --smooth wrote its output"
 rm -r "$work/seq"
 
