@@ -1,4 +1,3 @@
-#ifdef VORTAXA_DEEP_ENGINE
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -66,4 +65,3 @@ BENCHMARK(BM_DeepRun)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
-#endif
