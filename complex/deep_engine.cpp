@@ -81,6 +81,12 @@ bool SureDouble(const DoubleDouble& v, double error, double* out) {
   return below == v.hi && above == v.hi;
 }
 
+// Half a pixel's width, at half's precision.
+void HalfStep(const DeepView& view, int columns, MpValue* half) {
+  half->Set(view.width);
+  mpfr_div_ui(half->v, half->v, static_cast<unsigned long>(columns) * 2, MPFR_RNDN);
+}
+
 }  // namespace
 
 DeepReference::DeepReference(const DeepView& view, int columns, int rows, long bits)
@@ -90,8 +96,7 @@ DeepReference::DeepReference(const DeepView& view, int columns, int rows, long b
       julia_(view.julia),
       bilinear_(view.bilinear) {
   MpValue half(bits);
-  half.Set(view.width);
-  mpfr_div_ui(half.v, half.v, static_cast<unsigned long>(columns) * 2, MPFR_RNDN);
+  HalfStep(view, columns, &half);
   long exponent = 0;
   halfStep_ = mpfr_get_d_2exp(&exponent, half.v, MPFR_RNDN);
   halfStepExponent_ = exponent;
@@ -192,8 +197,7 @@ int DeepReference::CountRun(const int* columns, const int* rows, int count, int*
 
 void DeepReference::PixelOffset(int column, int row, MpValue* re, MpValue* im) const {
   MpValue half(bits_);
-  half.Set(view_.width);
-  mpfr_div_ui(half.v, half.v, static_cast<unsigned long>(columns_) * 2, MPFR_RNDN);
+  HalfStep(view_, columns_, &half);
   // As Count's offsets, in half steps.
   mpfr_mul_si(re->v, half.v, 2L * column - columns_, MPFR_RNDN);
   mpfr_mul_si(im->v, half.v, 2L * (rows_ - 2 - row) - rows_, MPFR_RNDN);
