@@ -23,6 +23,14 @@ class StatisticsDialogFixture : public ShellFixture {
     ShellFixture::TearDown();
     SetClockForTesting(nullptr);
   }
+  // A calculation that ended at once, its counters then set to these.
+  void EndWithCounters(std::uint32_t points, std::uint32_t iterations) {
+    UseSpyFractals(0);  // ends at once
+    StartProgram();
+    ASSERT_TRUE(WaitForCalculationEnd());
+    Spy().points.store(points);
+    Spy().iterations.store(iterations);
+  }
   FakeClock clock;
 };
 
@@ -119,12 +127,7 @@ TEST_F(statistics_dialog, refreshes_every_second_until_the_calculation_ends) {
 }
 
 TEST_F(statistics_dialog, counters_past_two_to_the_31_are_shown_unsigned) {
-  UseSpyFractals(0);  // ends at once
-  StartProgram();
-  ASSERT_TRUE(WaitForCalculationEnd());
-  SpyFractal& spy = Spy();
-  spy.points.store(3000000000u);
-  spy.iterations.store(4294967295u);
+  ASSERT_NO_FATAL_FAILURE(EndWithCounters(3000000000u, 4294967295u));
   ASSERT_TRUE(RunCommandWithDialog(Window(), IDM_STATISTICS, [&](HWND dialog) {
     EXPECT_EQ(ItemText(dialog, IDC_STATISTICS_POINTS), L"3000000000");
     EXPECT_EQ(ItemText(dialog, IDC_STATISTICS_ITERATIONS), L"4294967295");
@@ -137,12 +140,7 @@ TEST_F(statistics_dialog, counters_past_two_to_the_31_are_shown_unsigned) {
 // its marker.
 TEST_F(statistics_dialog, the_widest_values_fit_their_fields) {
   clock.SetNow(LocalTime{2026, 12, 2, 22, 22, 59, 58, 0});
-  UseSpyFractals(0);  // ends at once
-  StartProgram();
-  ASSERT_TRUE(WaitForCalculationEnd());
-  SpyFractal& spy = Spy();
-  spy.points.store(4294967295u);
-  spy.iterations.store(4294967295u);
+  ASSERT_NO_FATAL_FAILURE(EndWithCounters(4294967295u, 4294967295u));
   ASSERT_TRUE(RunCommandWithDialog(Window(), IDM_STATISTICS, [&](HWND dialog) {
     EXPECT_EQ(ItemText(dialog, IDC_STATISTICS_START), L"10:59:58 PM");
     EXPECT_EQ(ItemText(dialog, IDC_STATISTICS_POINTS), L"4294967295");
