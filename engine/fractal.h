@@ -143,6 +143,8 @@ class Fractal {
   // Writes the options every type shares (alarm, zoom animation, slideshow
   // delay) to the settings.
   void SaveOptions();
+  // The type's stored parameter text; false when there is none that fits.
+  bool ReadParameterText(std::wstring* text);
   // A parameter text applied as LoadParameters applies the stored one, but
   // neither stopping nor starting a calculation and leaving the settings as
   // they are. False, and nothing changed, when it is not the family's text.
@@ -236,8 +238,6 @@ class Fractal {
   ViewWindow fileView;
 
  protected:
-  // The type's stored parameter text; false when there is none that fits.
-  bool ReadParameterText(std::wstring* text);
   // The type's defaults, for LoadDefaults and the Default buttons. A type
   // without them has no corners (false), and then nothing changes.
   // ApplyDefaultParameters sets all but the view, neither stopping nor starting.

@@ -157,8 +157,7 @@ LRESULT OnCommand(HWND window, WPARAM wParam) {
 // shared options are in the settings from the first start on.
 void LoadOrDefault(Fractal& fractal) {
   std::wstring stored;
-  const bool applies = fractal.settings.ReadString(fractal.typeName.c_str(), &stored,
-                                                   Fractal::kFileParametersLimit) &&
+  const bool applies = fractal.ReadParameterText(&stored) &&
                        FractalTypeFor(fractal.typeId).acceptsParameterText(stored);
   if (!applies || !fractal.ApplyParameterText(stored)) fractal.LoadDefaults();
   fractal.SaveOptions();
