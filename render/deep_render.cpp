@@ -43,13 +43,6 @@ std::vector<std::string> Split(const std::string& text, char separator) {
   return parts;
 }
 
-std::string ViewText(const DeepSetup& s) {
-  const DeepView& v = s.view;
-  return std::string("center=") + v.centerRe + "," + v.centerIm + ";width=" + v.width +
-         ";iterations=" + std::to_string(v.iterations) + ";method=" + kMethodNames[s.method] +
-         ";param=" + v.paramRe + "," + v.paramIm;
-}
-
 // The values of the view text's fields, in kViewKeys' order; false when
 // a key is missing, out of order or unknown.
 bool ViewFields(const std::string& text, std::vector<std::string>* values) {
@@ -182,7 +175,12 @@ DeepSetup DeepFrameSetup(const DeepSetup& setup, std::uint32_t frame, std::uint3
   return out;
 }
 
-std::string DeepViewText(const DeepSetup& setup) { return ViewText(setup); }
+std::string DeepViewText(const DeepSetup& s) {
+  const DeepView& v = s.view;
+  return std::string("center=") + v.centerRe + "," + v.centerIm + ";width=" + v.width +
+         ";iterations=" + std::to_string(v.iterations) + ";method=" + kMethodNames[s.method] +
+         ";param=" + v.paramRe + "," + v.paramIm;
+}
 
 bool DrawsInDouble(const DeepSetup& setup, int columns, int rows) {
   if (setup.engine != ViewEngine::kAuto) return setup.engine == ViewEngine::kDouble;
