@@ -8,6 +8,10 @@ struct DoubleDouble {
   double lo = 0;
 };
 
+// A double-double's rounding in a step of a difference, relative to the terms
+// it is computed from, with room (its operations round to about 2^-104).
+constexpr double kDoubleDoubleRounding = 0x1p-98;
+
 namespace double_double {
 
 // s + e = a + b exactly, |b| <= |a| or a == 0 not needed.

@@ -62,10 +62,6 @@ void ReferenceOrbit(const DeepView& view, long bits, std::vector<double>* zr,
   }
 }
 
-// A double-double's rounding in a step of a difference, relative to the terms
-// it is computed from, with room (its operations round to about 2^-104).
-constexpr double kDoubleDoubleRounding = 0x1p-98;
-
 // x as hi + lo, exact to about 2^-106 relative; t is scratch at x's precision.
 DoubleDouble ToDoubleDouble(const MpValue& x, MpValue* t) {
   const double hi = mpfr_get_d(x.v, MPFR_RNDN);
@@ -122,6 +118,7 @@ DeepReference::DeepReference(const DeepView& view, int columns, int rows, long b
     const double dcMost = std::ldexp(halfStep_ * diagonal, static_cast<int>(exponent));
     bla_ = BlaTable(zr_.data(), zi_.data(), zr_.size(), view.julia ? 0.0 : dcMost, view.julia);
   }
+  if (view.series && !scaled_) StartSeries();
   if (!LanesRun()) return;
   lanes_.resize(zr_.size());
   const BlaStep* singles = bilinear_ ? bla_.Singles() : nullptr;
@@ -129,6 +126,20 @@ DeepReference::DeepReference(const DeepView& view, int columns, int rows, long b
     const bool step = singles != nullptr && k < bla_.SingleCount();
     lanes_[k] = {zr_[k], zi_[k], step ? singles[k].r : 0.0, 0.0};
   }
+}
+
+void DeepReference::StartSeries() {
+  // The offsets' largest modulus, |re| <= W h and |im| <= (H + 2) h in half steps h,
+  // below a power of two that divides them exactly.
+  const double w = columns_;
+  const double h = rows_ + 2.0;
+  int exponent = 0;
+  std::frexp(halfStep_ * std::sqrt(w * w + h * h), &exponent);
+  const DeepSeriesOrbit orbit{zr_.data(), zi_.data(),         rest_.re.data(),   rest_.im.data(),
+                              zr_.size(), referenceRounding_, referenceConstant_};
+  // The walk takes at least the last step itself.
+  series_ = DeepSeries(orbit, exponent + static_cast<int>(halfStepExponent_), julia_,
+                       static_cast<std::size_t>(maxIterations_));
 }
 
 bool DeepReference::LanesRun() const {
@@ -144,7 +155,7 @@ std::size_t DeepReference::Bytes() const {
   return (zr_.capacity() + zi_.capacity() + margin_.capacity() + rest_.re.capacity() +
           rest_.im.capacity()) *
              sizeof(double) +
-         bla_.Bytes() + lanes_.capacity() * sizeof(DeepOrbitEntry);
+         bla_.Bytes() + series_.Bytes() + lanes_.capacity() * sizeof(DeepOrbitEntry);
 }
 
 DoubleDelta DeepReference::Offset(int column, int row) const {
@@ -157,7 +168,17 @@ DeepWalk<DoubleDelta> DeepReference::StartDouble(int column, int row) const {
   const DoubleDelta d = DoubleDelta::From(o.re, o.im, halfStepExponent_);
   const DoubleDelta start = julia_ ? d : DoubleDelta{};
   const DoubleDelta dc = julia_ ? DoubleDelta{} : d;
-  return {start, dc, DeltaMagnitude(dc)};
+  DeepWalk<DoubleDelta> w{start, dc, DeltaMagnitude(dc)};
+  if (series_.Skip() == 0) return w;
+  // u = offset / 2^radius, exact: a power of two apart.
+  const int shift = static_cast<int>(halfStepExponent_) - series_.RadiusExponent();
+  const DeepSeriesStart s = series_.At(std::ldexp(o.re, shift), std::ldexp(o.im, shift));
+  w.d = s.d;
+  w.error = s.error;
+  w.m = series_.Skip();
+  w.i = static_cast<int>(w.m);
+  w.skipped = w.i;
+  return w;
 }
 
 int DeepReference::Count(int column, int row, const std::atomic<bool>* running, int* stepped,
@@ -168,11 +189,12 @@ int DeepReference::Count(int column, int row, const std::atomic<bool>* running, 
   if (scaled_) {
     const DoubleDelta o = Offset(column, row);
     const ScaledDelta d = ScaledDelta::From(o.re, o.im, halfStepExponent_);
-    count = julia_ ? CountWith(d, ScaledDelta{0, 0, d.e}, running, stepped, escape)
-                   : CountWith(ScaledDelta{0, 0, d.e}, d, running, stepped, escape);
+    const ScaledDelta zero{0, 0, d.e};
+    const ScaledDelta dc = julia_ ? zero : d;
+    count = CountWith(DeepWalk<ScaledDelta>{julia_ ? d : zero, dc, DeltaMagnitude(dc)}, running,
+                      stepped, escape);
   } else {
-    const DeepWalk<DoubleDelta> w = StartDouble(column, row);
-    count = CountWith(w.d, w.dc, running, stepped, escape);
+    count = CountWith(StartDouble(column, row), running, stepped, escape);
   }
   if (count != kUncertain) return count;
   const int direct = FallbackCount(column, row, running, escape);
@@ -235,6 +257,19 @@ DeepWideWalk DeepReference::StartWide(int column, int row) const {
   (julia_ ? w.dr : w.cr) = ToDoubleDouble(re, &scratch);
   (julia_ ? w.di : w.ci) = ToDoubleDouble(im, &scratch);
   w.dcSize = std::fabs(w.cr.hi) + std::fabs(w.ci.hi);
+  if (series_.Skip() == 0) return w;
+  // u from the exact offset, a power of two apart.
+  const int shift = -series_.RadiusExponent();
+  const DoubleDouble& ur = julia_ ? w.dr : w.cr;
+  const DoubleDouble& ui = julia_ ? w.di : w.ci;
+  const DeepSeriesWideStart s =
+      series_.WideAt({std::ldexp(ur.hi, shift), std::ldexp(ur.lo, shift)},
+                     {std::ldexp(ui.hi, shift), std::ldexp(ui.lo, shift)});
+  w.dr = s.dr;
+  w.di = s.di;
+  w.error = s.error;
+  w.m = series_.Skip();
+  w.i = static_cast<int>(w.m);
   return w;
 }
 
@@ -363,9 +398,8 @@ DeepLinear<Delta> DeepReference::SkipLinear(DeepLinear<Delta> w, Delta dc) const
 }
 
 template <typename Delta>
-int DeepReference::CountWith(const Delta& start, const Delta& dc, const std::atomic<bool>* running,
-                             int* stepped, DeepEscape* escape) const {
-  DeepWalk<Delta> w{start, dc, DeltaMagnitude(dc)};
+int DeepReference::CountWith(DeepWalk<Delta> w, const std::atomic<bool>* running, int* stepped,
+                             DeepEscape* escape) const {
   // The walk returns the limit itself on reaching it.
   int count = kGoOn;
   while (count == kGoOn) {

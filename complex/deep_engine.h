@@ -6,6 +6,7 @@
 #include "complex/deep_bla.h"
 #include "complex/deep_delta.h"
 #include "complex/deep_double_double.h"
+#include "complex/deep_series.h"
 #include "complex/deep_view.h"
 
 struct MpValue;
@@ -119,6 +120,8 @@ class DeepReference {
   // The reference's iterations before it escaped, or the limit.
   std::size_t Length() const { return zr_.size(); }
   bool UsesScaledDeltas() const { return scaled_; }
+  // The iterations every pixel starts past, from the series of its offset.
+  std::size_t SeriesSkip() const { return series_.Skip(); }
   // The memory of the orbit and the approximation table.
   std::size_t Bytes() const;
 
@@ -131,8 +134,10 @@ class DeepReference {
   template <typename Delta>
   int Advance(DeepWalk<Delta>* w) const;
   template <typename Delta>
-  int CountWith(const Delta& start, const Delta& dc, const std::atomic<bool>* running, int* stepped,
+  int CountWith(DeepWalk<Delta> w, const std::atomic<bool>* running, int* stepped,
                 DeepEscape* escape) const;
+  // The shared start of every pixel, where the view allows it and it skips any.
+  void StartSeries();
 
   DeepWideWalk StartWide(int column, int row) const;
   // One iteration of the double-double walk: kGoOn, the count or kUncertain.
@@ -162,6 +167,7 @@ class DeepReference {
   // Empty where the differences are scaled.
   DeepOrbitRest rest_;
   BlaTable bla_;
+  DeepSeries series_;
   // Only where the lanes run.
   std::vector<DeepOrbitEntry> lanes_;
   DeepView view_;

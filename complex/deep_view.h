@@ -16,6 +16,8 @@ struct DeepView {
   bool julia = false;
   // Skip iterations by bilinear approximation; without it every one is stepped.
   bool bilinear = true;
+  // Start every pixel past the iterations a series in its offset gives them all.
+  bool series = true;
 };
 
 // The most bits of precision a view may need: a width of about 1e-300000.

@@ -103,6 +103,7 @@ int ViewFromOptions(const RenderOptions& options, DeepSetup* setup, std::FILE* e
   if (options.iterations) v.iterations = *options.iterations;
   if (options.method) setup->method = *options.method;
   v.bilinear = !options.noBilinear;
+  v.series = !options.noBilinear;
   return 0;
 }
 

@@ -427,7 +427,8 @@ constexpr OptionRow kOptions[] = {
      "  --z0 RE,IM       Mandelbrot's start in a deep view (default 0,0)\n"},
     {L"--no-bilinear", false, ApplyNoBilinear,
      "  --no-bilinear    step every iteration of a deep view, skipping none by bilinear\n"
-     "                   approximation: the same counts within rounding, slower\n"},
+     "                   approximation or by the series all pixels start from: the same\n"
+     "                   counts within rounding, slower\n"},
     {L"--engine", true, ApplyEngine,
      "  --engine NAME    what draws a deep view: auto (double precision while it keeps the\n"
      "                   pixels apart, the deep engine past that), double or deep (default "

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "complex/deep_engine.h"
@@ -105,6 +106,7 @@ const DeepCase kCases[] = {
     {"tip -2 1e-100", Mandelbrot("-2", "0", "3e-100", 2000), 24, 18, false},
     {"M32 1e-100", Mandelbrot(kM32Re, kM32Im, "1e-100", 1000), 24, 18},
     {"M32 1e-300", Mandelbrot(kM32Re, kM32Im, "1e-300", 1500), 16, 12},
+    {"Julia i 1e-20", Julia("0", "1", "1e-20", "0", "1", 3000), 24, 18},
     {"Julia M32 1e-300", Julia(kM32Re, kM32Im, "1e-300", kM32Re, kM32Im, 1500), 16, 12},
     {"Julia i 1e-1000", Julia("0", "1", "1e-1000", "0", "1", 3000), 12, 9},
     {"M32 1e-1000", Mandelbrot(kM32Re, kM32Im, "1e-1000", 3000), 12, 9},
@@ -120,18 +122,25 @@ constexpr double kExactShare = 0.999;
 // The double-double walk must settle most pixels, or the test shows little.
 constexpr double kDoubleDoubleShare = 0.9;
 
-// Both engines, with and without bilinear steps, against the direct counts.
+// The engine with the series start and bilinear steps, with bilinear steps
+// only, and stepping every iteration, against the direct counts.
 TEST(DeepEngine, CountsMatchDirectIteration) {
+  static const char* const kEngineNames[] = {" series", " bilinear", " stepped"};
+  int seriesViews = 0;
   for (const DeepCase& test : kCases) {
     SCOPED_TRACE(test.name);
     std::string fault;
     const long bits = DeepPrecisionBits(test.view, test.columns, &fault);
     ASSERT_GT(bits, 0) << fault;
-    DeepView stepped = test.view;
+    DeepView bilinear = test.view;
+    bilinear.series = false;
+    DeepView stepped = bilinear;
     stepped.bilinear = false;
     const DeepReference engines[] = {{test.view, test.columns, test.rows, bits},
+                                     {bilinear, test.columns, test.rows, bits},
                                      {stepped, test.columns, test.rows, bits}};
-    int exact[2] = {0, 0};
+    if (engines[0].SeriesSkip() > 0) ++seriesViews;
+    int exact[3] = {0, 0, 0};
     int settled = 0;
     int escaped = 0;
     int changes = 0;
@@ -140,13 +149,13 @@ TEST(DeepEngine, CountsMatchDirectIteration) {
     for (int row = 0; row < test.rows; ++row) {
       for (int column = 0; column < test.columns; ++column) {
         const int direct = DirectCount(test.view, test.columns, test.rows, column, row, bits);
-        for (int e = 0; e < 2; ++e) {
+        for (int e = 0; e < 3; ++e) {
           const int deep = engines[e].Count(column, row, nullptr);
           if (deep == direct) {
             ++exact[e];
           } else {
-            differing << (e == 0 ? " bilinear" : " stepped") << " (" << column << "," << row
-                      << "): " << deep << " for " << direct;
+            differing << kEngineNames[e] << " (" << column << "," << row << "): " << deep << " for "
+                      << direct;
           }
           EXPECT_LE(std::abs(deep - direct), 1) << "pixel " << column << "," << row;
         }
@@ -162,8 +171,9 @@ TEST(DeepEngine, CountsMatchDirectIteration) {
       }
     }
     const int pixels = test.columns * test.rows;
-    EXPECT_GE(exact[0], kExactShare * pixels) << "differing pixels:" << differing.str();
-    EXPECT_GE(exact[1], kExactShare * pixels) << "differing pixels:" << differing.str();
+    for (const int e : exact) {
+      EXPECT_GE(e, kExactShare * pixels) << "differing pixels:" << differing.str();
+    }
     if (!engines[0].UsesScaledDeltas() && test.doubleDoubleSettles) {
       EXPECT_GE(settled, kDoubleDoubleShare * pixels);
     }
@@ -171,6 +181,8 @@ TEST(DeepEngine, CountsMatchDirectIteration) {
     EXPECT_GT(escaped, 0);
     EXPECT_GT(changes, pixels / 8);
   }
+  // The series must start most views' pixels, or the table shows little of it.
+  EXPECT_GE(seriesViews, 6);
 }
 
 // The full-precision count the engine falls back on maps pixels, starts and
@@ -198,10 +210,16 @@ TEST(DeepEngine, FallbackCountIsTheDirectCount) {
 // leaving the reference carry its own rounding, which a double-double walk
 // must count in its bound. Every pixel the walk settles is the direct count,
 // and z where it escaped the direct one.
+constexpr int kSeahorseColumns = 1024;
+constexpr int kSeahorseRows = 768;
+DeepView Seahorse1e15() {
+  return Mandelbrot("-0.743643887037151", "0.131825904205330", "1e-15", 5000);
+}
+
 TEST(DeepEngine, DoubleDoubleWalkSettlesChaoticTails) {
-  const DeepView view = Mandelbrot("-0.743643887037151", "0.131825904205330", "1e-15", 5000);
-  constexpr int kColumns = 1024;
-  constexpr int kRows = 768;
+  const DeepView view = Seahorse1e15();
+  constexpr int kColumns = kSeahorseColumns;
+  constexpr int kRows = kSeahorseRows;
   std::string fault;
   const long bits = DeepPrecisionBits(view, kColumns, &fault);
   const DeepReference reference(view, kColumns, kRows, bits);
@@ -235,6 +253,32 @@ TEST(DeepEngine, DoubleDoubleWalkSettlesChaoticTails) {
   }
   EXPECT_GE(settled, kDoubleDoubleShare * pixels);
   EXPECT_GT(sureOfZ, 0);
+}
+
+// The same picture: its first pixel escapes at 3065, and the series starts
+// every pixel past 2900. Where the series is least sure (the corners, the
+// edges) and about the centre the pixels still get the direct counts.
+TEST(DeepEngine, SeriesStartsTheSeahorseNearItsFirstEscape) {
+  const DeepView view = Seahorse1e15();
+  std::string fault;
+  const long bits = DeepPrecisionBits(view, kSeahorseColumns, &fault);
+  const DeepReference reference(view, kSeahorseColumns, kSeahorseRows, bits);
+  const std::size_t skip = reference.SeriesSkip();
+  EXPECT_GE(skip, 2900U);
+  constexpr int kLast = kSeahorseColumns - 1;
+  constexpr int kBottom = kSeahorseRows - 1;
+  std::vector<std::pair<int, int>> pixels = {{0, 0},   {kLast, 0}, {0, kBottom}, {kLast, kBottom},
+                                             {512, 0}, {0, 384},   {kLast, 384}, {512, kBottom}};
+  for (int row = 381; row < 387; ++row) {
+    for (int column = 508; column < 516; ++column) pixels.emplace_back(column, row);
+  }
+  for (const auto& [column, row] : pixels) {
+    int stepped = 0;
+    const int count = reference.Count(column, row, nullptr, &stepped);
+    EXPECT_EQ(count, DirectCount(view, kSeahorseColumns, kSeahorseRows, column, row, bits))
+        << column << "," << row;
+    EXPECT_LE(stepped, count - static_cast<int>(skip)) << column << "," << row;
+  }
 }
 
 // A run of pixels on the vector lanes gives each pixel the count the scalar
