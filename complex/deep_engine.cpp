@@ -213,7 +213,9 @@ int DeepReference::CountRunScalar(const int* columns, const int* rows, int count
 
 int DeepReference::CountRun(const int* columns, const int* rows, int count, int* counts,
                             const std::atomic<bool>* running) const {
-  if (LanesRun()) return DeepLanes::CountRun(*this, columns, rows, count, counts, running);
+  if (LanesRun()) {
+    return DeepLanes::CountRun(DeepLaneOrbit(*this), columns, rows, count, counts, running);
+  }
   return CountRunScalar(columns, rows, count, counts, running);
 }
 
@@ -468,4 +470,20 @@ template <typename Delta>
   return i == maxIterations_ ? i : kGoOn;
 }
 
-template int DeepReference::Advance(DeepWalk<DoubleDelta>* w) const;
+DeepLaneOrbit::DeepLaneOrbit(const DeepReference& reference)
+    : zr(reference.zr_.data()),
+      zi(reference.zi_.data()),
+      entries(reference.lanes_.data()),
+      length(static_cast<std::int64_t>(reference.zr_.size())),
+      maxIterations(reference.maxIterations_),
+      reference_(reference) {}
+
+DeepWalk<DoubleDelta> DeepLaneOrbit::Start(int column, int row) const {
+  return reference_.StartDouble(column, row);
+}
+
+int DeepLaneOrbit::Step(DeepWalk<DoubleDelta>* w) const { return reference_.Advance(w); }
+
+int DeepLaneOrbit::FallbackCount(int column, int row, const std::atomic<bool>* running) const {
+  return reference_.FallbackCount(column, row, running);
+}

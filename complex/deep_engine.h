@@ -126,8 +126,7 @@ class DeepReference {
   std::size_t Bytes() const;
 
  private:
-  friend struct DeepLanes;
-  friend struct DeepLaneRun;
+  friend class DeepLaneOrbit;
   DoubleDelta Offset(int column, int row) const;
   DeepWalk<DoubleDelta> StartDouble(int column, int row) const;
   // One iteration of the walk, after the bilinear steps that hold: kGoOn, or the count.

@@ -6,12 +6,15 @@
 #include "complex/deep_engine.h"
 #include "complex/deep_lanes.h"
 #include "complex/escape_time.h"
+#include "complex/lane_run.h"
 
 // Every lane does exactly the scalar walk's operations in its order (no fused
 // multiply-add), so the counts are the scalar ones. A lane whose step the
 // vector cannot take as it stands (a bilinear step that holds, an escape, a
 // test near 4 or near its rounding, the reference's end) takes that one step
-// through the scalar walk.
+// through the scalar walk. Everything here but the entry point has internal
+// linkage, and nothing calls a shared header's inline function, so that no
+// weak copy built for AVX2 leaves this file.
 
 namespace {
 
@@ -23,11 +26,9 @@ constexpr int kLanes = kWidth * kGroups;
 // Stop requests are looked at this often (vector steps).
 constexpr std::uint64_t kStopMask = 4095;
 
-}  // namespace
-
 // The lanes' walks, one array per field, and the run they take pixels from.
 struct DeepLaneRun {
-  const DeepReference& ref;
+  const DeepLaneOrbit& orbit;
   const int* columns;
   const int* rows;
   int count;
@@ -68,7 +69,7 @@ struct DeepLaneRun {
   void Refill(int l) {
     if (next < count) {
       pixel[l] = next;
-      Put(l, ref.StartDouble(columns[next], rows[next]));
+      Put(l, orbit.Start(columns[next], rows[next]));
       ++next;
       return;
     }
@@ -80,7 +81,7 @@ struct DeepLaneRun {
   // Lane l's count is result; false when a full-precision count was stopped.
   bool Finish(int l, int result) {
     const int k = pixel[l];
-    if (result == kUncertain) result = ref.FallbackCount(columns[k], rows[k], running);
+    if (result == kUncertain) result = orbit.FallbackCount(columns[k], rows[k], running);
     if (result == kStopped) return false;
     counts[k] = result;
     Refill(l);
@@ -90,7 +91,7 @@ struct DeepLaneRun {
   // Lane l's step through the scalar walk.
   bool ScalarStep(int l) {
     DeepWalk<DoubleDelta> w = Get(l);
-    const int result = ref.Advance(&w);
+    const int result = orbit.Step(&w);
     Put(l, w);
     return result == kGoOn || Finish(l, result);
   }
@@ -111,8 +112,6 @@ struct DeepLaneRun {
                       __m256d radius) const;
   int Run();
 };
-
-namespace {
 
 #define VORTAXA_LANE_STEP __attribute__((always_inline)) inline
 
@@ -164,8 +163,6 @@ VORTAXA_LANE_STEP LaneOrbit LoadOrbit(const DeepOrbitEntry* orbit, const std::in
 
 #undef VORTAXA_LANE_STEP
 
-}  // namespace
-
 // The lanes whose step the scalar walk decides: an escape or a test near 4 or
 // near its rounding, the reference's end, the iteration limit, a bilinear step
 // that holds (radius 0 where none can).
@@ -179,24 +176,24 @@ __attribute__((always_inline)) inline __m256i DeepLaneRun::ScalarLanes(__m256i m
   slow = _mm256_or_pd(
       slow, _mm256_cmp_pd(gap, _mm256_mul_pd(_mm256_set1_pd(kDeepTrustedGap), err), _CMP_NGT_UQ));
   slow = _mm256_or_pd(slow, _mm256_cmp_pd(size, radius, _CMP_LT_OQ));
-  const __m256i last = _mm256_set1_epi64x(static_cast<std::int64_t>(ref.zr_.size()) - 1);
+  const __m256i last = _mm256_set1_epi64x(orbit.length - 1);
   const __m256i slowI =
       _mm256_or_si256(_mm256_cmpeq_epi64(mv, last),
-                      _mm256_cmpeq_epi64(nextI, _mm256_set1_epi64x(ref.maxIterations_)));
+                      _mm256_cmpeq_epi64(nextI, _mm256_set1_epi64x(orbit.maxIterations)));
   return _mm256_or_si256(slowI, _mm256_castpd_si256(slow));
 }
 
 __attribute__((always_inline)) inline unsigned DeepLaneRun::VectorStep(int g) {
   const int o = g * kWidth;
-  const double* zr = ref.zr_.data();
-  const double* zi = ref.zi_.data();
+  const double* zr = orbit.zr;
+  const double* zi = orbit.zi;
   const __m256d two = _mm256_set1_pd(2.0);
   const __m256i mv = _mm256_load_si256(reinterpret_cast<const __m256i*>(m + o));
   const __m256i iv = _mm256_load_si256(reinterpret_cast<const __m256i*>(i + o));
   const __m256d d_r = _mm256_load_pd(dr + o);
   const __m256d d_i = _mm256_load_pd(di + o);
   const __m256d err = _mm256_load_pd(error + o);
-  const LaneOrbit z = LoadOrbit(ref.lanes_.data(), m + o);
+  const LaneOrbit z = LoadOrbit(orbit.entries, m + o);
   const __m256d z_r = z.zr;
   const __m256d z_i = z.zi;
   const __m256d xr = _mm256_add_pd(z_r, d_r);
@@ -236,7 +233,7 @@ int DeepLaneRun::Run() {
   active = kLanes;
   for (int l = 0; l < kLanes; ++l) Refill(l);
   for (std::uint64_t step = 1; active > 0; ++step) {
-    if ((step & kStopMask) == 0 && StopRequested(running)) return FirstUnfinished();
+    if ((step & kStopMask) == 0 && LaneStopAsked(running)) return FirstUnfinished();
     unsigned mask = 0;
     for (int g = 0; g < kGroups; ++g) mask |= VectorStep(g) << (g * kWidth);
     if (mask == 0) continue;
@@ -248,8 +245,10 @@ int DeepLaneRun::Run() {
   return count;
 }
 
-int DeepLanes::CountRun(const DeepReference& reference, const int* columns, const int* rows,
-                        int count, int* counts, const std::atomic<bool>* running) {
-  DeepLaneRun run{reference, columns, rows, count, counts, running};
+}  // namespace
+
+int DeepLanes::CountRun(const DeepLaneOrbit& orbit, const int* columns, const int* rows, int count,
+                        int* counts, const std::atomic<bool>* running) {
+  DeepLaneRun run{orbit, columns, rows, count, counts, running};
   return run.Run();
 }
