@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Each file built for its own instruction set (it includes a lanes header)
-# may define no external symbol but its entry points, the EscapeCounts*
-# functions of complex/escape_kernels*.h: a weak copy of another file's
+# Each file built for its own instruction set (it includes a lanes header, or
+# is the deep engine's lanes) may define no external symbol but its entry
+# points, the EscapeCounts* functions of complex/escape_kernels*.h and the
+# DeepLanes ones of complex/deep_lanes.h: a weak copy of another file's
 # inline function, built for AVX2, could be linked in place of the portable
 # one and run on a processor without it. The files are compiled here at -O0
 # too, where nothing is inlined away, with the native build's own flags.
@@ -12,9 +13,10 @@ build=${1:-build/native}
 [ -f "$build/compile_commands.json" ] || cmake --preset native >/dev/null || exit 1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-entries=$(grep -ho '^int EscapeCounts[A-Za-z0-9]*(' complex/escape_kernels*.h | sed 's/^int //; s/($//')
+entries=$(grep -ho '^int EscapeCounts[A-Za-z0-9]*(' complex/escape_kernels*.h | sed 's/^int //; s/($//'
+  grep -o '^  static [a-z]* [A-Za-z0-9]*(' complex/deep_lanes.h | sed 's/.* /DeepLanes::/; s/($//')
 status=0
-for source in $(grep -l '#include "complex/escape_lanes' complex/*.cpp); do
+for source in $(grep -l '#include "complex/escape_lanes' complex/*.cpp) complex/deep_lanes_*.cpp; do
   for level in -O2 -O0; do
     command=$(python3 - "$build/compile_commands.json" "$(pwd)/$source" "$level" "$work/lane.o" <<'PY'
 import json, shlex, sys
