@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/file_io.h"
@@ -121,7 +122,7 @@ struct DepthCase {
   std::function<Colorref(std::uint32_t, const std::vector<Colorref>&)> expected;
 };
 
-std::vector<DepthCase> DepthCases() {
+std::vector<DepthCase> PaletteDepthCases() {
   const auto fromPalette = [](std::uint32_t v, const std::vector<Colorref>& p) { return p[v]; };
   return {
       {"1 bit",
@@ -145,6 +146,11 @@ std::vector<DepthCase> DepthCases() {
        256,
        [](int x, int y) { return static_cast<std::uint32_t>((x * 41 + y * 97) % 256); },
        fromPalette},
+  };
+}
+
+std::vector<DepthCase> DirectDepthCases() {
+  return {
       {"16 bits 5-5-5",
        16,
        0,
@@ -199,6 +205,12 @@ std::vector<DepthCase> DepthCases() {
          return MakeRgb(v & 255, (v >> 8) & 255, (v >> 16) & 255);
        }},
   };
+}
+
+std::vector<DepthCase> DepthCases() {
+  std::vector<DepthCase> cases = PaletteDepthCases();
+  for (DepthCase& c : DirectDepthCases()) cases.push_back(std::move(c));
+  return cases;
 }
 
 TEST(bitmap_decoder, decodes_every_depth_header_size_and_row_order) {

@@ -292,14 +292,8 @@ const Escaper kEscapers[] = {
     {-0.75, 1e-5},         {-1.25, 1e-4},        {0.26, 1e-6},        {0.2505, 0.0},
     {-0.75, 3e-6},         {0.4, 0.3},           {-0.75, 0.1},        {-0.097844, 0.876156},
     {-0.635741, 0.408347}, {0.400285, 0.346900}, {0.443874, 0.372081}};
-}  // namespace
 
-// A trapped orbit must never escape. Orbits that linger near a cycle and then
-// escape (just outside the cusp, in the necks between the bulbs) are the hard
-// cases: not one of their values may be taken for trapped. Orbits settled on
-// attracting cycles of one to eight steps are, and so is an orbit still
-// spiralling slowly in to its cycle.
-TEST(complex_iteration, orbit_trapped_only_where_it_never_escapes) {
+void ExpectEscapersNeverTrapped() {
   for (const Escaper& e : kEscapers) {
     double zr = 0.0, zi = 0.0;
     int n = 0;
@@ -309,6 +303,9 @@ TEST(complex_iteration, orbit_trapped_only_where_it_never_escapes) {
     }
     ASSERT_LT(n, 10000000) << "the case must escape: " << e.cr << " " << e.ci;
   }
+}
+
+void ExpectSettledOrbitsTrapped() {
   struct Settled {
     double cr, ci;
     int period;
@@ -344,8 +341,11 @@ TEST(complex_iteration, orbit_trapped_only_where_it_never_escapes) {
     for (int n = 0; n < 1500; ++n) Step(zr, zi, cr, ci);
     EXPECT_TRUE(OrbitTrapped(zr, zi, cr, ci));
   }
-  // Random c near the boundary: whatever is taken for trapped stays bounded
-  // for a long run of steps more.
+}
+
+// Random c near the boundary: whatever is taken for trapped stays bounded
+// for a long run of steps more.
+void ExpectRandomTrappedOrbitsBounded() {
   Uniform uniform{7};
   int trapped = 0;
   for (int k = 0; k < 4000; ++k) {
@@ -364,6 +364,18 @@ TEST(complex_iteration, orbit_trapped_only_where_it_never_escapes) {
     }
   }
   EXPECT_GT(trapped, 400);  // the region holds a good part of the set's interior
+}
+}  // namespace
+
+// A trapped orbit must never escape. Orbits that linger near a cycle and then
+// escape (just outside the cusp, in the necks between the bulbs) are the hard
+// cases: not one of their values may be taken for trapped. Orbits settled on
+// attracting cycles of one to eight steps are, and so is an orbit still
+// spiralling slowly in to its cycle.
+TEST(complex_iteration, orbit_trapped_only_where_it_never_escapes) {
+  ASSERT_NO_FATAL_FAILURE(ExpectEscapersNeverTrapped());
+  ExpectSettledOrbitsTrapped();
+  ExpectRandomTrappedOrbitsBounded();
 }
 
 // The cycles known in the main cardioid (one step) and in the disc of period
@@ -410,6 +422,82 @@ void StepQ28(std::int64_t& zr, std::int64_t& zi, std::int64_t cr, std::int64_t c
 bool EscapesQ28(std::int64_t zr, std::int64_t zi) {
   return ((zr * zr) >> kQ28FractionBits) + ((zi * zi) >> kQ28FractionBits) >= std::int64_t{1} << 30;
 }
+
+std::vector<Escaper> Q28Escapers() {
+  std::vector<Escaper> escapers;
+  for (const Escaper& e : kEscapers) {
+    // These two are caught on a cycle in Q28.
+    if (e.cr != -0.75 || (e.ci != 1e-5 && e.ci != 3e-6)) escapers.push_back(e);
+  }
+  escapers.push_back({67267770 / kQ28One, 7744 / kQ28One});
+  escapers.push_back({67340010 / kQ28One, 13595 / kQ28One});
+  return escapers;
+}
+
+void ExpectQ28EscapersNeverTrapped() {
+  for (const Escaper& e : Q28Escapers()) {
+    const std::int64_t cr = ToQ28(e.cr), ci = ToQ28(e.ci);
+    std::int64_t zr = 0, zi = 0;
+    int n = 0;
+    for (; n < 1000000 && !EscapesQ28(zr, zi); ++n) {
+      ASSERT_FALSE(OrbitTrappedQ28(zr, zi, cr, ci, kTrapPeriods))
+          << e.cr << " " << e.ci << " " << n;
+      ASSERT_FALSE(SettledQ28(zr, zi, cr, ci)) << e.cr << " " << e.ci << " step " << n;
+      StepQ28(zr, zi, cr, ci);
+    }
+    ASSERT_LT(n, 1000000) << "the case must escape: " << e.cr << " " << e.ci;
+  }
+}
+
+void ExpectQ28SettledOrbitsTrapped() {
+  struct Settled {
+    double cr, ci;
+    int period;
+    bool known;  // in the cardioid or the disc of period two
+  };
+  const Settled settled[] = {{-0.1, 0.0, 1, true},     {0.2, 0.3, 1, true},
+                             {-1.0, 0.0, 2, true},     {-0.1226, 0.7449, 3, false},
+                             {-1.3107, 0.0, 4, false}, {-0.6216, 0.4252, 7, false}};
+  for (const Settled& s : settled) {
+    const std::int64_t cr = ToQ28(s.cr), ci = ToQ28(s.ci);
+    std::int64_t zr = 0, zi = 0;
+    for (int n = 0; n < 1000; ++n) StepQ28(zr, zi, cr, ci);
+    EXPECT_TRUE(OrbitTrappedQ28(zr, zi, cr, ci, kTrapPeriods)) << s.cr << " period " << s.period;
+    EXPECT_FALSE(OrbitTrappedQ28(zr, zi, cr, ci, s.period - 1)) << s.cr << " period " << s.period;
+    EXPECT_EQ(SettledQ28(zr, zi, cr, ci), s.known) << s.cr << " period " << s.period;
+  }
+  {
+    const std::int64_t cr = ToQ28(-1.769);
+    std::int64_t zr = 0, zi = 0;
+    for (int n = 0; n < 1000; ++n) StepQ28(zr, zi, cr, 0);
+    for (int n = 0; n < 6; ++n, StepQ28(zr, zi, cr, 0)) {
+      EXPECT_TRUE(OrbitTrappedQ28(zr, zi, cr, 0, kTrapPeriods)) << "step " << n;
+    }
+  }
+}
+
+// Random c near the boundary: whatever is taken for trapped stays bounded.
+void ExpectQ28RandomTrappedOrbitsBounded() {
+  Uniform uniform{7};
+  int trapped = 0;
+  for (int k = 0; k < 4000; ++k) {
+    const std::int64_t cr = ToQ28(uniform(-2.0, 0.5)), ci = ToQ28(uniform(0.0, 1.2));
+    std::int64_t zr = 0, zi = 0;
+    for (int n = 1; n <= 512 && !EscapesQ28(zr, zi); ++n) {
+      StepQ28(zr, zi, cr, ci);
+      const bool held = n == 16 ? SettledQ28(zr, zi, cr, ci)
+                                : n % 64 == 0 && OrbitTrappedQ28(zr, zi, cr, ci, kTrapPeriods);
+      if (!held) continue;
+      ++trapped;
+      for (int m = 0; m < 20000; ++m) {
+        ASSERT_FALSE(EscapesQ28(zr, zi)) << cr << " " << ci;
+        StepQ28(zr, zi, cr, ci);
+      }
+      break;
+    }
+  }
+  EXPECT_GT(trapped, 400);
+}
 }  // namespace
 
 // The bound the Q28 proofs take for a step: the step's floor cuts never move
@@ -443,69 +531,9 @@ TEST(complex_iteration, q28_step_stays_within_the_proofs_rounding) {
 // two last start in the cardioid, near its cusp, and escape only by the
 // floor cuts), and for orbits settled on their cycles.
 TEST(complex_iteration, q28_orbit_trapped_only_where_it_never_escapes) {
-  std::vector<Escaper> escapers;
-  for (const Escaper& e : kEscapers) {
-    // These two are caught on a cycle in Q28.
-    if (e.cr != -0.75 || (e.ci != 1e-5 && e.ci != 3e-6)) escapers.push_back(e);
-  }
-  escapers.push_back({67267770 / kQ28One, 7744 / kQ28One});
-  escapers.push_back({67340010 / kQ28One, 13595 / kQ28One});
-  for (const Escaper& e : escapers) {
-    const std::int64_t cr = ToQ28(e.cr), ci = ToQ28(e.ci);
-    std::int64_t zr = 0, zi = 0;
-    int n = 0;
-    for (; n < 1000000 && !EscapesQ28(zr, zi); ++n) {
-      ASSERT_FALSE(OrbitTrappedQ28(zr, zi, cr, ci, kTrapPeriods))
-          << e.cr << " " << e.ci << " " << n;
-      ASSERT_FALSE(SettledQ28(zr, zi, cr, ci)) << e.cr << " " << e.ci << " step " << n;
-      StepQ28(zr, zi, cr, ci);
-    }
-    ASSERT_LT(n, 1000000) << "the case must escape: " << e.cr << " " << e.ci;
-  }
-  struct Settled {
-    double cr, ci;
-    int period;
-    bool known;  // in the cardioid or the disc of period two
-  };
-  const Settled settled[] = {{-0.1, 0.0, 1, true},     {0.2, 0.3, 1, true},
-                             {-1.0, 0.0, 2, true},     {-0.1226, 0.7449, 3, false},
-                             {-1.3107, 0.0, 4, false}, {-0.6216, 0.4252, 7, false}};
-  for (const Settled& s : settled) {
-    const std::int64_t cr = ToQ28(s.cr), ci = ToQ28(s.ci);
-    std::int64_t zr = 0, zi = 0;
-    for (int n = 0; n < 1000; ++n) StepQ28(zr, zi, cr, ci);
-    EXPECT_TRUE(OrbitTrappedQ28(zr, zi, cr, ci, kTrapPeriods)) << s.cr << " period " << s.period;
-    EXPECT_FALSE(OrbitTrappedQ28(zr, zi, cr, ci, s.period - 1)) << s.cr << " period " << s.period;
-    EXPECT_EQ(SettledQ28(zr, zi, cr, ci), s.known) << s.cr << " period " << s.period;
-  }
-  {
-    const std::int64_t cr = ToQ28(-1.769);
-    std::int64_t zr = 0, zi = 0;
-    for (int n = 0; n < 1000; ++n) StepQ28(zr, zi, cr, 0);
-    for (int n = 0; n < 6; ++n, StepQ28(zr, zi, cr, 0)) {
-      EXPECT_TRUE(OrbitTrappedQ28(zr, zi, cr, 0, kTrapPeriods)) << "step " << n;
-    }
-  }
-  // Random c near the boundary: whatever is taken for trapped stays bounded.
-  Uniform uniform{7};
-  int trapped = 0;
-  for (int k = 0; k < 4000; ++k) {
-    const std::int64_t cr = ToQ28(uniform(-2.0, 0.5)), ci = ToQ28(uniform(0.0, 1.2));
-    std::int64_t zr = 0, zi = 0;
-    for (int n = 1; n <= 512 && !EscapesQ28(zr, zi); ++n) {
-      StepQ28(zr, zi, cr, ci);
-      const bool held = n == 16 ? SettledQ28(zr, zi, cr, ci)
-                                : n % 64 == 0 && OrbitTrappedQ28(zr, zi, cr, ci, kTrapPeriods);
-      if (!held) continue;
-      ++trapped;
-      for (int m = 0; m < 20000; ++m) {
-        ASSERT_FALSE(EscapesQ28(zr, zi)) << cr << " " << ci;
-        StepQ28(zr, zi, cr, ci);
-      }
-      break;
-    }
-  }
-  EXPECT_GT(trapped, 400);
+  ASSERT_NO_FATAL_FAILURE(ExpectQ28EscapersNeverTrapped());
+  ExpectQ28SettledOrbitsTrapped();
+  ExpectQ28RandomTrappedOrbitsBounded();
 }
 
 // Runs go to the Q28 lanes only when every value is below 4 in magnitude: one

@@ -360,9 +360,6 @@ std::unique_ptr<ComplexFractal> Make(const Case& c, CallLog& surface, HostServic
   return f;
 }
 
-// Runs production and reference alike and compares them; stopAfter < 0 runs to the end.
-// threads > 1: the renderer's workers, which draw in another order; then the
-// pictures and counters are compared, not the order of the calls.
 // Busy for a random while of up to 40 microseconds: sleeping would take far
 // longer on some systems.
 void SpinAWhile(std::mt19937& random) {
@@ -394,6 +391,62 @@ bool CalculateWithSuspensions(ComplexFractal& f, long stopAfter) {
   return stopped;
 }
 
+// The production calculation: to the end, or suspended at random moments
+// when suspensions >= 0.
+void RunProduction(ComplexFractal& f, CallLog& surface, long suspensions) {
+  if (suspensions >= 0) {
+    // The stop is seen wherever it came: what was drawn by then is the part
+    // of the picture to compare.
+    if (CalculateWithSuspensions(f, suspensions)) surface.stoppedAt = surface.pixels;
+  } else {
+    f.running = true;
+    f.Calculate();
+    f.running = false;
+  }
+  surface.EndHold();
+}
+
+// Several workers draw in another order: the reference's calls replayed must
+// give the picture shown.
+void ExpectSameShown(const Reference& reference, CallLog& surface, Size size) {
+  CallLog replay(size.w, size.h);
+  for (const DrawCall& call : reference.calls) {
+    if (call.fill) {
+      replay.FillRect(call.rect, call.color);
+    } else {
+      replay.SetPixel(call.rect.left, call.rect.top, call.color);
+    }
+  }
+  EXPECT_TRUE(replay.Shown().Pixels() == surface.Shown().Pixels());
+}
+
+// One worker: the same calls in the same order.
+void ExpectSameCalls(CallLog& surface, const Reference& reference, int method, Size size) {
+  ASSERT_EQ(surface.calls.size(), reference.calls.size());
+  if (method == kRelief) {
+    // Inside one block the order of the shows is nobody's to see: compare
+    // each block's pixels in the reference's order, diagonal after diagonal.
+    const int h = size.h;
+    std::stable_sort(surface.calls.begin(), surface.calls.end(),
+                     [h](const DrawCall& a, const DrawCall& b) {
+                       const int da = a.rect.left - a.rect.top + h;
+                       const int db = b.rect.left - b.rect.top + h;
+                       if (a.hold != b.hold) return a.hold < b.hold;
+                       return da != db ? da < db : a.rect.top < b.rect.top;
+                     });
+  }
+  for (std::size_t i = 0; i < surface.calls.size(); ++i) {
+    const DrawCall& a = surface.calls[i];
+    const DrawCall& b = reference.calls[i];
+    ASSERT_TRUE(a == b) << "call " << i << ": (" << a.rect.left << "," << a.rect.top << ") "
+                        << std::hex << a.color << " vs (" << b.rect.left << "," << b.rect.top
+                        << ") " << b.color;
+  }
+}
+
+// Runs production and reference alike and compares them; stopAfter < 0 runs to the end.
+// threads > 1: the renderer's workers, which draw in another order; then the
+// pictures and counters are compared, not the order of the calls.
 void Compare(const Case& c, Size size, int method, int maxIterations, bool integer, long stopAfter,
              int threads = 1, long stopInKernelCall = -1, long suspensions = -1) {
   TestEnvironment env;
@@ -404,17 +457,7 @@ void Compare(const Case& c, Size size, int method, int maxIterations, bool integ
   surface.blocksSpanCalls = method == kRelief;
   surface.stopInKernelCall = stopInKernelCall;
   f->calculationThreads = threads;
-
-  if (suspensions >= 0) {
-    // The stop is seen wherever it came: what was drawn by then is the part
-    // of the picture to compare.
-    if (CalculateWithSuspensions(*f, suspensions)) surface.stoppedAt = surface.pixels;
-  } else {
-    f->running = true;
-    f->Calculate();
-    f->running = false;
-  }
-  surface.EndHold();
+  RunProduction(*f, surface, suspensions);
 
   // The reference stops where the production's stop took effect: after the
   // call in which it came.
@@ -435,36 +478,9 @@ void Compare(const Case& c, Size size, int method, int maxIterations, bool integ
     EXPECT_EQ(f->ShareDone(), 1.0);
   }
   if (threads > 1) {
-    CallLog replay(size.w, size.h);
-    for (const DrawCall& call : reference.calls) {
-      if (call.fill) {
-        replay.FillRect(call.rect, call.color);
-      } else {
-        replay.SetPixel(call.rect.left, call.rect.top, call.color);
-      }
-    }
-    EXPECT_TRUE(replay.Shown().Pixels() == surface.Shown().Pixels());
-    return;
-  }
-  ASSERT_EQ(surface.calls.size(), reference.calls.size());
-  if (method == kRelief) {
-    // Inside one block the order of the shows is nobody's to see: compare
-    // each block's pixels in the reference's order, diagonal after diagonal.
-    const int h = size.h;
-    std::stable_sort(surface.calls.begin(), surface.calls.end(),
-                     [h](const DrawCall& a, const DrawCall& b) {
-                       const int da = a.rect.left - a.rect.top + h;
-                       const int db = b.rect.left - b.rect.top + h;
-                       if (a.hold != b.hold) return a.hold < b.hold;
-                       return da != db ? da < db : a.rect.top < b.rect.top;
-                     });
-  }
-  for (std::size_t i = 0; i < surface.calls.size(); ++i) {
-    const DrawCall& a = surface.calls[i];
-    const DrawCall& b = reference.calls[i];
-    ASSERT_TRUE(a == b) << "call " << i << ": (" << a.rect.left << "," << a.rect.top << ") "
-                        << std::hex << a.color << " vs (" << b.rect.left << "," << b.rect.top
-                        << ") " << b.color;
+    ExpectSameShown(reference, surface, size);
+  } else {
+    ExpectSameCalls(surface, reference, method, size);
   }
 }
 

@@ -202,12 +202,92 @@ TEST(fractal, copy_to_window_includes_right_and_bottom) {
   EXPECT_EQ(surface.Shown().Pixel(239, 319), kWhite);
 }
 
+namespace {
+
+constexpr Colorref kPictureBefore = 0x00A0A0A0;
+constexpr Colorref kWindowBefore = 0x00B0B0B0;
+
+// A block of diagonals, its pixels in plotting order, each with a colour of its own.
+struct BlockInOrder {
+  int first, diagonals;
+  std::vector<PixelRect> order;
+  std::vector<Colorref> colors;
+};
+
+BlockInOrder MakeBlock(int first, int diagonals, int w, int h) {
+  BlockInOrder block{first, diagonals, {}, {}};
+  for (int j = 0; j < diagonals; ++j) {
+    const Fractal::Diagonal d = Fractal::DiagonalAt(first + j, w, h);
+    for (int i = 0; i < d.length; ++i) block.order.push_back({d.column + i, d.row + i, 0, 0});
+  }
+  block.colors.resize(block.order.size());
+  for (std::size_t k = 0; k < block.colors.size(); ++k)
+    block.colors[k] = 0x00010000u + static_cast<Colorref>(k);
+  return block;
+}
+
+// The picture and the window in their colours before a block is plotted.
+void FillBefore(Fractal& fractal, MemorySurface& surface) {
+  const PixelRect all{0, 0, surface.Width(), surface.Height()};
+  fractal.picture.FillRect(all, kPictureBefore);
+  surface.MutableShown().FillRect(all, kWindowBefore);
+}
+
+// Every prefix of the block, and counts past its end, plotted while running.
+void ExpectPlottedPrefixes(Fractal& fractal, MemorySurface& surface,
+                           Fractal::DiagonalOffsets& offsets, const BlockInOrder& block) {
+  const int w = surface.Width();
+  const int h = surface.Height();
+  const PixelRect all{0, 0, w, h};
+  const int total = static_cast<int>(block.order.size());
+  for (int count = 0; count <= total + 1; ++count) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " first " +
+                 std::to_string(block.first) + " diagonals " + std::to_string(block.diagonals) +
+                 " count " + std::to_string(count));
+    FillBefore(fractal, surface);
+    Picture picture(w, h);
+    Picture shown(w, h);
+    picture.FillRect(all, kPictureBefore);
+    shown.FillRect(all, kWindowBefore);
+    const int plotted = std::min(count, total);
+    for (int k = 0; k < plotted; ++k) {
+      const auto u = static_cast<std::size_t>(k);
+      picture.SetPixel(block.order[u].left, block.order[u].top, block.colors[u]);
+      shown.SetPixel(block.order[u].left, block.order[u].top, block.colors[u]);
+    }
+    fractal.running = true;
+    ASSERT_EQ(
+        fractal.PlotDiagonals(block.first, block.diagonals, block.colors.data(), count, offsets),
+        plotted);
+    ASSERT_TRUE(fractal.picture.Pixels() == picture.Pixels());
+    ASSERT_TRUE(surface.Shown().Pixels() == shown.Pixels());
+  }
+}
+
+// Stopped: the test before the first pixel ends the block.
+void ExpectStoppedPlotsNothing(Fractal& fractal, MemorySurface& surface,
+                               Fractal::DiagonalOffsets& offsets, const BlockInOrder& block) {
+  const int w = surface.Width();
+  const int h = surface.Height();
+  fractal.running = false;
+  FillBefore(fractal, surface);
+  const auto total = static_cast<int>(block.order.size());
+  EXPECT_EQ(
+      fractal.PlotDiagonals(block.first, block.diagonals, block.colors.data(), total, offsets), 0);
+  EXPECT_EQ(
+      std::count(fractal.picture.Pixels().begin(), fractal.picture.Pixels().end(), kPictureBefore),
+      w * h);
+  EXPECT_EQ(
+      std::count(surface.Shown().Pixels().begin(), surface.Shown().Pixels().end(), kWindowBefore),
+      w * h);
+}
+
+}  // namespace
+
 // A block of diagonals is stored and shown row by row: whatever prefix of it
 // is plotted lands on exactly those pixels, in the picture and on the window.
 TEST(fractal, plot_diagonals_draws_exactly_the_plotted_prefix) {
   TestEnvironment env;
-  constexpr Colorref kPictureBefore = 0x00A0A0A0;
-  constexpr Colorref kWindowBefore = 0x00B0B0B0;
   struct Size {
     int w, h;
   };
@@ -217,53 +297,12 @@ TEST(fractal, plot_diagonals_draws_exactly_the_plotted_prefix) {
   for (const Size size : {Size{1, 1}, Size{6, 3}, Size{3, 6}, Size{5, 5}, Size{1, 4}}) {
     MemorySurface surface(size.w, size.h);
     BareFractal fractal(surface, env.host);
-    const PixelRect all{0, 0, size.w, size.h};
     const int diagonalCount = size.w + size.h - 1;
     for (int first = 0; first < diagonalCount; ++first) {
       for (int diagonals = 1; first + diagonals <= diagonalCount; ++diagonals) {
-        // The block's pixels in plotting order, each with a colour of its own.
-        std::vector<PixelRect> order;
-        for (int j = 0; j < diagonals; ++j) {
-          const Fractal::Diagonal d = Fractal::DiagonalAt(first + j, size.w, size.h);
-          for (int i = 0; i < d.length; ++i) order.push_back({d.column + i, d.row + i, 0, 0});
-        }
-        std::vector<Colorref> colors(order.size());
-        for (std::size_t k = 0; k < colors.size(); ++k)
-          colors[k] = 0x00010000u + static_cast<Colorref>(k);
-        const int total = static_cast<int>(order.size());
-        for (int count = 0; count <= total + 1; ++count) {
-          SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h) + " first " +
-                       std::to_string(first) + " diagonals " + std::to_string(diagonals) +
-                       " count " + std::to_string(count));
-          fractal.picture.FillRect(all, kPictureBefore);
-          surface.MutableShown().FillRect(all, kWindowBefore);
-          Picture picture(size.w, size.h);
-          Picture shown(size.w, size.h);
-          picture.FillRect(all, kPictureBefore);
-          shown.FillRect(all, kWindowBefore);
-          const int plotted = std::min(count, total);
-          for (int k = 0; k < plotted; ++k) {
-            const auto u = static_cast<std::size_t>(k);
-            picture.SetPixel(order[u].left, order[u].top, colors[u]);
-            shown.SetPixel(order[u].left, order[u].top, colors[u]);
-          }
-          fractal.running = true;
-          ASSERT_EQ(fractal.PlotDiagonals(first, diagonals, colors.data(), count, offsets),
-                    plotted);
-          ASSERT_TRUE(fractal.picture.Pixels() == picture.Pixels());
-          ASSERT_TRUE(surface.Shown().Pixels() == shown.Pixels());
-        }
-        // Stopped: the test before the first pixel ends the block.
-        fractal.running = false;
-        fractal.picture.FillRect(all, kPictureBefore);
-        surface.MutableShown().FillRect(all, kWindowBefore);
-        EXPECT_EQ(fractal.PlotDiagonals(first, diagonals, colors.data(), total, offsets), 0);
-        EXPECT_EQ(std::count(fractal.picture.Pixels().begin(), fractal.picture.Pixels().end(),
-                             kPictureBefore),
-                  size.w * size.h);
-        EXPECT_EQ(std::count(surface.Shown().Pixels().begin(), surface.Shown().Pixels().end(),
-                             kWindowBefore),
-                  size.w * size.h);
+        const BlockInOrder block = MakeBlock(first, diagonals, size.w, size.h);
+        ASSERT_NO_FATAL_FAILURE(ExpectPlottedPrefixes(fractal, surface, offsets, block));
+        ExpectStoppedPlotsNothing(fractal, surface, offsets, block);
       }
     }
   }

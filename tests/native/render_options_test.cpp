@@ -118,11 +118,13 @@ TEST(render_options, png_names_in_any_case) {
   for (const auto& c : cases) EXPECT_EQ(IsPngPath(c.path), c.png) << ToUtf8(c.path);
 }
 
-TEST(render_options, bad_arguments_are_named) {
-  const struct {
-    std::vector<std::wstring> args;
-    const char* named;
-  } cases[] = {
+struct BadArguments {
+  std::vector<std::wstring> args;
+  const char* named;  // what the message must quote
+};
+
+std::vector<BadArguments> BadArgumentCases() {
+  return {
       {{}, "OUTPUT"},
       {{L"a.bmp", L"b.bmp"}, "b.bmp"},
       {{L"--colour", L"red", L"a.bmp"}, "--colour"},
@@ -170,7 +172,10 @@ TEST(render_options, bad_arguments_are_named) {
       {{L"--format", L"bmp", L"a.png"}, "--format is for OUTPUT -"},
       {{L"--type", L"0", L"a.bmp"}, "Hopalong, Quadruptwo, Threeply, Chip, Mandelbrot, Julia"},
   };
-  for (const auto& c : cases) {
+}
+
+TEST(render_options, bad_arguments_are_named) {
+  for (const BadArguments& c : BadArgumentCases()) {
     RenderOptions o;
     o.output = L"untouched";
     const RenderParse parse = ParseRenderOptions(c.args, &o);

@@ -82,6 +82,82 @@ void ChangeParameters(Fractal& fractal, std::mt19937& random) {
   }
 }
 
+// Copies the picture on its own thread, as the window's timer does, until stopped.
+class CopyingWindow {
+ public:
+  explicit CopyingWindow(SharedOwner& owner)
+      : thread_([this, &owner] {
+          Picture copy;
+          while (!done_.load()) {
+            if (owner.CopyShown(&copy)) copies_.fetch_add(1);
+            std::this_thread::yield();
+          }
+        }) {}
+  CopyingWindow(const CopyingWindow&) = delete;
+  CopyingWindow& operator=(const CopyingWindow&) = delete;
+  ~CopyingWindow() {
+    if (thread_.joinable()) Stop();
+  }
+  // The number of copies taken.
+  long Stop() {
+    done_ = true;
+    thread_.join();
+    return copies_.load();
+  }
+
+ private:
+  std::atomic<bool> done_{false};
+  std::atomic<long> copies_{0};
+  std::thread thread_;
+};
+
+// One of twelve operations, drawn from random; createAny makes a fractal of a
+// random type for the owner to replace the current one with.
+template <typename CreateAny>
+void RandomOperation(SharedOwner& owner, std::mt19937& random, const std::wstring& file,
+                     CreateAny createAny) {
+  Fractal& fractal = owner.Get();
+  switch (random() % 12) {
+    case 0:
+      fractal.StartCalculation();
+      break;
+    case 1:
+      fractal.StopCalculation();
+      break;
+    case 2:
+      fractal.SuspendCalculation();
+      break;
+    case 3:
+      fractal.ResumeCalculation();
+      break;
+    case 4:
+      fractal.ZoomAtCenter(random() % 2 == 0 ? 0.5 : 2.0);
+      break;
+    case 5:
+      fractal.ZoomPrevious();
+      break;
+    case 6:
+      fractal.ZoomToRect(4, 4, 30, 28, random() % 2 == 0);
+      break;
+    case 7:
+      fractal.SaveToFile(file);
+      break;
+    case 8:
+      fractal.LoadFromFile(file, false);
+      break;
+    case 9:
+      ChangeParameters(fractal, random);
+      break;
+    case 10:
+      fractal.ClearSurface();
+      break;
+    default:
+      // Destroyed while it may run, suspended or not.
+      owner.Replace(createAny());
+      break;
+  }
+}
+
 TEST(thread_stress, random_operations_on_running_fractals_of_every_type) {
   const std::uint32_t seed = StressSeed();
   std::printf("thread_stress seed %u (VORTAXA_STRESS_SEED=%u replays it)\n", seed, seed);
@@ -98,65 +174,16 @@ TEST(thread_stress, random_operations_on_running_fractals_of_every_type) {
   };
   owner.Replace(createAny());
 
-  std::atomic<bool> done{false};
-  std::atomic<long> copies{0};
-  std::thread window([&] {
-    Picture copy;
-    while (!done.load()) {
-      if (owner.CopyShown(&copy)) copies.fetch_add(1);
-      std::this_thread::yield();
-    }
-  });
-
+  CopyingWindow window(owner);
   const std::wstring file = dir.File(L"stress.bmp");
   const auto deadline = std::chrono::steady_clock::now() + kTimeLimit;
   int operations = 0;
   for (; operations < kOperations && std::chrono::steady_clock::now() < deadline; ++operations) {
-    Fractal& fractal = owner.Get();
-    switch (random() % 12) {
-      case 0:
-        fractal.StartCalculation();
-        break;
-      case 1:
-        fractal.StopCalculation();
-        break;
-      case 2:
-        fractal.SuspendCalculation();
-        break;
-      case 3:
-        fractal.ResumeCalculation();
-        break;
-      case 4:
-        fractal.ZoomAtCenter(random() % 2 == 0 ? 0.5 : 2.0);
-        break;
-      case 5:
-        fractal.ZoomPrevious();
-        break;
-      case 6:
-        fractal.ZoomToRect(4, 4, 30, 28, random() % 2 == 0);
-        break;
-      case 7:
-        fractal.SaveToFile(file);
-        break;
-      case 8:
-        fractal.LoadFromFile(file, false);
-        break;
-      case 9:
-        ChangeParameters(fractal, random);
-        break;
-      case 10:
-        fractal.ClearSurface();
-        break;
-      default:
-        // Destroyed while it may run, suspended or not.
-        owner.Replace(createAny());
-        break;
-    }
+    RandomOperation(owner, random, file, createAny);
   }
   owner.Replace([] { return FractalPtr(); });
-  done = true;
-  window.join();
-  std::printf("thread_stress: %d operations, %ld copies\n", operations, copies.load());
+  const long copies = window.Stop();
+  std::printf("thread_stress: %d operations, %ld copies\n", operations, copies);
   // Slow builds reach the time limit sooner; what counts is that none of it
   // crashed, raced or hung, and that everything was given back.
   EXPECT_GT(operations, 0) << "seed " << seed;

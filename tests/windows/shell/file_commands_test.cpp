@@ -17,6 +17,9 @@ class FileCommandsFixture : public ShellFixture {
  protected:
   // A folder for pictures, stored as the picture folder before the program starts.
   void UsePictureFolder() { WriteStringSetting(L"ImagePath", folder.Path().wstring()); }
+  void SaveJuliaPicture(std::wstring* juliaText, PixelVector* juliaPixels);
+  void ExpectCancelledOpenChangesNothing();
+  void ExpectJuliaOpened(const PixelVector& juliaPixels);
   TempDir folder;
 };
 using file_commands = FileCommandsFixture;
@@ -66,33 +69,26 @@ TEST(file_dialogs, text_helpers) {
   EXPECT_EQ(std::wstring(filter, 5), std::wstring(L"a\0b\0\0", 5));
 }
 
-TEST_F(file_commands, opening_a_julia_picture_while_a_hopalong_runs) {
-  // The picture: a Julia with parameters of its own, saved and then forgotten
-  // by the settings, so that only the file can bring them back.
-  std::wstring juliaText;
-  PixelVector juliaPixels;
-  {
-    MemorySurface surface(kScreenWidth, kScreenHeight);
-    NullHost host;
-    FractalPtr julia = CreateFractal(6, surface, host);
-    julia->SetDefaultParameters();
-    julia->SetDefaultView();
-    dynamic_cast<ComplexFractal&>(*julia).SetComplexParameters(60, -0.75, 0.11, false);
-    julia->StartCalculation();
-    ASSERT_TRUE(WaitUntil([&] { return julia->finished.load(); }));
-    julia->StopCalculation();
-    ASSERT_EQ(julia->SaveToFile(folder.File(L"Julia004.bmp")), 1);
-    juliaText = ReadStringSetting(L"Julia").value_or(L"");
-    juliaPixels = julia->picture.Pixels();
-  }
-  ASSERT_FALSE(juliaText.empty());
-  ClearSettings();
+namespace {
 
-  StartProgram();
-  ASSERT_TRUE(CreateFractalOfType(1, 1));
-  ASSERT_TRUE(Current().running.load());
+// A Julia with parameters of its own, saved as Julia004.bmp in the folder.
+void FileCommandsFixture::SaveJuliaPicture(std::wstring* juliaText, PixelVector* juliaPixels) {
+  MemorySurface surface(kScreenWidth, kScreenHeight);
+  NullHost host;
+  FractalPtr julia = CreateFractal(6, surface, host);
+  julia->SetDefaultParameters();
+  julia->SetDefaultView();
+  dynamic_cast<ComplexFractal&>(*julia).SetComplexParameters(60, -0.75, 0.11, false);
+  julia->StartCalculation();
+  ASSERT_TRUE(WaitUntil([&] { return julia->finished.load(); }));
+  julia->StopCalculation();
+  ASSERT_EQ(julia->SaveToFile(folder.File(L"Julia004.bmp")), 1);
+  *juliaText = ReadStringSetting(L"Julia").value_or(L"");
+  *juliaPixels = julia->picture.Pixels();
+}
 
-  // Cancelled: nothing happens.
+// Cancelled: nothing happens.
+void FileCommandsFixture::ExpectCancelledOpenChangesNothing() {
   Fractal* hopalong = App().currentFractal.get();
   Command(IDM_OPEN);
   PumpQueued();
@@ -109,7 +105,9 @@ TEST_F(file_commands, opening_a_julia_picture_while_a_hopalong_runs) {
   EXPECT_EQ(asked.fileOnEntry, L"");
   EXPECT_FALSE(asked.hasFileTitle);
   EXPECT_EQ(asked.owner, Window());
+}
 
+void FileCommandsFixture::ExpectJuliaOpened(const PixelVector& juliaPixels) {
   Fakes().openAnswer = folder.File(L"Julia004.bmp");
   Command(IDM_OPEN);
   ASSERT_TRUE(PumpUntil([] { return App().currentFractal && App().currentFractal->typeId == 6; }));
@@ -124,8 +122,27 @@ TEST_F(file_commands, opening_a_julia_picture_while_a_hopalong_runs) {
   EXPECT_EQ(opened.picture.Pixels(), juliaPixels);
   UpdateWindow(Window());
   EXPECT_EQ(App().surface->ShownPixel(120, 134), juliaPixels[134 * kScreenWidth + 120]);
+}
+
+}  // namespace
+
+TEST_F(file_commands, opening_a_julia_picture_while_a_hopalong_runs) {
+  // The picture is then forgotten by the settings, so that only the file can
+  // bring its parameters back.
+  std::wstring juliaText;
+  PixelVector juliaPixels;
+  ASSERT_NO_FATAL_FAILURE(SaveJuliaPicture(&juliaText, &juliaPixels));
+  ASSERT_FALSE(juliaText.empty());
+  ClearSettings();
+
+  StartProgram();
+  ASSERT_TRUE(CreateFractalOfType(1, 1));
+  ASSERT_TRUE(Current().running.load());
+  ASSERT_NO_FATAL_FAILURE(ExpectCancelledOpenChangesNothing());
+  ASSERT_NO_FATAL_FAILURE(ExpectJuliaOpened(juliaPixels));
 
   // Clear Screen computes it again, from the file's parameters and view.
+  Fractal& opened = Current();
   Command(IDM_CLEAR_SCREEN);
   ASSERT_TRUE(WaitForCalculationEnd());
   EXPECT_GT(opened.points.load(), 0u);

@@ -79,27 +79,37 @@ double PictureSeconds(WindowSurface& surface, Show show) {
   return std::chrono::duration<double>(WallClock::now() - start).count();
 }
 
-}  // namespace
+constexpr wchar_t kSettingsKey[] = L"Software\\Kelmor\\Vortaxa";
 
-int main() {
-  RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Kelmor\\Vortaxa");
-  // A deep Mandelbrot in the Simple order, stored for the first start: a
-  // calculation that draws for seconds (boundary points that escape late,
-  // which neither the vector kernels nor the cycle test cut short).
+// A deep Mandelbrot in the Simple order, stored for the first start: a
+// calculation that draws for seconds (boundary points that escape late,
+// which neither the vector kernels nor the cycle test cut short).
+void StoreSlowStart() {
+  RegDeleteTreeW(HKEY_CURRENT_USER, kSettingsKey);
   HKEY key = nullptr;
-  RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Kelmor\\Vortaxa", 0, nullptr, 0, KEY_ALL_ACCESS,
-                  nullptr, &key, nullptr);
+  RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                  nullptr);
   const wchar_t text[] = L"-0.7436439,0.1318259,-0.7436438,0.1318260,200000,0,0,0,0,100";
   RegSetValueExW(key, L"Mandelbrot", 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof(text));
   RegCloseKey(key);
-  if (!InitInstance(GetModuleHandleW(nullptr), SW_SHOWNORMAL)) {
-    std::fprintf(stderr, "could not start the window\n");
-    return 1;
-  }
-  AppGlobals& app = App();
-  HWND window = app.mainWindow;
-  while (!app.currentFractal) PumpFor(std::chrono::milliseconds(10));
+}
 
+void PrintPerTick(const GdiWindowSurface::FrameStatistics& before,
+                  const GdiWindowSurface::FrameStatistics& after) {
+  const long frames = after.frames - before.frames;
+  const long calls = after.ticks - before.ticks;
+  const auto perCall = [calls](double total) { return calls > 0 ? total * 1000.0 / calls : 0.0; };
+  std::printf(
+      "  per tick: waiting for the drawing lock %.3f ms, copying %.3f ms, to the window %.3f ms; "
+      "%ld of %ld ticks carried new pixels, %.0f pixels each\n",
+      perCall(after.waitSeconds - before.waitSeconds),
+      perCall(after.copySeconds - before.copySeconds),
+      perCall(after.blitSeconds - before.blitSeconds), frames, calls,
+      frames > 0 ? static_cast<double>(after.copiedPixels - before.copiedPixels) / frames : 0.0);
+}
+
+// Frames shown while the stored calculation draws (for at most 5 seconds).
+void MeasureCalculationFrames(AppGlobals& app) {
   std::vector<WallClock::time_point> ticks;
   g_ticks = &ticks;
   const GdiWindowSurface::FrameStatistics before = app.surface->Statistics();
@@ -112,19 +122,13 @@ int main() {
   g_ticks = nullptr;
   const GdiWindowSurface::FrameStatistics& after = app.surface->Statistics();
   const long frames = after.frames - before.frames;
-  const long calls = after.ticks - before.ticks;
   std::printf("calculation drew for %.2f s; frames shown meanwhile: %.1f per second (goal: 30)\n",
               seconds, static_cast<double>(frames) / seconds);
   PrintTickGaps(ticks);
-  const auto perCall = [calls](double total) { return calls > 0 ? total * 1000.0 / calls : 0.0; };
-  std::printf(
-      "  per tick: waiting for the drawing lock %.3f ms, copying %.3f ms, to the window %.3f ms; "
-      "%ld of %ld ticks carried new pixels, %.0f pixels each\n",
-      perCall(after.waitSeconds - before.waitSeconds),
-      perCall(after.copySeconds - before.copySeconds),
-      perCall(after.blitSeconds - before.blitSeconds), frames, calls,
-      frames > 0 ? static_cast<double>(after.copiedPixels - before.copiedPixels) / frames : 0.0);
+  PrintPerTick(before, after);
+}
 
+void MeasurePaints(HWND window) {
   constexpr int kPaints = 50;
   const auto paintStart = WallClock::now();
   for (int i = 0; i < kPaints; ++i) {
@@ -134,9 +138,11 @@ int main() {
   const double paintMs =
       std::chrono::duration<double, std::milli>(WallClock::now() - paintStart).count() / kPaints;
   std::printf("whole-window paint: %.2f ms\n", paintMs);
+}
 
-  // The window's surface draws into memory off the user-interface thread and
-  // copies what changed to the window at the next frame.
+// The window's surface draws into memory off the user-interface thread and
+// copies what changed to the window at the next frame.
+void ComparePictureSurfaces(HWND window) {
   constexpr int kWidth = 1024;
   constexpr int kHeight = 768;
   MemorySurface memory(kWidth, kHeight);
@@ -159,8 +165,23 @@ int main() {
       "1024 x 768 picture: window surface %.1f ms, memory surface %.1f ms (means), "
       "median ratio %.2f (goal: at most 1.5)\n",
       gdiSum * 1000.0 / kPairs, memorySum * 1000.0 / kPairs, ratios[kPairs / 2]);
+}
 
+}  // namespace
+
+int main() {
+  StoreSlowStart();
+  if (!InitInstance(GetModuleHandleW(nullptr), SW_SHOWNORMAL)) {
+    std::fprintf(stderr, "could not start the window\n");
+    return 1;
+  }
+  AppGlobals& app = App();
+  HWND window = app.mainWindow;
+  while (!app.currentFractal) PumpFor(std::chrono::milliseconds(10));
+  MeasureCalculationFrames(app);
+  MeasurePaints(window);
+  ComparePictureSurfaces(window);
   SendMessageW(window, WM_CLOSE, 0, 0);
-  RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Kelmor\\Vortaxa");
+  RegDeleteTreeW(HKEY_CURRENT_USER, kSettingsKey);
   return 0;
 }

@@ -57,6 +57,65 @@ void HoldStill(SpyFractal& spy) {
   }
 }
 
+// What the spy had counted when the dialog opened, and when it started.
+struct Counted {
+  std::uint32_t start;
+  std::uint32_t points;
+  std::uint32_t iterations;
+};
+
+// The first refresh came at once: 0.4 s in, no rates yet.
+void ExpectFirstRefresh(HWND dialog, const Counted& counted) {
+  EXPECT_EQ(ItemText(dialog, IDC_STATISTICS_START), L"10:30:45 AM");
+  EXPECT_EQ(ItemText(dialog, IDC_STATISTICS_END), L"---");
+  EXPECT_EQ(ItemText(dialog, IDC_STATISTICS_DURATION), L"0:00:00");
+  EXPECT_EQ(ItemText(dialog, IDC_STATISTICS_POINTS), Count(counted.points));
+  EXPECT_EQ(ItemText(dialog, IDC_STATISTICS_ITERATIONS), Count(counted.iterations));
+  EXPECT_EQ(ItemText(dialog, IDC_STATISTICS_POINT_RATE), L"---");
+  EXPECT_EQ(ItemText(dialog, IDC_STATISTICS_ITERATION_RATE), L"---");
+}
+
+// The dialog's own timer shows the rates once a whole second has passed.
+void ExpectRatesAsTimePasses(FakeClock& clock, HWND dialog, const Counted& counted) {
+  const std::uint32_t start = counted.start;
+  const std::uint32_t points = counted.points;
+  const std::uint32_t iterations = counted.iterations;
+  clock.SetTicks(start + 1400);
+  EXPECT_TRUE(
+      PumpUntilTrue([&] { return ItemText(dialog, IDC_STATISTICS_POINT_RATE) == Count(points); }));
+  EXPECT_EQ(ItemText(dialog, IDC_STATISTICS_ITERATION_RATE), Count(iterations));
+  EXPECT_EQ(ItemText(dialog, IDC_STATISTICS_DURATION), L"0:00:01");
+
+  clock.SetTicks(start + 61 * kSecond + 500);
+  EXPECT_TRUE(
+      PumpUntilTrue([&] { return ItemText(dialog, IDC_STATISTICS_DURATION) == L"0:01:01"; }));
+  EXPECT_EQ(ItemText(dialog, IDC_STATISTICS_POINT_RATE), Rate(points, 61));
+  EXPECT_EQ(ItemText(dialog, IDC_STATISTICS_ITERATION_RATE), Rate(iterations, 61));
+
+  // A day and more is no time of day: hours:minutes:seconds.
+  clock.SetTicks(start + 25 * kHour + 3 * kMinute + 7 * kSecond + 999);
+  EXPECT_TRUE(
+      PumpUntilTrue([&] { return ItemText(dialog, IDC_STATISTICS_DURATION) == L"25:03:07"; }));
+  EXPECT_EQ(ItemText(dialog, IDC_STATISTICS_POINT_RATE), Rate(points, 90187));
+}
+
+// The end: the end time and the final values, then no more refreshes.
+void ExpectEndThenNoRefresh(FakeClock& clock, HWND dialog, SpyFractal& spy,
+                            const Counted& counted) {
+  clock.SetTicks(counted.start + 90 * kSecond);
+  clock.SetNow(LocalTime{2026, 12, 2, 22, 23, 15, 0, 0});
+  spy.StopCalculation();
+  const std::uint32_t finalPoints = spy.points.load();
+  EXPECT_TRUE(
+      PumpUntilTrue([&] { return ItemText(dialog, IDC_STATISTICS_END) == L"11:15:00 PM"; }));
+  EXPECT_EQ(ItemText(dialog, IDC_STATISTICS_DURATION), L"0:01:30");
+  EXPECT_EQ(ItemText(dialog, IDC_STATISTICS_POINTS), Count(finalPoints));
+  EXPECT_EQ(ItemText(dialog, IDC_STATISTICS_POINT_RATE), Rate(finalPoints, 90));
+  spy.points.store(finalPoints + 1);
+  PumpFor(2500);
+  EXPECT_EQ(ItemText(dialog, IDC_STATISTICS_POINTS), Count(finalPoints));
+}
+
 }  // namespace
 
 using statistics_dialog = StatisticsDialogFixture;
@@ -68,57 +127,17 @@ TEST_F(statistics_dialog, refreshes_every_second_until_the_calculation_ends) {
   ASSERT_TRUE(PumpUntil([&] { return spy.points.load() > 0; }));
   HoldStill(spy);
   ASSERT_TRUE(spy.running.load());
-  const std::uint32_t start = spy.startTick;
-  const std::uint32_t points = spy.points.load();
-  const std::uint32_t iterations = spy.iterations.load();
-  clock.SetTicks(start + 400);
+  const Counted counted{spy.startTick, spy.points.load(), spy.iterations.load()};
+  clock.SetTicks(counted.start + 400);
 
   RECT owner{};
   RECT shown{};
   GetWindowRect(Window(), &owner);
   ASSERT_TRUE(RunCommandWithDialog(Window(), IDM_STATISTICS, [&](HWND dialog) {
     GetWindowRect(dialog, &shown);
-    // The first refresh came at once: 0.4 s in, no rates yet.
-    EXPECT_EQ(ItemText(dialog, IDC_STATISTICS_START), L"10:30:45 AM");
-    EXPECT_EQ(ItemText(dialog, IDC_STATISTICS_END), L"---");
-    EXPECT_EQ(ItemText(dialog, IDC_STATISTICS_DURATION), L"0:00:00");
-    EXPECT_EQ(ItemText(dialog, IDC_STATISTICS_POINTS), Count(points));
-    EXPECT_EQ(ItemText(dialog, IDC_STATISTICS_ITERATIONS), Count(iterations));
-    EXPECT_EQ(ItemText(dialog, IDC_STATISTICS_POINT_RATE), L"---");
-    EXPECT_EQ(ItemText(dialog, IDC_STATISTICS_ITERATION_RATE), L"---");
-
-    // The dialog's own timer shows the rates once a whole second has passed.
-    clock.SetTicks(start + 1400);
-    EXPECT_TRUE(PumpUntilTrue(
-        [&] { return ItemText(dialog, IDC_STATISTICS_POINT_RATE) == Count(points); }));
-    EXPECT_EQ(ItemText(dialog, IDC_STATISTICS_ITERATION_RATE), Count(iterations));
-    EXPECT_EQ(ItemText(dialog, IDC_STATISTICS_DURATION), L"0:00:01");
-
-    clock.SetTicks(start + 61 * kSecond + 500);
-    EXPECT_TRUE(
-        PumpUntilTrue([&] { return ItemText(dialog, IDC_STATISTICS_DURATION) == L"0:01:01"; }));
-    EXPECT_EQ(ItemText(dialog, IDC_STATISTICS_POINT_RATE), Rate(points, 61));
-    EXPECT_EQ(ItemText(dialog, IDC_STATISTICS_ITERATION_RATE), Rate(iterations, 61));
-
-    // A day and more is no time of day: hours:minutes:seconds.
-    clock.SetTicks(start + 25 * kHour + 3 * kMinute + 7 * kSecond + 999);
-    EXPECT_TRUE(
-        PumpUntilTrue([&] { return ItemText(dialog, IDC_STATISTICS_DURATION) == L"25:03:07"; }));
-    EXPECT_EQ(ItemText(dialog, IDC_STATISTICS_POINT_RATE), Rate(points, 90187));
-
-    // The end: the end time and the final values, then no more refreshes.
-    clock.SetTicks(start + 90 * kSecond);
-    clock.SetNow(LocalTime{2026, 12, 2, 22, 23, 15, 0, 0});
-    spy.StopCalculation();
-    const std::uint32_t finalPoints = spy.points.load();
-    EXPECT_TRUE(
-        PumpUntilTrue([&] { return ItemText(dialog, IDC_STATISTICS_END) == L"11:15:00 PM"; }));
-    EXPECT_EQ(ItemText(dialog, IDC_STATISTICS_DURATION), L"0:01:30");
-    EXPECT_EQ(ItemText(dialog, IDC_STATISTICS_POINTS), Count(finalPoints));
-    EXPECT_EQ(ItemText(dialog, IDC_STATISTICS_POINT_RATE), Rate(finalPoints, 90));
-    spy.points.store(finalPoints + 1);
-    PumpFor(2500);
-    EXPECT_EQ(ItemText(dialog, IDC_STATISTICS_POINTS), Count(finalPoints));
+    ExpectFirstRefresh(dialog, counted);
+    ExpectRatesAsTimePasses(clock, dialog, counted);
+    ExpectEndThenNoRefresh(clock, dialog, spy, counted);
     PressDoneButton(dialog);
   }));
   // Centred over the main window (one pixel larger each way).
