@@ -6,7 +6,7 @@
 # and which of the two --engine auto chose (its file is one of theirs).
 #   bench/double_limit.sh path/to/vortaxa-render [SIZE [ITERATIONS [THREADS [WIDTHS]]]]
 set -u
-render=${1:?usage: double_limit.sh path/to/vortaxa-render [SIZE [ITERATIONS [THREADS]]]}
+render=${1:?usage: double_limit.sh path/to/vortaxa-render [SIZE [ITERATIONS [THREADS [WIDTHS]]]]}
 size=${2:-1024x768}
 iterations=${3:-5000}
 threads=${4:-3}
