@@ -372,6 +372,17 @@ int ContinueFromFile(const StartPoint& start, RenderOptions* options, std::FILE*
   return kRenderDone;
 }
 
+// --zoom-to's text must be one that the start's type applies. kRenderDone, or
+// kRenderBadArguments after a message.
+int CheckZoomToText(const RenderOptions& options, int typeId, std::FILE* err) {
+  if (!options.zoomTo || FractalTypeFor(typeId).acceptsParameterText(*options.zoomTo)) {
+    return kRenderDone;
+  }
+  return Fail(
+      err, kRenderBadArguments,
+      "--zoom-to " + Quoted(*options.zoomTo) + ": not a parameter text that this type applies");
+}
+
 // The views of the first and the last frame: the start point's, and the
 // start point's with the target text applied. kRenderDone, or kRenderBadArguments after a message.
 int ReadSequenceViews(const RenderOptions& options, const StartPoint& start, ViewWindow* first,
@@ -384,10 +395,8 @@ int ReadSequenceViews(const RenderOptions& options, const StartPoint& start, Vie
   const auto* complex = dynamic_cast<const ComplexFractal*>(fractal.get());
   if (complex != nullptr) iterations->first = iterations->last = complex->maxIterations;
   if (!options.zoomTo) return kRenderDone;
-  if (!FractalTypeFor(fractal->typeId).acceptsParameterText(*options.zoomTo)) {
-    return Fail(
-        err, kRenderBadArguments,
-        "--zoom-to " + Quoted(*options.zoomTo) + ": not a parameter text that this type applies");
+  if (const int status = CheckZoomToText(options, fractal->typeId, err); status != kRenderDone) {
+    return status;
   }
   fractal->ApplyParameterText(*options.zoomTo);
   *last = fractal->view;
@@ -620,13 +629,15 @@ int PlanRender(RenderOptions* options, RenderPlan* plan, std::FILE* err) {
     }
   }
   plan->sequence = options->zoomTo.has_value() || options->zoomToCenter.has_value();
+  // A deep view was checked in multiple precision and its frames take their
+  // views from the deep setup: no double fractal is needed for them.
+  if (plan->deepView) return CheckZoomToText(*options, plan->start.typeId, err);
   if (const int status = ReadSequenceViews(*options, plan->start, &plan->firstView, &plan->lastView,
                                            &plan->iterations, err);
       status != kRenderDone) {
     return status;
   }
-  // A deep view was checked in multiple precision; its double view may have no size.
-  return plan->deepView ? kRenderDone : CheckViews(*options, plan->firstView, plan->lastView, err);
+  return CheckViews(*options, plan->firstView, plan->lastView, err);
 }
 
 struct FrameRun {
