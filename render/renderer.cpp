@@ -383,6 +383,15 @@ int CheckZoomToText(const RenderOptions& options, int typeId, std::FILE* err) {
       "--zoom-to " + Quoted(*options.zoomTo) + ": not a parameter text that this type applies");
 }
 
+// --zoom-to from a deep PNG: kRenderBadArguments after a message, else kRenderDone.
+int RefuseDeepZoomTo(const RenderOptions& options, std::FILE* err) {
+  if (!options.zoomTo) return kRenderDone;
+  return Fail(err, kRenderBadArguments,
+              "--zoom-to: " + Quoted(options.fromPath) +
+                  " holds a deep view, which a parameter text cannot reach; zoom from its "
+                  "--center and --width with --zoom-to-center and --zoom-to-width");
+}
+
 // The views of the first and the last frame: the start point's, and the
 // start point's with the target text applied. kRenderDone, or kRenderBadArguments after a message.
 int ReadSequenceViews(const RenderOptions& options, const StartPoint& start, ViewWindow* first,
@@ -630,8 +639,9 @@ int PlanRender(RenderOptions* options, RenderPlan* plan, std::FILE* err) {
   }
   plan->sequence = options->zoomTo.has_value() || options->zoomToCenter.has_value();
   // A deep view was checked in multiple precision and its frames take their
-  // views from the deep setup: no double fractal is needed for them.
-  if (plan->deepView) return CheckZoomToText(*options, plan->start.typeId, err);
+  // views from the deep setup: no double fractal is needed for them. Its
+  // frames never read --zoom-to's double view, so that is refused, not ignored.
+  if (plan->deepView) return RefuseDeepZoomTo(*options, err);
   if (const int status = ReadSequenceViews(*options, plan->start, &plan->firstView, &plan->lastView,
                                            &plan->iterations, err);
       status != kRenderDone) {

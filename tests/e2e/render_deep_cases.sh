@@ -234,7 +234,10 @@ refused "auto, double or deep" --center 0,0 --width 1 --engine ""
 refused "--engine is for a deep view" --engine deep
 refused "--engine is for a deep view" --params "-2,-1.5,2,1.5,200,0,0,0,0,100" --engine double
 refused "holds no deep view" --from "$work/m-simple-params.bmp" --engine deep
-refused "not a parameter text that this type applies" --from "$work/deep.png" --zoom-to x --frames 3
+refused "holds a deep view, which a parameter text cannot reach" --from "$work/deep.png" \
+  --zoom-to x --frames 3
+refused "holds a deep view, which a parameter text cannot reach" --from "$work/deep.png" \
+  --zoom-to "-1,-1,1,1,300,0,0,0,0,100" --frames 3
 refused "beyond the range of double precision" --center 0,1 --width 1e-310 --engine double
 refused "beyond the range of double precision" --center 0,1 --width 1e-9 --zoom-to-center 0,1 \
   --zoom-to-width 1e-400 --frames 3 --engine double
