@@ -1,7 +1,6 @@
 #include "complex/deep_series.h"
 
 #include <cmath>
-#include <utility>
 
 namespace {
 
