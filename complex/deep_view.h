@@ -53,3 +53,14 @@ PlaneRect DeepViewCorners(const DeepView& view, int columns, int rows, long bits
 // the pixels near 0 together); the smaller of the two. 0 when the step or a
 // coordinate is beyond double's normal range.
 double DeepStepInUlps(const DeepView& view, int columns, int rows, long bits);
+
+// Julia's figure from the second iteration on, along the centre's orbit in
+// double (meaningful where DeepStepInUlps is well above 1): the pixel step
+// times d z_n / d z_0 at its smallest over the picture, in units in the last
+// place of z_n^2 and c. Neighbours that round to one z stay one for good, and
+// they collapse where z passes 0: at a deeper preimage of 0, as at 0 itself
+// on the first iteration. Followed while the picture's image stays small or
+// until the centre escapes; HUGE_VAL when the limit comes first (every pixel
+// then keeps the centre's count) and for Mandelbrot, whose pixel's own c,
+// added at every iteration, sets rounded neighbours a step apart again.
+double DeepOrbitStepInUlps(const DeepView& view, int columns, int rows, long bits);

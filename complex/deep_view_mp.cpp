@@ -7,6 +7,7 @@
 #include <mpfr.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "complex/deep_mpfr.h"
 
@@ -233,4 +234,75 @@ double DeepStepInUlps(const DeepView& view, int columns, int rows, long bits) {
     return 0;
   }
   return std::min(InUlps(g.step.v, top.v, bits), InUlps(step.v, firstTop.v, bits));
+}
+
+namespace {
+
+// Past this radius of the picture's image the view is as wide as a whole
+// view at that iteration: a later fold of 0 leaves its neighbours about
+// 2 (radius / half diagonal in pixels)^2 apart, 2^-39 on a picture 30 000
+// pixels across, some 1 500 units in the last place of values up to 8.
+constexpr double kOrbitImageRadius = 1.0 / 64;
+constexpr double kDoubleBailout = 4;  // |z|^2 where the double loop stops
+constexpr int kDoubleMantissa = 53;
+
+// |z| from sqrt, correctly rounded everywhere (hypot is not), so that both
+// builds choose alike.
+double SizeOf(double re, double im) { return std::sqrt(re * re + im * im); }
+
+double UlpOf(double value) {
+  int exponent = 0;
+  std::frexp(value, &exponent);
+  return std::ldexp(1.0, exponent - kDoubleMantissa);
+}
+
+// The centre's orbit and, to first order in the pixel's offset, the bounds
+// of d z_n / d z_0 over the picture.
+struct OrbitSpread {
+  double zr, zi;
+  double most = 1;
+  double least = 1;
+};
+
+// One iteration: z^2 + c, the derivative times 2 z. Where the image (radius
+// `spread`) covers 0, the pixel nearest 0 is still a step of its own from
+// the next, as on the first iteration.
+void Advance(double cr, double ci, double spread, double step, OrbitSpread* o) {
+  const double size = SizeOf(o->zr, o->zi);
+  o->least = 2 * std::max(std::max(0.0, size - spread), o->least * step) * o->least;
+  o->most = 2 * (size + spread) * o->most;
+  const double zr = o->zr * o->zr - o->zi * o->zi + cr;
+  o->zi = 2 * o->zr * o->zi + ci;
+  o->zr = zr;
+}
+
+}  // namespace
+
+double DeepOrbitStepInUlps(const DeepView& view, int columns, int rows, long bits) {
+  if (!view.julia) return HUGE_VAL;
+  const MpGrid g(view, columns, rows, bits);
+  MpValue param(bits);
+  param.Set(view.paramRe);
+  const double cr = mpfr_get_d(param.v, MPFR_RNDN);
+  param.Set(view.paramIm);
+  const double ci = mpfr_get_d(param.v, MPFR_RNDN);
+  const double step = mpfr_get_d(g.step.v, MPFR_RNDN);
+  MpValue half(bits);
+  mpfr_hypot(half.v, g.halfX.v, g.halfY.v, MPFR_RNDN);
+  const double radius = mpfr_get_d(half.v, MPFR_RNDN);
+  OrbitSpread o{mpfr_get_d(g.place.re.v, MPFR_RNDN), mpfr_get_d(g.place.im.v, MPFR_RNDN)};
+  // z_n^2's parts are at most |z_n|^2; c's at most its larger part.
+  const double cTop = std::max(std::abs(cr), std::abs(ci));
+  double figure = HUGE_VAL;
+  for (int n = 0; n < view.iterations; ++n) {
+    const double spread = o.most * radius;
+    const double reach = SizeOf(o.zr, o.zi) + spread;
+    Advance(cr, ci, spread, step, &o);
+    // The first iteration is DeepStepInUlps' own, on the picture's exact rectangle.
+    if (n > 0) figure = std::min(figure, o.least * step / UlpOf(std::max(reach * reach, cTop)));
+    if (o.zr * o.zr + o.zi * o.zi >= kDoubleBailout || o.most * radius >= kOrbitImageRadius) {
+      return figure;
+    }
+  }
+  return HUGE_VAL;
 }

@@ -185,7 +185,9 @@ std::string DeepViewText(const DeepSetup& s) {
 
 bool DrawsInDouble(const DeepSetup& setup, int columns, int rows) {
   if (setup.engine != ViewEngine::kAuto) return setup.engine == ViewEngine::kDouble;
-  return DeepStepInUlps(setup.view, columns, rows, setup.bits) >= kDoubleStepUlps;
+  // The orbit's figure only where the points' and the first iteration's let double draw.
+  return DeepStepInUlps(setup.view, columns, rows, setup.bits) >= kDoubleStepUlps &&
+         DeepOrbitStepInUlps(setup.view, columns, rows, setup.bits) >= kDoubleStepUlps;
 }
 
 int CheckForcedDouble(const DeepSetup& setup, int columns, int rows, std::FILE* err) {

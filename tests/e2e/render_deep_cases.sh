@@ -156,6 +156,33 @@ chooses double "Julia over 0, above" --type julia --c 0,1 --size 128x96 --center
   --width 2.17e-5 --iterations 5000
 chooses deep "Julia over 0, below" --type julia --c 0,1 --size 128x96 --center 0,0 \
   --width 2.15e-5 --iterations 5000
+# A preimage of 0 two iterations deep (z^2 + i sends it to (1 - i)/sqrt 2,
+# then to 0) squeezes its pixels on the third: its first-iteration figure is
+# 5e4 at 1e-9 wide on 64 pixels, yet double draws that view in one colour.
+# The squeeze, 2 (|dz2/dz0| s)^2 with |dz2/dz0| = 4 |z0| |z1| = 5.44, reaches
+# 256 units of |c| = 1 at a step of 3.10e-8 (3.97e-6 wide at 128 pixels).
+pre0=1.130235782084676576945179058118892566115,-0.755199405400992747582319549583560600264
+colours_of() {  # the number of distinct colours of a 24-bit bitmap
+  python3 -c 'import sys
+a=open(sys.argv[1],"rb").read(); o=int.from_bytes(a[10:14],"little")
+w=int.from_bytes(a[18:22],"little"); h=int.from_bytes(a[22:26],"little"); row=(3*w+3)//4*4
+print(len({a[o+r*row+i:o+r*row+i+3] for r in range(h) for i in range(0,3*w,3)}))' "$1"
+}
+for engine in double deep; do
+  "$render" --quiet --type julia --c 0,1 --size 64x48 --center $pre0 --width 1e-9 --iterations 5000 \
+    --method simple --engine $engine "$work/pre0-$engine.bmp" 2>/dev/null || fail "preimage, $engine"
+done
+double_colours=$(colours_of "$work/pre0-double.bmp")
+deep_colours=$(colours_of "$work/pre0-deep.bmp")
+if [ "$double_colours" -gt 2 ] || [ "$deep_colours" -lt 12 ]; then
+  fail "preimage of 0: double draws $double_colours colours, deep $deep_colours"
+fi
+chooses deep "Julia at a preimage of 0" --type julia --c 0,1 --size 64x48 --center $pre0 \
+  --width 1e-9 --iterations 5000 --method simple
+chooses double "Julia at a preimage of 0, above" --type julia --c 0,1 --size 128x96 \
+  --center $pre0 --width 4.1e-6 --iterations 5000
+chooses deep "Julia at a preimage of 0, below" --type julia --c 0,1 --size 128x96 \
+  --center $pre0 --width 3.9e-6 --iterations 5000
 # The parameter text is the deep view's own, not the double engine's corners:
 # here they print another xmin (0.000001 for 0.000002).
 for engine in double deep; do

@@ -372,6 +372,41 @@ TEST(DeepEngine, PrecisionFollowsWidthAndRefusesWhatItCannotHold) {
   }
 }
 
+// Julia views that pass the points' and the first iteration's figure, some
+// squeezed further on (preimages of 0 under z^2 + i, which double draws in
+// one or two colours at this width), some not.
+TEST(DeepEngine, OrbitFigureFindsTheSqueezeOfADeeperPreimageOfZero) {
+  constexpr double kDrawsInDouble = 256;  // the renderer's threshold
+  struct Case {
+    const char* name;
+    DeepView view;
+    int columns;
+    int rows;
+    bool squeezed;
+  };
+  const Case cases[] = {
+      {"z2 = 0",
+       Julia("1.130235782084676576945179058118892566115",
+             "-0.755199405400992747582319549583560600264", "1e-9", "0", "1", 5000),
+       64, 48, true},
+      {"z3 = 0",
+       Julia("1.268435242439528220864989971482844211302",
+             "-0.6918758430368472964910803246312925910462", "1e-9", "0", "1", 5000),
+       64, 48, true},
+      // A repelling 2-cycle (-1+i, -i) moves the pixels apart.
+      {"c = i at -1+i", Julia("-1", "1", "1e-10", "0", "1", 5000), 1024, 768, false},
+      // In the basin of 0's own 2-cycle every pixel keeps the limit count.
+      {"c = -1 at -1", Julia("-1", "0", "1e-9", "-1", "0", 5000), 64, 48, false},
+  };
+  for (const Case& c : cases) {
+    std::string fault;
+    const long bits = DeepPrecisionBits(c.view, c.columns, &fault);
+    EXPECT_GE(DeepStepInUlps(c.view, c.columns, c.rows, bits), kDrawsInDouble) << c.name;
+    const double orbit = DeepOrbitStepInUlps(c.view, c.columns, c.rows, bits);
+    EXPECT_EQ(orbit < kDrawsInDouble, c.squeezed) << c.name << ": " << orbit;
+  }
+}
+
 // The renderer's workers call MPFR at once: its flags and exponent range must
 // be each thread's own (a cross-built MPFR leaves them shared unless told).
 TEST(DeepEngine, MpfrStateIsEachThreadsOwn) {
