@@ -36,7 +36,8 @@ std::string DeepViewText(const DeepSetup& setup);
 
 // Whether double precision draws the view on a columns x rows picture: as
 // --engine forces it, or where the pixel step is at least kDoubleStepUlps
-// units in the last place of the values it is added to (DeepStepInUlps).
+// units in the last place of the values it is added to (DeepStepInUlps, and
+// for Julia along the centre's orbit, DeepOrbitStepInUlps).
 bool DrawsInDouble(const DeepSetup& setup, int columns, int rows);
 // --engine double on a view beyond double's range: 2 after a message, else 0.
 int CheckForcedDouble(const DeepSetup& setup, int columns, int rows, std::FILE* err);
