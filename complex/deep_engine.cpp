@@ -86,11 +86,7 @@ void HalfStep(const DeepView& view, int columns, MpValue* half) {
 }  // namespace
 
 DeepReference::DeepReference(const DeepView& view, int columns, int rows, long bits)
-    : maxIterations_(view.iterations),
-      columns_(columns),
-      rows_(rows),
-      julia_(view.julia),
-      bilinear_(view.bilinear) {
+    : view_(view), columns_(columns), rows_(rows) {
   MpValue half(bits);
   HalfStep(view, columns, &half);
   long exponent = 0;
@@ -102,7 +98,6 @@ DeepReference::DeepReference(const DeepView& view, int columns, int rows, long b
   margin_.reserve(static_cast<std::size_t>(view.iterations));
   // The double-double walk's differences live in a double's range too.
   ReferenceOrbit(view, bits, &zr_, &zi_, &margin_, scaled_ ? nullptr : &rest_);
-  view_ = view;
   bits_ = bits;
   // Some five roundings of 2^-bits each per step, with room.
   referenceRounding_ = std::ldexp(1.0, -static_cast<int>(bits - 4));
@@ -112,34 +107,38 @@ DeepReference::DeepReference(const DeepView& view, int columns, int rows, long b
   ci.Set(view.julia ? view.paramIm : view.centerIm);
   referenceConstant_ =
       std::fabs(mpfr_get_d(cr.v, MPFR_RNDN)) + std::fabs(mpfr_get_d(ci.v, MPFR_RNDN));
-  if (bilinear_) {
-    // |dc| over the picture: half its diagonal, 0 below a double's range.
-    const double diagonal = std::hypot(static_cast<double>(columns), static_cast<double>(rows));
-    const double dcMost = std::ldexp(halfStep_ * diagonal, static_cast<int>(exponent));
+  if (view.bilinear) {
+    // |dc| over the picture, 0 below a double's range.
+    const double dcMost = std::ldexp(OffsetRadius(), static_cast<int>(exponent));
     bla_ = BlaTable(zr_.data(), zi_.data(), zr_.size(), view.julia ? 0.0 : dcMost, view.julia);
   }
   if (view.series && !scaled_) StartSeries();
   if (!LanesRun()) return;
   lanes_.resize(zr_.size());
-  const BlaStep* singles = bilinear_ ? bla_.Singles() : nullptr;
+  const BlaStep* singles = view_.bilinear ? bla_.Singles() : nullptr;
   for (std::size_t k = 0; k < lanes_.size(); ++k) {
     const bool step = singles != nullptr && k < bla_.SingleCount();
     lanes_[k] = {zr_[k], zi_[k], step ? singles[k].r : 0.0, 0.0};
   }
 }
 
-void DeepReference::StartSeries() {
-  // The offsets' largest modulus, |re| <= W h and |im| <= (H + 2) h in half steps h,
-  // below a power of two that divides them exactly.
+double DeepReference::OffsetRadius() const {
+  // |re| <= W h and |im| <= (H + 2) h in half steps h; sqrt, unlike hypot, is
+  // correctly rounded everywhere, so both builds take the same bound.
   const double w = columns_;
   const double h = rows_ + 2.0;
+  return halfStep_ * std::sqrt(w * w + h * h);
+}
+
+void DeepReference::StartSeries() {
+  // Below a power of two that divides the offsets exactly.
   int exponent = 0;
-  std::frexp(halfStep_ * std::sqrt(w * w + h * h), &exponent);
+  std::frexp(OffsetRadius(), &exponent);
   const DeepSeriesOrbit orbit{zr_.data(), zi_.data(),         rest_.re.data(),   rest_.im.data(),
                               zr_.size(), referenceRounding_, referenceConstant_};
   // The walk takes at least the last step itself.
-  series_ = DeepSeries(orbit, exponent + static_cast<int>(halfStepExponent_), julia_,
-                       static_cast<std::size_t>(maxIterations_));
+  series_ = DeepSeries(orbit, exponent + static_cast<int>(halfStepExponent_), view_.julia,
+                       static_cast<std::size_t>(view_.iterations));
 }
 
 bool DeepReference::LanesRun() const {
@@ -166,8 +165,8 @@ DoubleDelta DeepReference::Offset(int column, int row) const {
 DeepWalk<DoubleDelta> DeepReference::StartDouble(int column, int row) const {
   const DoubleDelta o = Offset(column, row);
   const DoubleDelta d = DoubleDelta::From(o.re, o.im, halfStepExponent_);
-  const DoubleDelta start = julia_ ? d : DoubleDelta{};
-  const DoubleDelta dc = julia_ ? DoubleDelta{} : d;
+  const DoubleDelta start = view_.julia ? d : DoubleDelta{};
+  const DoubleDelta dc = view_.julia ? DoubleDelta{} : d;
   DeepWalk<DoubleDelta> w{start, dc, DeltaMagnitude(dc)};
   if (series_.Skip() == 0) return w;
   // u = offset / 2^radius, exact: a power of two apart.
@@ -190,9 +189,9 @@ int DeepReference::Count(int column, int row, const std::atomic<bool>* running, 
     const DoubleDelta o = Offset(column, row);
     const ScaledDelta d = ScaledDelta::From(o.re, o.im, halfStepExponent_);
     const ScaledDelta zero{0, 0, d.e};
-    const ScaledDelta dc = julia_ ? zero : d;
-    count = CountWith(DeepWalk<ScaledDelta>{julia_ ? d : zero, dc, DeltaMagnitude(dc)}, running,
-                      stepped, escape);
+    const ScaledDelta dc = view_.julia ? zero : d;
+    count = CountWith(DeepWalk<ScaledDelta>{view_.julia ? d : zero, dc, DeltaMagnitude(dc)},
+                      running, stepped, escape);
   } else {
     count = CountWith(StartDouble(column, row), running, stepped, escape);
   }
@@ -243,10 +242,10 @@ int DeepReference::DirectCount(int column, int row, const std::atomic<bool>* run
   MpValue cr(bits_);
   MpValue ci(bits_);
   // Julia starts at the pixel with the constant; Mandelbrot starts at z0.
-  (julia_ ? cr : zr).Set(view_.paramRe);
-  (julia_ ? ci : zi).Set(view_.paramIm);
-  mpfr_swap((julia_ ? zr : cr).v, x.v);
-  mpfr_swap((julia_ ? zi : ci).v, y.v);
+  (view_.julia ? cr : zr).Set(view_.paramRe);
+  (view_.julia ? ci : zi).Set(view_.paramIm);
+  mpfr_swap((view_.julia ? zr : cr).v, x.v);
+  mpfr_swap((view_.julia ? zi : ci).v, y.v);
   return IterateDirect(&zr, &zi, cr, ci, running, escape);
 }
 
@@ -256,14 +255,14 @@ DeepWideWalk DeepReference::StartWide(int column, int row) const {
   MpValue scratch(bits_);
   PixelOffset(column, row, &re, &im);
   DeepWideWalk w{};
-  (julia_ ? w.dr : w.cr) = ToDoubleDouble(re, &scratch);
-  (julia_ ? w.di : w.ci) = ToDoubleDouble(im, &scratch);
+  (view_.julia ? w.dr : w.cr) = ToDoubleDouble(re, &scratch);
+  (view_.julia ? w.di : w.ci) = ToDoubleDouble(im, &scratch);
   w.dcSize = std::fabs(w.cr.hi) + std::fabs(w.ci.hi);
   if (series_.Skip() == 0) return w;
   // u from the exact offset, a power of two apart.
   const int shift = -series_.RadiusExponent();
-  const DoubleDouble& ur = julia_ ? w.dr : w.cr;
-  const DoubleDouble& ui = julia_ ? w.di : w.ci;
+  const DoubleDouble& ur = view_.julia ? w.dr : w.cr;
+  const DoubleDouble& ui = view_.julia ? w.di : w.ci;
   const DeepSeriesWideStart s =
       series_.WideAt({std::ldexp(ur.hi, shift), std::ldexp(ur.lo, shift)},
                      {std::ldexp(ui.hi, shift), std::ldexp(ui.lo, shift)});
@@ -326,7 +325,7 @@ int DeepReference::WideStep(DeepWideWalk* w, DeepEscape* escape) const {
   w->di = dd::Add(dd::Add(dd::Multiply(br, w->di), dd::Multiply(bi, w->dr)), w->ci);
   w->dr = nr;
   ++w->m;
-  return w->i == maxIterations_ ? w->i : kGoOn;
+  return w->i == view_.iterations ? w->i : kGoOn;
 }
 
 int DeepReference::DoubleDoubleCount(int column, int row, const std::atomic<bool>* running,
@@ -335,7 +334,7 @@ int DeepReference::DoubleDoubleCount(int column, int row, const std::atomic<bool
   DeepWideWalk w = StartWide(column, row);
   int count = kGoOn;
   while (count == kGoOn) {
-    for (const int end = StretchEnd(w.i, maxIterations_); count == kGoOn && w.i < end;) {
+    for (const int end = StretchEnd(w.i, view_.iterations); count == kGoOn && w.i < end;) {
       count = WideStep(&w, escape);
     }
     if (count == kGoOn && StopRequested(running)) count = kStopped;
@@ -355,8 +354,8 @@ int DeepReference::IterateDirect(MpValue* zr, MpValue* zi, const MpValue& cr, co
   MpValue i2(bits_);
   MpValue t(bits_);
   int i = 0;
-  while (i < maxIterations_) {
-    for (const int end = StretchEnd(i, maxIterations_); i < end;) {
+  while (i < view_.iterations) {
+    for (const int end = StretchEnd(i, view_.iterations); i < end;) {
       mpfr_sqr(r2.v, zr->v, MPFR_RNDN);
       mpfr_sqr(i2.v, zi->v, MPFR_RNDN);
       mpfr_add(t.v, r2.v, i2.v, MPFR_RNDN);
@@ -373,7 +372,7 @@ int DeepReference::IterateDirect(MpValue* zr, MpValue* zi, const MpValue& cr, co
       mpfr_sub(zr->v, r2.v, i2.v, MPFR_RNDN);
       mpfr_add(zr->v, zr->v, cr.v, MPFR_RNDN);
     }
-    if (i < maxIterations_ && StopRequested(running)) return kStopped;
+    if (i < view_.iterations && StopRequested(running)) return kStopped;
   }
   return i;
 }
@@ -387,7 +386,7 @@ template <typename Delta>
 DeepLinear<Delta> DeepReference::SkipLinear(DeepLinear<Delta> w, Delta dc) const {
   for (;;) {
     std::size_t skipped = 0;
-    const std::size_t most = static_cast<std::size_t>(maxIterations_ - w.i);
+    const std::size_t most = static_cast<std::size_t>(view_.iterations - w.i);
     const BlaStep* step = bla_.Find(w.m, DeltaMagnitude(w.d), most, &skipped);
     if (step == nullptr) return w;
     w.d = DeltaLinear(w.d, step->ar, step->ai, step->br, step->bi, dc);
@@ -405,7 +404,7 @@ int DeepReference::CountWith(DeepWalk<Delta> w, const std::atomic<bool>* running
   // The walk returns the limit itself on reaching it.
   int count = kGoOn;
   while (count == kGoOn) {
-    for (const int end = StretchEnd(w.i, maxIterations_); count == kGoOn && w.i < end;) {
+    for (const int end = StretchEnd(w.i, view_.iterations); count == kGoOn && w.i < end;) {
       count = Advance(&w);
     }
     if (count == kGoOn && StopRequested(running)) count = kStopped;
@@ -423,7 +422,8 @@ template <typename Delta>
 [[gnu::always_inline]] inline int DeepReference::Advance(DeepWalk<Delta>* w) const {
   // The single step's test first, inline: a miss is the common case, and the
   // walk goes to SkipLinear and back by value so that it can stay in registers.
-  if (bilinear_ && w->m < bla_.SingleCount() && DeltaMagnitude(w->d) < bla_.Singles()[w->m].r) {
+  if (view_.bilinear && w->m < bla_.SingleCount() &&
+      DeltaMagnitude(w->d) < bla_.Singles()[w->m].r) {
     // Field by field: a copy of the whole walk would keep it in memory.
     const DeepLinear<Delta> r = SkipLinear(DeepLinear<Delta>{w->d, w->m, w->i, w->error}, w->dc);
     w->skipped += r.i - w->i;
@@ -431,7 +431,7 @@ template <typename Delta>
     w->m = r.m;
     w->i = r.i;
     w->error = r.error;
-    if (w->i >= maxIterations_) return maxIterations_;
+    if (w->i >= view_.iterations) return view_.iterations;
   }
   Delta& d = w->d;
   std::size_t& m = w->m;
@@ -467,7 +467,7 @@ template <typename Delta>
   }
   d = DeltaStep(d, zr[m], zi[m], w->dc);
   ++m;
-  return i == maxIterations_ ? i : kGoOn;
+  return i == view_.iterations ? i : kGoOn;
 }
 
 DeepLaneOrbit::DeepLaneOrbit(const DeepReference& reference)
@@ -475,7 +475,7 @@ DeepLaneOrbit::DeepLaneOrbit(const DeepReference& reference)
       zi(reference.zi_.data()),
       entries(reference.lanes_.data()),
       length(static_cast<std::int64_t>(reference.zr_.size())),
-      maxIterations(reference.maxIterations_),
+      maxIterations(reference.view_.iterations),
       reference_(reference) {}
 
 DeepWalk<DoubleDelta> DeepLaneOrbit::Start(int column, int row) const {

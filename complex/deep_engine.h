@@ -137,6 +137,8 @@ class DeepReference {
                 DeepEscape* escape) const;
   // The shared start of every pixel, where the view allows it and it skips any.
   void StartSeries();
+  // The largest modulus of a pixel's offset from the centre, in units of 2^halfStepExponent_.
+  double OffsetRadius() const;
 
   DeepWideWalk StartWide(int column, int row) const;
   // One iteration of the double-double walk: kGoOn, the count or kUncertain.
@@ -174,11 +176,8 @@ class DeepReference {
   // The reference's rounding in a step, relative to |Z|^2 + |c|; and |c|.
   double referenceRounding_ = 0;
   double referenceConstant_ = 0;
-  int maxIterations_;
   int columns_;
   int rows_;
-  bool julia_;
-  bool bilinear_;
   bool scaled_;
   // Half a pixel's step, as mantissa and binary exponent: offsets from the
   // centre are whole multiples of it.
