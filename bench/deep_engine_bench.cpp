@@ -13,7 +13,7 @@ constexpr int kColumns = 64;
 constexpr int kRows = 48;
 
 // view 0: the seahorse valley at 1e-15; 1: every pixel escaping after about
-// 2600 iterations, no bilinear steps, so every iteration is stepped.
+// 2600 iterations, no bilinear steps and no series start, so every iteration is stepped.
 DeepView BenchView(int which) {
   DeepView view;
   view.iterations = 5000;
@@ -25,6 +25,7 @@ DeepView BenchView(int which) {
     view.centerRe = "0.2500015";
     view.width = "2.7e-6";
     view.bilinear = false;
+    view.series = false;
   }
   return view;
 }

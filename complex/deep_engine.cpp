@@ -19,6 +19,13 @@ constexpr double kReferenceBailout = 0x1p20;
 // Below this half step the differences leave a double's range in their squares.
 constexpr long kScaledBelowExponent = -960;
 
+// x as hi + lo, exact to about 2^-106 relative; t is scratch at x's precision.
+DoubleDouble ToDoubleDouble(const MpValue& x, MpValue* t) {
+  const double hi = mpfr_get_d(x.v, MPFR_RNDN);
+  mpfr_sub_d(t->v, x.v, hi, MPFR_RNDN);
+  return {hi, mpfr_get_d(t->v, MPFR_RNDN)};
+}
+
 // Z_0 ... Z_M of the reference, M the limit or the first escaped index.
 // lo, when given, receives what each value's double leaves out, for the
 // double-double walk.
@@ -46,11 +53,8 @@ void ReferenceOrbit(const DeepView& view, long bits, std::vector<double>* zr,
     zi->push_back(b);
     margin->push_back(mpfr_get_d(t.v, MPFR_RNDN));
     if (lo != nullptr) {
-      // x - a and y - b are exact at this precision.
-      mpfr_sub_d(t.v, x.v, a, MPFR_RNDN);
-      lo->re.push_back(mpfr_get_d(t.v, MPFR_RNDN));
-      mpfr_sub_d(t.v, y.v, b, MPFR_RNDN);
-      lo->im.push_back(mpfr_get_d(t.v, MPFR_RNDN));
+      lo->re.push_back(ToDoubleDouble(x, &t).lo);
+      lo->im.push_back(ToDoubleDouble(y, &t).lo);
     }
     // At least Z_0 and Z_1, so that a pixel rebased at the end always has a next value.
     if (a * a + b * b >= kReferenceBailout && n > 0) return;
@@ -60,13 +64,6 @@ void ReferenceOrbit(const DeepView& view, long bits, std::vector<double>* zr,
     mpfr_sub(x.v, x2.v, y2.v, MPFR_RNDN);
     mpfr_add(x.v, x.v, cr.v, MPFR_RNDN);
   }
-}
-
-// x as hi + lo, exact to about 2^-106 relative; t is scratch at x's precision.
-DoubleDouble ToDoubleDouble(const MpValue& x, MpValue* t) {
-  const double hi = mpfr_get_d(x.v, MPFR_RNDN);
-  mpfr_sub_d(t->v, x.v, hi, MPFR_RNDN);
-  return {hi, mpfr_get_d(t->v, MPFR_RNDN)};
 }
 
 // v's double as MPFR would round it, when that is sure within error of v.
@@ -308,7 +305,8 @@ int DeepReference::WideStep(DeepWideWalk* w, DeepEscape* escape) const {
   w->error = growth + kDoubleDoubleRounding * ((2 * zSize + size) * size + w->dcSize) +
              referenceRounding_ * (zSize * zSize + referenceConstant_);
   // Rebased as the double walk rebases; only the rounding depends on where.
-  const bool closer = xr.hi * xr.hi + xi.hi * xi.hi < w->dr.hi * w->dr.hi + w->di.hi * w->di.hi;
+  const bool closer =
+      CloserToStart(zr_[w->m] - zr_[0], zi_[w->m] - zi_[0], DoubleDelta{w->dr.hi, w->di.hi});
   if (w->m + 1 == zr_.size() || closer) {
     zr = {zr_[0], rest_.re[0]};
     zi = {zi_[0], rest_.im[0]};
@@ -471,9 +469,7 @@ template <typename Delta>
 }
 
 DeepLaneOrbit::DeepLaneOrbit(const DeepReference& reference)
-    : zr(reference.zr_.data()),
-      zi(reference.zi_.data()),
-      entries(reference.lanes_.data()),
+    : entries(reference.lanes_.data()),
       length(static_cast<std::int64_t>(reference.zr_.size())),
       maxIterations(reference.view_.iterations),
       reference_(reference) {}

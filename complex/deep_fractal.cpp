@@ -62,8 +62,6 @@ DeepFractal::PlaneDoubles DeepPlaneDoubles(const DeepView& deep, long bits) {
 
 DeepFractal::PlaneDoubles DeepFractal::Doubles() const { return DeepPlaneDoubles(deep_, bits_); }
 
-void DeepFractal::ShowPlaneView() { ShowDeepPlaneView(*this, deep_, bits_); }
-
 void ShowDeepPlaneView(ComplexFractal& fractal, const DeepView& deep, long bits) {
   const DeepFractal::PlaneDoubles d = DeepPlaneDoubles(deep, bits);
   const double hy = d.halfWidth * fractal.height / fractal.width;

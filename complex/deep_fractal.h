@@ -16,9 +16,6 @@ class DeepFractal : public ComplexFractal {
 
   int IteratePoint(double x, double y) override;
   int IterateRun(const double* x, const double* y, int count, int* counts) override;
-  // Before saving: the view's corners and parameters as the double type
-  // would hold them, for the file's parameter text.
-  void ShowPlaneView();
 
   const DeepView& deepView() const { return deep_; }
 

@@ -17,8 +17,7 @@ class DeepLaneOrbit {
   int Step(DeepWalk<DoubleDelta>* w) const;
   int FallbackCount(int column, int row, const std::atomic<bool>* running) const;
 
-  const double* zr;
-  const double* zi;
+  // Z and the single bilinear step's radius at each index, Z_0 first.
   const DeepOrbitEntry* entries;
   std::int64_t length;
   std::int64_t maxIterations;

@@ -124,10 +124,10 @@ struct LaneRebase {
   __m256i at;
 };
 
-VORTAXA_LANE_STEP LaneRebase RebaseCloser(const double* zr, const double* zi, __m256i mv,
-                                          __m256d z_r, __m256d z_i, __m256d d_r, __m256d d_i) {
-  const __m256d s_r = _mm256_set1_pd(zr[0]);
-  const __m256d s_i = _mm256_set1_pd(zi[0]);
+VORTAXA_LANE_STEP LaneRebase RebaseCloser(const DeepOrbitEntry& start, __m256i mv, __m256d z_r,
+                                          __m256d z_i, __m256d d_r, __m256d d_i) {
+  const __m256d s_r = _mm256_set1_pd(start.zr);
+  const __m256d s_i = _mm256_set1_pd(start.zi);
   const __m256d ur = _mm256_add_pd(_mm256_sub_pd(z_r, s_r), d_r);
   const __m256d ui = _mm256_add_pd(_mm256_sub_pd(z_i, s_i), d_i);
   const __m256d closer =
@@ -185,8 +185,6 @@ __attribute__((always_inline)) inline __m256i DeepLaneRun::ScalarLanes(__m256i m
 
 __attribute__((always_inline)) inline unsigned DeepLaneRun::VectorStep(int g) {
   const int o = g * kWidth;
-  const double* zr = orbit.zr;
-  const double* zi = orbit.zi;
   const __m256d two = _mm256_set1_pd(2.0);
   const __m256i mv = _mm256_load_si256(reinterpret_cast<const __m256i*>(m + o));
   const __m256i iv = _mm256_load_si256(reinterpret_cast<const __m256i*>(i + o));
@@ -209,7 +207,7 @@ __attribute__((always_inline)) inline unsigned DeepLaneRun::VectorStep(int g) {
       _mm256_mul_pd(_mm256_add_pd(_mm256_mul_pd(two, _mm256_sqrt_pd(norm)), err), err),
       _mm256_mul_pd(rounding, _mm256_add_pd(_mm256_mul_pd(_mm256_add_pd(absZ, size), size),
                                             _mm256_load_pd(cs + o))));
-  const LaneRebase r = RebaseCloser(zr, zi, mv, z_r, z_i, d_r, d_i);
+  const LaneRebase r = RebaseCloser(orbit.entries[0], mv, z_r, z_i, d_r, d_i);
   e = _mm256_blendv_pd(e, _mm256_add_pd(e, _mm256_mul_pd(rounding, _mm256_add_pd(absZ, size))),
                        r.closer);
   // 2 Z d + d^2 + dc as (2 Z + d) d + dc.
