@@ -27,6 +27,19 @@ constexpr int kFirstSteps = 16;
 
 // The first steps on the double lanes: one group is all the vectors of the
 // instruction set.
+// One step of z^2 + c on a vector: the first steps and the lanes take the
+// same operations in the same order. Which lanes had escaped before it.
+template <class Vec, class Mask>
+__attribute__((always_inline)) inline Mask DoubleStep(Vec& zr, Vec& zi, Vec cr, Vec ci) {
+  const Vec zr2 = zr * zr;
+  const Vec zi2 = zi * zi;
+  const Vec zizr = zi * zr;
+  const Mask escaped = zr2 + zi2 >= kEscapeNorm;
+  zi = (zizr + zizr) + ci;  // exactly (zi * zr) * 2.0 + ci
+  zr = zr2 - zi2 + cr;
+  return escaped;
+}
+
 template <class Isa>
 struct DoubleFirstSteps {
   using Value = double;
@@ -77,14 +90,9 @@ struct DoubleFirstSteps {
       Mask all = escaped[0];
 #pragma GCC unroll 4
       for (int v = 0; v < kVectors; ++v) {
-        const Vec zr2 = zr[v] * zr[v];
-        const Vec zi2 = zi[v] * zi[v];
-        const Vec zizr = zi[v] * zr[v];
         taken[v] -= ~escaped[v];  // one more step for a lane still going
-        escaped[v] |= zr2 + zi2 >= 4.0;
+        escaped[v] |= DoubleStep<Vec, Mask>(zr[v], zi[v], cr[v], ci[v]);
         all &= escaped[v];
-        zi[v] = (zizr + zizr) + ci[v];
-        zr[v] = zr2 - zi2 + cr[v];
       }
       if (Isa::Bits(all) == kAllLanes) break;
     }
@@ -155,13 +163,7 @@ struct DoubleArith {
     savedI = zi;
   }
   __attribute__((always_inline)) static Mask Step(Vec& zr, Vec& zi, Vec cr, Vec ci) {
-    const Vec zr2 = zr * zr;
-    const Vec zi2 = zi * zi;
-    const Vec zizr = zi * zr;
-    const Mask escaped = zr2 + zi2 >= kEscapeNorm;
-    zi = (zizr + zizr) + ci;  // exactly (zi * zr) * 2.0 + ci
-    zr = zr2 - zi2 + cr;
-    return escaped;
+    return DoubleStep<Vec, Mask>(zr, zi, cr, ci);
   }
   __attribute__((always_inline)) static unsigned Near(Vec zr, Vec zi, Vec savedR, Vec savedI) {
     const Vec dr = zr - savedR;

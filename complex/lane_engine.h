@@ -29,8 +29,8 @@
 // still going fit in fewer vectors, they go on in fewer (OneFewer), so that
 // the last slow points of a run do not pay for idle vectors.
 //
-// Arith says what the values are and how one step goes, with always-inline
-// static members:
+// Arith says what the values are and how one step goes, with static members
+// (always-inline where a step takes them; the rarer ones may be out of line):
 //   Isa, On<OtherIsa>           its instruction set, the same on another
 //   Value, Vec, Mask            a lane's value, a vector of them, its test
 //   FirstSteps, kFirstSteps     its first-steps group (first_steps.h)
@@ -132,9 +132,13 @@ struct LaneEngine {
   // Lane l of vector v takes the next pending point, or goes idle.
   __attribute__((always_inline)) void Refill(int v, int l) {
     const Mask m = laneMask[l];
-    if (pending.Empty() && next < count) {
-      next = TakeFirstSteps<typename Arith::FirstSteps>(setup, x, y, next, count, firstSteps,
-                                                        counts, pending);
+    // A resuming engine's points are all pending: it never takes first steps,
+    // and must not emit a copy of them for every vector count of its tail.
+    if constexpr (!kResumes) {
+      if (pending.Empty() && next < count) {
+        next = TakeFirstSteps<typename Arith::FirstSteps>(setup, x, y, next, count, firstSteps,
+                                                          counts, pending);
+      }
     }
     if (pending.Empty()) {
       point[v][l] = -1;

@@ -15,7 +15,7 @@ constexpr OrbitTypeDefaults kChip{kChipId, IDS_TYPE_CHIP, 10, 20, 30, true, {}};
 constexpr OrbitTypeDefaults kMartin{kMartinId, IDS_TYPE_MARTIN, kPi, 0, 0, true, {}};
 constexpr OrbitTypeDefaults kHenon{kHenonId, IDS_TYPE_HENON, 1.4, 0.3, 0, false, {-2, -2, 2, 2}};
 constexpr OrbitTypeDefaults kGingerbreadman{
-    kGingerbreadmanId, IDS_TYPE_GINGERBREADMAN, -0.1, 0, 0, false, PlaneRect{-4.5, 8.5, 8.5, -4.5}};
+    kGingerbreadmanId, IDS_TYPE_GINGERBREADMAN, -0.1, 0, 0, false, PlaneRect{-4.5, -4.5, 8.5, 8.5}};
 
 // 0 for 0 and for NaN.
 double Sign(double value) {
