@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <utility>
+
 #include "complex/complex_fractal.h"
 #include "engine/file_io.h"
 #include "files/bitmap_encoder.h"
@@ -221,6 +224,38 @@ TEST_F(file_commands, save_writes_the_proposed_file_and_the_picture_folder) {
   EXPECT_FALSE(FileExists(folder.File(L"Mandelbrot003.bmp")));
 }
 
+namespace {
+
+// Takes back, at the end of a test, what it made in a folder of the user's:
+// never more. Under Wine, Documents can be $HOME itself, where Documents\Vortaxa
+// finds a checkout named vortaxa (file names ignore case): removing that
+// folder with everything in it once deleted part of the checkout running the tests.
+class MadeInUserFolder {
+ public:
+  MadeInUserFolder(std::filesystem::path folder, std::filesystem::path file)
+      : folder_(std::move(folder)),
+        file_(std::move(file)),
+        hadFolder_(std::filesystem::exists(folder_)),
+        hadFile_(std::filesystem::exists(file_)) {}
+  ~MadeInUserFolder() {
+    std::error_code ignored;
+    if (!hadFile_) std::filesystem::remove(file_, ignored);
+    // remove, not remove_all: only an empty folder goes.
+    if (!hadFolder_) std::filesystem::remove(folder_, ignored);
+  }
+  MadeInUserFolder(const MadeInUserFolder&) = delete;
+  MadeInUserFolder& operator=(const MadeInUserFolder&) = delete;
+  bool HadFile() const { return hadFile_; }
+
+ private:
+  std::filesystem::path folder_;
+  std::filesystem::path file_;
+  bool hadFolder_;
+  bool hadFile_;
+};
+
+}  // namespace
+
 // With no picture folder stored, Save starts in the user's Documents folder
 // (made on the way), not in one named after it in the current folder.
 TEST_F(file_commands, save_proposes_the_documents_folder) {
@@ -228,8 +263,8 @@ TEST_F(file_commands, save_proposes_the_documents_folder) {
   ASSERT_FALSE(documents.empty());
   ASSERT_EQ(documents.find(L":\\"), 1u) << testing::PrintToString(documents);  // a drive's path
   const std::filesystem::path pictures = std::filesystem::path(documents) / L"Vortaxa";
-  std::error_code ignored;
-  std::filesystem::remove_all(pictures, ignored);
+  const MadeInUserFolder made(pictures, pictures / L"Mandelbrot001.bmp");
+  ASSERT_FALSE(made.HadFile()) << "a picture of the user's is in the way: " << pictures;
   StartProgram();
   ASSERT_TRUE(WaitForCalculationEnd());
   Command(IDM_SAVE);
@@ -238,7 +273,6 @@ TEST_F(file_commands, save_proposes_the_documents_folder) {
   EXPECT_EQ(Fakes().saveCalls[0].fileOnEntry, L"Mandelbrot001");
   EXPECT_TRUE(FileExists((pictures / L"Mandelbrot001.bmp").wstring()));
   EXPECT_EQ(std::filesystem::path(ReadStringSetting(L"ImagePath").value_or(L"")), pictures);
-  std::filesystem::remove_all(pictures, ignored);
 }
 
 TEST_F(file_commands, palette_rebuilds_the_colours) {
